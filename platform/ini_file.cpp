@@ -1,0 +1,154 @@
+#include "platform/ini_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace platform {
+namespace {
+
+std::vector<std::string> read_lines(const std::string& path, bool* exists) {
+  std::ifstream in(path, std::ios::binary);
+  *exists = static_cast<bool>(in);
+  std::vector<std::string> lines;
+  if (!in) return lines;
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  std::string all = buffer.str();
+  size_t from = 0;
+  while (from < all.size()) {
+    size_t nl = all.find('\n', from);
+    size_t end = nl == std::string::npos ? all.size() : nl;
+    std::string line = all.substr(from, end - from);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    if (nl == std::string::npos) break;
+    from = nl + 1;
+  }
+  return lines;
+}
+
+// The section name of a "[name]" line, or false.
+bool section_of(const std::string& line, std::string* name) {
+  std::string t = trim_text(line);
+  if (t.size() < 2 || t.front() != '[') return false;
+  size_t close = t.find(']');
+  if (close == std::string::npos) return false;
+  *name = trim_text(std::string_view(t).substr(1, close - 1));
+  return true;
+}
+
+// The key of a "key=value" line and the position of its value, or false.
+bool key_of(const std::string& line, std::string* key, size_t* value_at) {
+  size_t eq = line.find('=');
+  if (eq == std::string::npos) return false;
+  *key = trim_text(std::string_view(line).substr(0, eq));
+  *value_at = eq + 1;
+  return !key->empty();
+}
+
+// Index range [first, end) of the lines of a section, first being its header; false when the
+// section is missing.
+bool find_section(const std::vector<std::string>& lines, std::string_view section, size_t* first,
+                  size_t* end) {
+  std::string name;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!section_of(lines[i], &name) || !equals_ignore_case(name, section)) continue;
+    *first = i;
+    size_t j = i + 1;
+    while (j < lines.size() && !section_of(lines[j], &name)) ++j;
+    *end = j;
+    return true;
+  }
+  return false;
+}
+
+bool write_all(const std::string& path, const std::string& content) {
+  struct stat st {};
+  mode_t mode = 0644;
+  if (stat(path.c_str(), &st) == 0) {
+    if (!(st.st_mode & S_IWUSR)) return false;
+    mode = st.st_mode & 07777;
+  }
+  std::string tmp = path + ".XXXXXX";
+  int fd = mkstemp(tmp.data());
+  if (fd < 0) return false;
+  bool ok = fchmod(fd, mode) == 0;
+  const char* p = content.data();
+  size_t left = content.size();
+  while (ok && left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  ok = ok && fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  ok = ok && rename(tmp.c_str(), path.c_str()) == 0;
+  if (!ok) unlink(tmp.c_str());
+  return ok;
+}
+
+}  // namespace
+
+std::string ini_read(const std::string& path, std::string_view section, std::string_view key) {
+  bool exists = false;
+  std::vector<std::string> lines = read_lines(path, &exists);
+  size_t first = 0, end = 0;
+  if (!find_section(lines, section, &first, &end)) return {};
+  std::string name;
+  size_t value_at = 0;
+  for (size_t i = first + 1; i < end; ++i)
+    if (key_of(lines[i], &name, &value_at) && equals_ignore_case(name, key))
+      return lines[i].substr(value_at);
+  return {};
+}
+
+bool ini_write(const std::string& path, std::string_view section, std::string_view key,
+               std::string_view value) {
+  std::string clean;
+  clean.reserve(value.size());
+  for (char c : value)
+    if (c != '\r' && c != '\n') clean.push_back(c);
+  std::string entry = std::string(key) + "=" + clean;
+
+  bool exists = false;
+  std::vector<std::string> lines = read_lines(path, &exists);
+  size_t first = 0, end = 0;
+  if (!find_section(lines, section, &first, &end)) {
+    if (!lines.empty() && !lines.back().empty()) lines.emplace_back();
+    lines.push_back("[" + std::string(section) + "]");
+    lines.push_back(entry);
+  } else {
+    std::string name;
+    size_t value_at = 0;
+    bool replaced = false;
+    size_t last_entry = first;
+    for (size_t i = first + 1; i < end; ++i) {
+      if (!key_of(lines[i], &name, &value_at)) continue;
+      last_entry = i;
+      if (equals_ignore_case(name, key)) {
+        lines[i] = entry;
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) lines.insert(lines.begin() + static_cast<long>(last_entry) + 1, entry);
+  }
+  std::string content;
+  for (const std::string& line : lines) content += line + "\r\n";
+  return write_all(path, content);
+}
+
+bool restrict_to_owner(const std::string& path) { return chmod(path.c_str(), 0600) == 0; }
+
+}  // namespace platform

@@ -1,0 +1,89 @@
+// The prompt service: every modal question or message of the programs goes through here, so
+// tests can answer them with a scripted responder instead of blocking on a dialog.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace platform {
+
+// Message box flags as the windows give them: an icon plus a button set.
+enum PromptFlags : int {
+  kButtonsOk = 0,
+  kButtonsOkCancel = 1,
+  kButtonsYesNoCancel = 3,
+  kButtonsYesNo = 4,
+  kIconError = 16,
+  kIconQuestion = 32,
+  kIconWarning = 48,
+  kIconInformation = 64,
+};
+
+// Answers of a message box.
+enum PromptAnswer : int { kAnswerOk = 1, kAnswerCancel = 2, kAnswerYes = 6, kAnswerNo = 7 };
+
+enum class PromptKind { Message, Input, OpenFile, SaveFile, Browser };
+
+// One prompt as shown to the user. Texts are GBK.
+struct Prompt {
+  PromptKind kind = PromptKind::Message;
+  std::string text;
+  std::string title;
+  int flags = 0;
+  std::string initial;  // input: the initial text; file dialogs: the filter
+};
+
+// What a responder answers: the button for a message box, the text for an input box or a file
+// dialog (nullopt: cancelled).
+struct PromptReply {
+  int button = kAnswerOk;
+  std::optional<std::string> text;
+};
+
+using PromptResponder = std::function<PromptReply(const Prompt&)>;
+
+// Installs a responder (tests); an empty one restores the real dialogs.
+void set_prompt_responder(PromptResponder responder);
+
+// A message box; a box without a title shows the default title "信息：". Returns the answer.
+int message_box(const std::string& text, const std::string& title = {}, int flags = 0,
+                QWidget* parent = nullptr);
+// An input box; nullopt when cancelled. Without a text it asks "请输入：".
+std::optional<std::string> input_box(const std::string& text, const std::string& title = {},
+                                     const std::string& initial = {}, QWidget* parent = nullptr);
+// File dialogs; paths are file-system paths, nullopt when cancelled.
+std::optional<std::string> open_file_dialog(const std::string& title, const std::string& filter,
+                                            QWidget* parent = nullptr);
+std::optional<std::string> save_file_dialog(const std::string& title, const std::string& filter,
+                                            QWidget* parent = nullptr);
+// Opens an http or https address in the default browser; anything else does nothing.
+bool open_in_browser(const std::string& url);
+
+// A responder for tests: records every prompt and answers from a queue (then with defaults).
+class ScriptedPrompts {
+ public:
+  ScriptedPrompts();
+  ~ScriptedPrompts();
+  ScriptedPrompts(const ScriptedPrompts&) = delete;
+  ScriptedPrompts& operator=(const ScriptedPrompts&) = delete;
+
+  void answer(PromptReply reply) {
+    std::lock_guard lock(mutex_);
+    replies_.push_back(std::move(reply));
+  }
+  // Every prompt shown so far, in order.
+  std::vector<Prompt> seen() const;
+  void clear();
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<Prompt> seen_;
+  std::vector<PromptReply> replies_;
+};
+
+}  // namespace platform

@@ -1,0 +1,161 @@
+#include "platform/sqlite.h"
+
+namespace platform {
+
+SqliteDB::~SqliteDB() { close(); }
+
+bool SqliteDB::open(const std::string& path, bool create) {
+  close();
+  open_error_.clear();
+  int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  if (rc == SQLITE_OK) {
+    // Opening is lazy; reading the schema tells a database from any other file.
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  }
+  if (rc != SQLITE_OK) {
+    open_error_ = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close_v2(db);
+    return false;
+  }
+  db_ = db;
+  return true;
+}
+
+void SqliteDB::close() {
+  if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+bool SqliteDB::execute(std::string_view sql) {
+  if (!db_) return false;
+  std::string text(sql);
+  return sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+sqlite3_stmt* prepare_bound(sqlite3* db, std::string_view sql, const std::vector<SqlValue>& params) {
+  if (!db) return nullptr;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) !=
+          SQLITE_OK ||
+      !stmt) {
+    sqlite3_finalize(stmt);
+    return nullptr;
+  }
+  int index = 1;
+  for (const SqlValue& value : params) {
+    int rc = std::visit(
+        [&](const auto& v) -> int {
+          using T = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<T, std::nullptr_t>) {
+            return sqlite3_bind_null(stmt, index);
+          } else if constexpr (std::is_same_v<T, std::int64_t>) {
+            return sqlite3_bind_int64(stmt, index, v);
+          } else if constexpr (std::is_same_v<T, double>) {
+            return sqlite3_bind_double(stmt, index, v);
+          } else if constexpr (std::is_same_v<T, std::string>) {
+            return sqlite3_bind_text64(stmt, index, v.data(), v.size(), SQLITE_TRANSIENT,
+                                       SQLITE_UTF8);
+          } else {
+            // A zero-length blob stays a blob, not NULL.
+            return sqlite3_bind_blob64(stmt, index, v.bytes.empty() ? "" : v.bytes.data(),
+                                       v.bytes.size(), SQLITE_TRANSIENT);
+          }
+        },
+        value);
+    if (rc != SQLITE_OK) {
+      sqlite3_finalize(stmt);
+      return nullptr;
+    }
+    ++index;
+  }
+  return stmt;
+}
+
+bool SqliteDB::execute(std::string_view sql, const std::vector<SqlValue>& params) {
+  sqlite3_stmt* stmt = prepare_bound(db_, sql, params);
+  if (!stmt) return false;
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+  }
+  sqlite3_finalize(stmt);
+  return rc == SQLITE_DONE;
+}
+
+std::optional<std::int64_t> SqliteDB::query_int(std::string_view sql,
+                                                const std::vector<SqlValue>& params) {
+  sqlite3_stmt* stmt = prepare_bound(db_, sql, params);
+  if (!stmt) return std::nullopt;
+  std::optional<std::int64_t> result;
+  int rc = sqlite3_step(stmt);
+  if (rc == SQLITE_ROW) {
+    result = sqlite3_column_int64(stmt, 0);
+  } else if (rc == SQLITE_DONE) {
+    result = 0;
+  }
+  sqlite3_finalize(stmt);
+  return result;
+}
+
+int SqliteDB::changes() const { return db_ ? sqlite3_changes(db_) : 0; }
+
+std::int64_t SqliteDB::last_insert_rowid() const {
+  return db_ ? sqlite3_last_insert_rowid(db_) : 0;
+}
+
+std::string SqliteDB::error_text() const {
+  if (!db_) return open_error_;
+  return sqlite3_errmsg(db_);
+}
+
+std::string column_text(sqlite3_stmt* stmt, int i) {
+  const void* bytes = sqlite3_column_blob(stmt, i);
+  int n = sqlite3_column_bytes(stmt, i);
+  if (!bytes || n <= 0) return {};
+  // A number converted by column_blob is its text form, as a text column read would give.
+  return std::string(static_cast<const char*>(bytes), static_cast<size_t>(n));
+}
+
+bool SqliteDataset::open(std::string_view sql, const std::vector<SqlValue>& params) {
+  close();
+  sqlite3_stmt* stmt = prepare_bound(db_.handle(), sql, params);
+  if (!stmt) return false;
+  int n = sqlite3_column_count(stmt);
+  for (int i = 0; i < n; ++i) {
+    const char* name = sqlite3_column_name(stmt, i);
+    columns_.emplace_back(name ? name : "");
+  }
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    std::vector<std::string> row;
+    row.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) row.push_back(column_text(stmt, i));
+    rows_.push_back(std::move(row));
+  }
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_DONE) {
+    close();
+    return false;
+  }
+  open_ = true;
+  return true;
+}
+
+void SqliteDataset::close() {
+  open_ = false;
+  columns_.clear();
+  rows_.clear();
+}
+
+std::string quote_identifier(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+  out.push_back('"');
+  return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,89 @@
+// The SQLite access objects: a connection (SqliteDB) and a record set bound to it
+// (SqliteDataset). Texts pass through as the bytes they are (GBK); a NULL reads as the
+// empty text.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace platform {
+
+struct Blob {
+  std::string bytes;
+};
+
+// A value bound to a statement parameter.
+using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string, Blob>;
+
+class SqliteDB {
+ public:
+  SqliteDB() = default;
+  ~SqliteDB();
+  SqliteDB(const SqliteDB&) = delete;
+  SqliteDB& operator=(const SqliteDB&) = delete;
+
+  // Opens the file at `path` (a file-system path). Without `create` a missing file is not
+  // created. A file that is not a database fails to open. Any open connection is closed first.
+  bool open(const std::string& path, bool create = false);
+  void close();
+  bool is_open() const { return db_ != nullptr; }
+
+  // Runs an SQL text of one or more statements.
+  bool execute(std::string_view sql);
+  // Runs one statement with bound values; false when it fails.
+  bool execute(std::string_view sql, const std::vector<SqlValue>& params);
+  // The first column of the first row of one statement as an integer; nullopt on failure
+  // (no row reads as 0).
+  std::optional<std::int64_t> query_int(std::string_view sql,
+                                        const std::vector<SqlValue>& params = {});
+
+  // Rows changed by the last statement.
+  int changes() const;
+  std::int64_t last_insert_rowid() const;
+  // The engine's last error message, or the reason the last open failed.
+  std::string error_text() const;
+  sqlite3* handle() const { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::string open_error_;
+};
+
+// Prepares one statement and binds the values; nullptr on failure.
+sqlite3_stmt* prepare_bound(sqlite3* db, std::string_view sql, const std::vector<SqlValue>& params);
+
+// A record set: opened on an SQL text, it reads every row as texts.
+class SqliteDataset {
+ public:
+  explicit SqliteDataset(SqliteDB& db) : db_(db) {}
+
+  bool open(std::string_view sql, const std::vector<SqlValue>& params = {});
+  void close();
+  bool is_open() const { return open_; }
+
+  int row_count() const { return static_cast<int>(rows_.size()); }
+  int column_count() const { return static_cast<int>(columns_.size()); }
+  const std::vector<std::string>& column_names() const { return columns_; }
+  // All rows, without a header row.
+  const std::vector<std::vector<std::string>>& rows() const { return rows_; }
+
+ private:
+  SqliteDB& db_;
+  bool open_ = false;
+  std::vector<std::string> columns_;
+  std::vector<std::vector<std::string>> rows_;
+};
+
+// Reads column i of the current row of a statement as text (NULL gives the empty text).
+std::string column_text(sqlite3_stmt* stmt, int i);
+
+// An identifier quoted for SQL: "name" with inner quotes doubled.
+std::string quote_identifier(std::string_view name);
+
+}  // namespace platform

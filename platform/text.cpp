@@ -1,0 +1,279 @@
+#include "platform/text.h"
+
+#include <iconv.h>
+
+#include <QString>
+#include <cerrno>
+#include <limits>
+#include <mutex>
+#include <unordered_map>
+
+namespace platform {
+namespace {
+
+// One converter per thread and direction; iconv descriptors are not thread-safe.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  // Converts, putting "?" for every character that cannot be converted and skipping
+  // `skip(bytes, left)` input bytes for it.
+  template <class Skip>
+  std::string run(std::string_view in, Skip skip) {
+    std::string out;
+    out.reserve(in.size() * 2 + 16);
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char* src = const_cast<char*>(in.data());
+    size_t left = in.size();
+    char buffer[4096];
+    while (left > 0) {
+      char* dst = buffer;
+      size_t room = sizeof buffer;
+      size_t r = iconv(cd_, &src, &left, &dst, &room);
+      out.append(buffer, dst - buffer);
+      if (r == static_cast<size_t>(-1)) {
+        if (errno == E2BIG) continue;
+        // EILSEQ (not convertible or invalid) or EINVAL (cut short at the end).
+        out.push_back('?');
+        size_t n = skip(reinterpret_cast<const unsigned char*>(src), left);
+        src += n;
+        left -= n;
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+      }
+    }
+    return out;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+// Length of the UTF-8 character at p when it is well formed, else 1.
+size_t utf8_char_length(const unsigned char* p, size_t left) {
+  size_t n = p[0] < 0x80           ? 1
+             : (p[0] >> 5) == 0x6  ? 2
+             : (p[0] >> 4) == 0xE  ? 3
+             : (p[0] >> 3) == 0x1E ? 4
+                                   : 1;
+  // A character cut short at the end counts as one, like a malformed one of full length.
+  size_t have = n < left ? n : left;
+  for (size_t i = 1; i < have; ++i)
+    if ((p[i] & 0xC0) != 0x80) return 1;
+  return have;
+}
+
+size_t gbk_char_length(const unsigned char* p, size_t left) {
+  return (left >= 2 && is_lead_byte(p[0])) ? 2 : 1;
+}
+
+int ascii_lower(int c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+
+bool same_at(std::string_view text, size_t at, std::string_view needle, bool ignore_case) {
+  if (at + needle.size() > text.size()) return false;
+  if (!ignore_case) return text.compare(at, needle.size(), needle) == 0;
+  for (size_t i = 0; i < needle.size(); ++i)
+    if (ascii_lower(static_cast<unsigned char>(text[at + i])) !=
+        ascii_lower(static_cast<unsigned char>(needle[i])))
+      return false;
+  return true;
+}
+
+// Byte length of the character starting at index i of text.
+size_t char_step(std::string_view text, size_t i) {
+  return (is_lead_byte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
+}
+
+bool is_ascii_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+template <class Int>
+Int leading_integer(std::string_view text) {
+  size_t i = 0;
+  auto full_width_digit = [&](size_t at) -> int {
+    // GBK full-width digits are A3 B0 .. A3 B9.
+    if (at + 1 < text.size() && static_cast<unsigned char>(text[at]) == 0xA3) {
+      unsigned char t = static_cast<unsigned char>(text[at + 1]);
+      if (t >= 0xB0 && t <= 0xB9) return t - 0xB0;
+    }
+    return -1;
+  };
+  while (i < text.size()) {
+    if (is_ascii_space(static_cast<unsigned char>(text[i]))) {
+      ++i;
+    } else if (i + 1 < text.size() && static_cast<unsigned char>(text[i]) == 0xA1 &&
+               static_cast<unsigned char>(text[i + 1]) == 0xA1) {
+      i += 2;
+    } else {
+      break;
+    }
+  }
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  // Accumulate as a negative number so that the minimum value fits.
+  Int value = 0;
+  constexpr Int lowest = std::numeric_limits<Int>::min();
+  bool saturated = false;
+  while (i < text.size()) {
+    int digit;
+    if (text[i] >= '0' && text[i] <= '9') {
+      digit = text[i] - '0';
+      i += 1;
+    } else if ((digit = full_width_digit(i)) >= 0) {
+      i += 2;
+    } else {
+      break;
+    }
+    if (!saturated) {
+      if (value < (lowest + digit) / 10) {
+        saturated = true;
+        value = lowest;
+      } else {
+        value = value * 10 - digit;
+      }
+    }
+  }
+  if (negative) return value;
+  if (value == lowest) return std::numeric_limits<Int>::max();
+  return -value;
+}
+
+}  // namespace
+
+std::string utf8_to_gbk(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  thread_local Converter converter("GBK", "UTF-8");
+  return converter.run(utf8, utf8_char_length);
+}
+
+std::string gbk_to_utf8(std::string_view gbk) {
+  if (gbk.empty()) return {};
+  thread_local Converter converter("UTF-8", "GBK");
+  return converter.run(gbk, gbk_char_length);
+}
+
+QString to_qstring(std::string_view gbk) {
+  std::string utf8 = gbk_to_utf8(gbk);
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+std::string from_qstring(const QString& text) {
+  QByteArray utf8 = text.toUtf8();
+  return utf8_to_gbk(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+}
+
+long find_text(std::string_view text, std::string_view needle, long start, bool ignore_case) {
+  if (needle.empty()) return 1;
+  if (start < 1) start = 1;
+  size_t i = 0;
+  // Walk character by character up to the start position so that a start inside a
+  // double-byte character moves to the next whole character.
+  while (i < text.size() && static_cast<long>(i) + 1 < start) i += char_step(text, i);
+  for (; i < text.size(); i += char_step(text, i))
+    if (same_at(text, i, needle, ignore_case)) return static_cast<long>(i) + 1;
+  return -1;
+}
+
+std::string replace_text(std::string_view text, std::string_view from, std::string_view to,
+                         bool ignore_case) {
+  if (from.empty()) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    if (same_at(text, i, from, ignore_case)) {
+      out.append(to);
+      i += from.size();
+    } else {
+      size_t n = char_step(text, i);
+      out.append(text.substr(i, n));
+      i += n;
+    }
+  }
+  return out;
+}
+
+std::string trim_text(std::string_view text) {
+  auto full_width_at = [&](size_t at) {
+    return at + 1 < text.size() && static_cast<unsigned char>(text[at]) == 0xA1 &&
+           static_cast<unsigned char>(text[at + 1]) == 0xA1;
+  };
+  size_t begin = 0;
+  while (begin < text.size()) {
+    if (is_ascii_space(static_cast<unsigned char>(text[begin]))) {
+      ++begin;
+    } else if (full_width_at(begin)) {
+      begin += 2;
+    } else {
+      break;
+    }
+  }
+  // From the back, only whole characters count: find the character boundaries first.
+  size_t end = begin;
+  size_t keep = begin;
+  while (end < text.size()) {
+    size_t n = char_step(text, end);
+    bool space = (n == 1 && is_ascii_space(static_cast<unsigned char>(text[end]))) ||
+                 (n == 2 && full_width_at(end));
+    end += n;
+    if (!space) keep = end;
+  }
+  return std::string(text.substr(begin, keep - begin));
+}
+
+bool equals_ignore_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && same_at(a, 0, b, true);
+}
+
+std::string to_lower_ascii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(ascii_lower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+int to_int(std::string_view text) { return leading_integer<int>(text); }
+std::int64_t to_int64(std::string_view text) { return leading_integer<std::int64_t>(text); }
+
+std::vector<std::string> split_text(std::string_view text, std::string_view separator) {
+  std::vector<std::string> parts;
+  if (separator.empty()) {
+    parts.emplace_back(text);
+    return parts;
+  }
+  size_t from = 0;
+  for (;;) {
+    long at = find_text(text.substr(from), separator);
+    if (at < 0) break;
+    parts.emplace_back(text.substr(from, at - 1));
+    from += at - 1 + separator.size();
+  }
+  parts.emplace_back(text.substr(from));
+  return parts;
+}
+
+std::string crlf_to_lf(std::string_view text) { return replace_text(text, "\r\n", "\n"); }
+
+std::string lf_to_crlf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 16);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out.push_back('\r');
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+}  // namespace platform
+
+std::string operator""_gbk(const char* utf8, std::size_t size) {
+  // Literals are converted once each; the table is keyed by the literal's address.
+  static std::mutex mutex;
+  static std::unordered_map<const char*, std::string> cache;
+  std::lock_guard lock(mutex);
+  auto it = cache.find(utf8);
+  if (it == cache.end()) it = cache.emplace(utf8, platform::utf8_to_gbk({utf8, size})).first;
+  return it->second;
+}

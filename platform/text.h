@@ -1,0 +1,59 @@
+// GBK byte strings and the text routines every layer uses.
+//
+// Every text the programs handle is a GBK byte string in std::string. Positions are 1-based
+// and -1 means "not found". Searches step over double-byte characters (a lead byte 0x81-0xFE
+// takes its trail byte with it), so a trail byte is never taken for an ASCII character.
+// "Ignoring case" means ASCII letters only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QString;
+
+namespace platform {
+
+// Conversions at the edges. Characters GBK cannot hold become "?"; invalid input bytes
+// become "?" too.
+std::string utf8_to_gbk(std::string_view utf8);
+std::string gbk_to_utf8(std::string_view gbk);
+QString to_qstring(std::string_view gbk);
+std::string from_qstring(const QString& text);
+
+// True when byte c starts a double-byte GBK character.
+inline bool is_lead_byte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+
+// Position (1-based) of the first occurrence of needle at or after start, or -1. An empty
+// needle is found at position 1, wherever the search starts (the runtime's rule that the
+// marker helpers rely on).
+long find_text(std::string_view text, std::string_view needle, long start = 1,
+               bool ignore_case = false);
+
+// Every occurrence of from replaced by to, scanning left to right.
+std::string replace_text(std::string_view text, std::string_view from, std::string_view to,
+                         bool ignore_case = false);
+
+// Leading and trailing ASCII white space and full-width spaces removed.
+std::string trim_text(std::string_view text);
+
+bool equals_ignore_case(std::string_view a, std::string_view b);
+std::string to_lower_ascii(std::string_view text);
+
+// The leading integer of a text: white space, an optional sign, then digits (ASCII or
+// full-width). Anything else reads as 0; values beyond the range saturate.
+int to_int(std::string_view text);
+std::int64_t to_int64(std::string_view text);
+
+// Splits on a separator (no trimming); an empty text gives one empty element.
+std::vector<std::string> split_text(std::string_view text, std::string_view separator);
+
+// Line breaks: "\r\n" inside the programs, "\n" inside Qt widgets.
+std::string crlf_to_lf(std::string_view text);
+std::string lf_to_crlf(std::string_view text);
+
+}  // namespace platform
+
+// A Chinese literal in the (UTF-8) source as GBK: "停止监控"_gbk.
+std::string operator""_gbk(const char* utf8, std::size_t size);

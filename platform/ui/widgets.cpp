@@ -1,0 +1,60 @@
+#include "platform/ui/widgets.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTextCursor>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/text.h"
+
+namespace platform::ui {
+
+std::string text_of(const QWidget& unit) {
+  if (auto* e = qobject_cast<const QLineEdit*>(&unit)) return from_qstring(e->text());
+  if (auto* e = qobject_cast<const QPlainTextEdit*>(&unit))
+    return lf_to_crlf(from_qstring(e->toPlainText()));
+  if (auto* l = qobject_cast<const QLabel*>(&unit)) return from_qstring(l->text());
+  if (auto* b = qobject_cast<const QAbstractButton*>(&unit)) return from_qstring(b->text());
+  if (auto* c = qobject_cast<const QComboBox*>(&unit)) return from_qstring(c->currentText());
+  if (auto* g = qobject_cast<const QGroupBox*>(&unit)) return from_qstring(g->title());
+  std::fprintf(stderr, "text_of: unit %s has no text\n", qPrintable(unit.objectName()));
+  std::abort();
+}
+
+void set_text(QWidget& unit, std::string_view gbk) {
+  if (auto* e = qobject_cast<QLineEdit*>(&unit)) {
+    e->setText(to_qstring(gbk));
+  } else if (auto* e = qobject_cast<QPlainTextEdit*>(&unit)) {
+    e->setPlainText(to_qstring(crlf_to_lf(gbk)));
+  } else if (auto* l = qobject_cast<QLabel*>(&unit)) {
+    l->setText(to_qstring(gbk));
+  } else if (auto* b = qobject_cast<QAbstractButton*>(&unit)) {
+    b->setText(to_qstring(gbk));
+  } else if (auto* c = qobject_cast<QComboBox*>(&unit)) {
+    QSignalBlocker quiet(c);
+    QString text = to_qstring(gbk);
+    c->setCurrentIndex(c->findText(text, Qt::MatchExactly));
+    if (c->isEditable()) c->setEditText(text);
+  } else if (auto* g = qobject_cast<QGroupBox*>(&unit)) {
+    g->setTitle(to_qstring(gbk));
+  } else {
+    std::fprintf(stderr, "set_text: unit %s has no text\n", qPrintable(unit.objectName()));
+    std::abort();
+  }
+}
+
+void append_text(QPlainTextEdit& box, std::string_view gbk) {
+  QTextCursor cursor(box.document());
+  cursor.movePosition(QTextCursor::End);
+  cursor.insertText(to_qstring(crlf_to_lf(gbk)));
+  box.verticalScrollBar()->setValue(box.verticalScrollBar()->maximum());
+}
+
+}  // namespace platform::ui

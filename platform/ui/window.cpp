@@ -1,0 +1,216 @@
+#include "platform/ui/window.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include "platform/ui/html_viewer.h"
+
+namespace platform::ui {
+namespace {
+
+QString q(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+}  // namespace
+
+Window::Window(const WindowDesign& design, QWidget* parent) : QWidget(parent), name_(design.name) {
+  setObjectName(q(design.name));
+  setWindowTitle(q(design.caption));
+  if (design.flags & kFrameless) setWindowFlag(Qt::FramelessWindowHint);
+  resize(design.width, design.height);
+  if (design.flags & kFixedSize) setFixedSize(design.width, design.height);
+  for (const UnitDesign& unit : design.units) {
+    QWidget* widget = make_unit(unit, parent_of(unit));
+    widget->setObjectName(q(unit.name));
+    widget->setGeometry(unit.left, unit.top, unit.width, unit.height);
+    if (!unit.tip.empty()) widget->setToolTip(q(unit.tip));
+    if (unit.flags & kHidden) widget->hide();
+    if (unit.flags & kDisabled) widget->setEnabled(false);
+    units_.emplace(std::string(unit.name), widget);
+  }
+  for (const MenuItemDesign& item : design.menu_items) {
+    auto [it, added] = menus_.try_emplace(std::string(item.menu), nullptr);
+    if (added) {
+      it->second = new QMenu(this);
+      it->second->setObjectName(q(item.menu));
+    }
+    if (item.caption == "-") {
+      it->second->addSeparator();
+      continue;
+    }
+    QAction* action = it->second->addAction(q(item.caption));
+    action->setObjectName(q(item.name));
+    if (!item.shortcut.empty()) {
+      action->setShortcut(QKeySequence(q(item.shortcut)));
+      action->setShortcutContext(Qt::WindowShortcut);
+      addAction(action);  // the shortcut works while the menu is closed
+    }
+    menu_items_.emplace(std::string(item.name), action);
+  }
+}
+
+QWidget* Window::parent_of(const UnitDesign& unit) {
+  if (unit.parent.empty()) return this;
+  std::string_view parent = unit.parent;
+  size_t hash = parent.find('#');
+  if (hash != std::string_view::npos) {
+    auto& tabs = this->unit<QTabWidget>(parent.substr(0, hash));
+    int page = std::atoi(std::string(parent.substr(hash + 1)).c_str());
+    if (page < 0 || page >= tabs.count()) fail("no such page", unit.parent);
+    return tabs.widget(page);
+  }
+  QWidget* widget = find_unit(parent);
+  if (!widget) fail("parent unit missing", parent);
+  return widget;
+}
+
+QWidget* Window::make_unit(const UnitDesign& unit, QWidget* parent) {
+  const QString caption = q(unit.caption);
+  switch (unit.kind) {
+    case UnitKind::EditBox: {
+      if (unit.flags & kMultiLine) {
+        auto* edit = new QPlainTextEdit(caption, parent);
+        edit->setReadOnly(unit.flags & kReadOnly);
+        edit->setVerticalScrollBarPolicy((unit.flags & kScrollBars) ? Qt::ScrollBarAsNeeded
+                                                                    : Qt::ScrollBarAlwaysOff);
+        return edit;
+      }
+      auto* edit = new QLineEdit(caption, parent);
+      edit->setReadOnly(unit.flags & kReadOnly);
+      if (unit.flags & kPassword) edit->setEchoMode(QLineEdit::Password);
+      return edit;
+    }
+    case UnitKind::PicBox:
+    case UnitKind::Label:
+      return new QLabel(caption, parent);
+    case UnitKind::TransLabel: {
+      auto* label = new QLabel(caption, parent);
+      label->setAttribute(Qt::WA_TranslucentBackground);
+      return label;
+    }
+    case UnitKind::ShapeBox: {
+      auto* frame = new QFrame(parent);
+      frame->setFrameShape(QFrame::NoFrame);
+      return frame;
+    }
+    case UnitKind::GroupBox:
+      return new QGroupBox(caption, parent);
+    case UnitKind::Button:
+    case UnitKind::SuperBtn:
+      return new QPushButton(caption, parent);
+    case UnitKind::PicBtn: {
+      auto* button = new QPushButton(caption, parent);
+      button->setFlat(true);
+      return button;
+    }
+    case UnitKind::CheckBox: {
+      auto* box = new QCheckBox(caption, parent);
+      box->setChecked(unit.flags & kChecked);
+      return box;
+    }
+    case UnitKind::RadioBox: {
+      auto* box = new QRadioButton(caption, parent);
+      box->setChecked(unit.flags & kChecked);
+      return box;
+    }
+    case UnitKind::ComboBox: {
+      auto* combo = new QComboBox(parent);
+      combo->setEditable(unit.flags & kEditable);
+      if (!caption.isEmpty()) combo->addItems(caption.split('|'));
+      return combo;
+    }
+    case UnitKind::TreeBox: {
+      auto* tree = new QTreeWidget(parent);
+      tree->setHeaderHidden(true);
+      return tree;
+    }
+    case UnitKind::ListView: {
+      auto* list = new QTreeWidget(parent);
+      list->setRootIsDecorated(false);
+      list->setUniformRowHeights(true);
+      list->setSelectionBehavior(QAbstractItemView::SelectRows);
+      list->setSelectionMode(QAbstractItemView::SingleSelection);
+      return list;
+    }
+    case UnitKind::Tab: {
+      auto* tabs = new QTabWidget(parent);
+      for (const QString& page : caption.split('|', Qt::SkipEmptyParts))
+        tabs->addTab(new QWidget(tabs), page);
+      return tabs;
+    }
+    case UnitKind::HtmlViewer:
+      return new HtmlViewer(parent);
+  }
+  fail("unknown kind", unit.name);
+}
+
+QWidget* Window::find_unit(std::string_view name) const {
+  auto it = units_.find(name);
+  return it == units_.end() ? nullptr : it->second;
+}
+
+void Window::fail(const char* what, std::string_view name) const {
+  std::fprintf(stderr, "window %s: %s: %.*s\n", name_.c_str(), what, static_cast<int>(name.size()),
+               name.data());
+  std::abort();
+}
+
+QMenu& Window::menu(std::string_view name) const {
+  auto it = menus_.find(name);
+  if (it == menus_.end()) fail("menu missing", name);
+  return *it->second;
+}
+
+QAction& Window::menu_item(std::string_view name) const {
+  auto it = menu_items_.find(name);
+  if (it == menu_items_.end()) fail("menu item missing", name);
+  return *it->second;
+}
+
+void Window::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (on_resized) on_resized();
+}
+
+void Window::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && on_activated)
+    on_activated();
+  // Minimising changes no size, but the layout rules look at the state too.
+  if (event->type() == QEvent::WindowStateChange && on_resized) on_resized();
+}
+
+void Window::closeEvent(QCloseEvent* event) {
+  if (on_close_query && !on_close_query()) {
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
+}
+
+void Window::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (on_shown) on_shown();
+}
+
+void Window::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (on_hidden) on_hidden();
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,63 @@
+// A window built from its design: units placed by absolute geometry and found by name, the
+// design's pop-up menus, and the window events as std::function hooks.
+#pragma once
+
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <typeinfo>
+
+#include "platform/ui/design.h"
+
+class QAction;
+class QMenu;
+
+namespace platform::ui {
+
+class Window : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit Window(const WindowDesign& design, QWidget* parent = nullptr);
+
+  // The unit of that name; a missing unit or one of another kind ends the program with a
+  // message, since that is a fault of the design.
+  template <class T>
+  T& unit(std::string_view name) const {
+    T* widget = qobject_cast<T*>(find_unit(name));
+    if (!widget) fail("unit of the wrong kind", name);
+    return *widget;
+  }
+  QMenu& menu(std::string_view name) const;
+  QAction& menu_item(std::string_view name) const;
+
+  // Window events. close_query: false keeps the window open.
+  std::function<void()> on_resized;
+  std::function<void()> on_activated;
+  std::function<bool()> on_close_query;
+  std::function<void()> on_shown;
+  std::function<void()> on_hidden;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  QWidget* find_unit(std::string_view name) const;
+  [[noreturn]] void fail(const char* what, std::string_view name) const;
+  QWidget* make_unit(const UnitDesign& unit, QWidget* parent);
+  QWidget* parent_of(const UnitDesign& unit);
+
+  std::string name_;
+  std::map<std::string, QWidget*, std::less<>> units_;
+  std::map<std::string, QMenu*, std::less<>> menus_;
+  std::map<std::string, QAction*, std::less<>> menu_items_;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,31 @@
+#include "platform/prompt.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/text.h"
+
+using namespace platform;
+
+TEST(Prompt, ScriptedResponderRecordsAndAnswers) {
+  ScriptedPrompts prompts;
+  prompts.answer({kAnswerNo, std::nullopt});
+  prompts.answer({kAnswerOk, "typed"});
+  EXPECT_EQ(message_box("问题"_gbk, "标题"_gbk, kIconQuestion | kButtonsYesNo), kAnswerNo);
+  EXPECT_EQ(input_box(""), "typed");
+  EXPECT_EQ(input_box("x"), std::nullopt);
+  auto seen = prompts.seen();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].text, "问题"_gbk);
+  EXPECT_EQ(seen[0].flags, kIconQuestion | kButtonsYesNo);
+  EXPECT_EQ(seen[1].text, "请输入："_gbk);
+}
+
+TEST(Prompt, BrowserOpensOnlyWebAddresses) {
+  ScriptedPrompts prompts;
+  for (const char* bad : {"", "file:///etc/passwd", "javascript:alert(1)", "ftp://x/", "http://"})
+    EXPECT_FALSE(open_in_browser(bad)) << bad;
+  EXPECT_TRUE(open_in_browser("https://example.org/a?b=1"));
+  EXPECT_TRUE(open_in_browser("HTTP://example.org/"));
+  ASSERT_EQ(prompts.seen().size(), 2u);
+  EXPECT_EQ(prompts.seen()[0].kind, PromptKind::Browser);
+}

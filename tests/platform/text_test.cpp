@@ -1,0 +1,75 @@
+#include "platform/text.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+using namespace platform;
+
+TEST(Text, Utf8ToGbk) {
+  struct Case {
+    std::string utf8, gbk;
+  } cases[] = {
+      {"", ""},
+      {"abc", "abc"},
+      {"中文", "\xD6\xD0\xCE\xC4"},
+      {"€", "\x80"},              // code page 936 has the euro sign
+      {"a\xF0\x9F\x98\x80z", "a?z"},  // an emoji is outside GBK: one "?"
+      {"a\xFF\xFEz", "a??z"},     // invalid bytes
+      {"a\xE4\xB8", "a?"},        // cut short
+  };
+  for (const Case& c : cases) EXPECT_EQ(utf8_to_gbk(c.utf8), c.gbk) << c.utf8;
+}
+
+TEST(Text, GbkRoundTripsThroughQString) {
+  std::string gbk = "停止监控 abc"_gbk;
+  EXPECT_EQ(gbk.size(), 12u);
+  EXPECT_EQ(from_qstring(to_qstring(gbk)), gbk);
+  EXPECT_EQ(gbk_to_utf8(gbk), "停止监控 abc");
+}
+
+TEST(Text, FindStepsOverDoubleByteCharacters) {
+  // 0x815B is one GBK character whose trail byte is "[".
+  std::string text = "\x81[x[";
+  EXPECT_EQ(find_text(text, "["), 4);
+  EXPECT_EQ(find_text("abcabc", "c"), 3);
+  EXPECT_EQ(find_text("abcabc", "c", 4), 6);
+  EXPECT_EQ(find_text("abc", "d"), -1);
+  EXPECT_EQ(find_text("abc", ""), 1);
+  EXPECT_EQ(find_text("abc", "", 3), 1);
+  EXPECT_EQ(find_text("ABC", "bc", 1, true), 2);
+  EXPECT_EQ(find_text("ABC", "bc"), -1);
+  // Case-insensitive means ASCII only: a GBK character never equals another by case.
+  EXPECT_EQ(find_text("中文"_gbk, "文"_gbk), 3);
+}
+
+TEST(Text, ReplaceAndTrim) {
+  EXPECT_EQ(replace_text("a'b'c", "'", " "), "a b c");
+  EXPECT_EQ(replace_text("\x81[[", "[", "("), "\x81[(");
+  EXPECT_EQ(replace_text("aXbx", "x", "-", true), "a-b-");
+  EXPECT_EQ(trim_text("  a b \t\r\n"), "a b");
+  EXPECT_EQ(trim_text("　中　"_gbk), "中"_gbk);  // full-width spaces
+  EXPECT_EQ(trim_text("   "), "");
+  // A trail byte 0xA1 followed by 0xA1 is not a full-width space at the end.
+  EXPECT_EQ(trim_text("\xB0\xA1\xA1"), "\xB0\xA1\xA1");
+}
+
+TEST(Text, LeadingIntegers) {
+  struct Case {
+    std::string text;
+    long long value;
+  } cases[] = {
+      {"", 0},         {"12", 12},       {" 12ab", 12},  {"-7", -7},
+      {"+3", 3},       {"ab12", 0},      {"１２"_gbk, 12}, {"99999999999", 2147483647},
+      {"-99999999999", -2147483648LL},
+  };
+  for (const Case& c : cases) EXPECT_EQ(to_int(c.text), c.value) << c.text;
+  EXPECT_EQ(to_int64("9223372036854775807"), INT64_MAX);
+  EXPECT_EQ(to_int64("99999999999"), 99999999999LL);
+}
+
+TEST(Text, LineBreaks) {
+  EXPECT_EQ(lf_to_crlf("a\nb\r\nc"), "a\r\nb\r\nc");
+  EXPECT_EQ(crlf_to_lf("a\r\nb"), "a\nb");
+  EXPECT_EQ(split_text("a,b,,c", ","), (std::vector<std::string>{"a", "b", "", "c"}));
+}

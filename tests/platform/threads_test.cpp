@@ -1,0 +1,58 @@
+#include "platform/threads.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+
+using namespace platform;
+using namespace std::chrono;
+
+TEST(Threads, RoutineGetsItsArgumentAndJoins) {
+  std::atomic<int> seen{0};
+  ThreadHandle h = start_thread([&](int n) { seen = n; }, 42);
+  ASSERT_TRUE(h.join(5000));
+  EXPECT_EQ(seen, 42);
+  EXPECT_FALSE(h.running());
+}
+
+TEST(Threads, StopRequestEndsAWorkersWaitPromptly) {
+  std::atomic<bool> completed{true};
+  ThreadHandle h = start_thread([&](int) { completed = delay_with_events(60000); }, 0);
+  auto start = steady_clock::now();
+  h.request_stop();
+  ASSERT_TRUE(h.join(5000));
+  EXPECT_FALSE(completed);
+  EXPECT_LT(steady_clock::now() - start, seconds(5));
+}
+
+TEST(Threads, WaitOnTheUserInterfaceThreadKeepsEventsFlowing) {
+  ASSERT_TRUE(is_ui_thread());
+  bool fired = false;
+  QTimer::singleShot(10, [&] { fired = true; });
+  EXPECT_TRUE(delay_with_events(100));
+  EXPECT_TRUE(fired);
+}
+
+TEST(Threads, WorkerCallsReachTheUserInterfaceThreadWhileItJoins) {
+  // The worker blocks on a call that only the user-interface thread can answer; the join
+  // keeps processing events, so both finish.
+  std::atomic<bool> answered_on_ui{false};
+  ThreadHandle h = start_thread(
+      [&](int) { answered_on_ui = ui_get([] { return is_ui_thread(); }); }, 0);
+  ASSERT_TRUE(h.join(5000));
+  EXPECT_TRUE(answered_on_ui);
+}
+
+TEST(Threads, StopAllStopsEveryWorker) {
+  std::atomic<int> ended{0};
+  for (int i = 0; i < 3; ++i)
+    start_thread([&](int) {
+      while (delay_with_events(10)) {
+      }
+      ++ended;
+    }, i);
+  EXPECT_TRUE(stop_all_threads(5000));
+  EXPECT_EQ(ended, 3);
+}
