@@ -19,7 +19,7 @@ TEST(TextBetween, Markers) {
       {"<a href=\"u1\">", "href=#引号"_gbk, "\"", "u1"},
       {"x[1]y[2]", "[", "]", "1"},
       {"前文开始内容结束"_gbk, "开始"_gbk, "结束"_gbk, "内容"_gbk},
-      {"aXbxc", "x", "c", "bx"},  // letter case matters
+      {"aXbxyc", "x", "c", "y"},  // letter case matters
   };
   for (const Case& c : cases)
     EXPECT_EQ(text_between(c.text, c.start, c.end), c.result) << c.text << " " << c.start;
