@@ -1,5 +1,7 @@
 #include "platform/sqlite.h"
 
+#include "platform/text.h"
+
 namespace platform {
 
 SqliteDB::~SqliteDB() { close(); }
@@ -107,6 +109,64 @@ std::int64_t SqliteDB::last_insert_rowid() const {
 std::string SqliteDB::error_text() const {
   if (!db_) return open_error_;
   return sqlite3_errmsg(db_);
+}
+
+int SqliteDB::error_code() const { return db_ ? sqlite3_errcode(db_) : 0; }
+
+std::string SqliteDB::short_error_text() const {
+  std::string text = error_text();
+  if (equals_ignore_case(text, "not an error")) return {};
+  constexpr size_t kMax = 199;
+  if (text.size() <= kMax) return text;
+  // Step over whole characters so a double-byte character is never split.
+  size_t end = 0;
+  while (end < text.size()) {
+    size_t next = end + (is_lead_byte(static_cast<unsigned char>(text[end])) ? 2 : 1);
+    if (next > kMax) break;
+    end = next;
+  }
+  return text.substr(0, end);
+}
+
+std::vector<std::string> SqliteDB::table_names(bool tables, bool views, bool temporary) {
+  std::vector<std::string> names;
+  if (!tables && !views) return names;
+  std::string sql = "SELECT name FROM ";
+  sql += temporary ? "sqlite_temp_master" : "sqlite_master";
+  sql += tables && views ? " WHERE type IN ('table','view')"
+         : tables        ? " WHERE type IN ('table')"
+                         : " WHERE type IN ('view')";
+  sql += " ORDER BY name";
+  sqlite3_stmt* stmt = prepare_bound(db_, sql, {});
+  if (!stmt) return names;
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) names.push_back(column_text(stmt, 0));
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_DONE) names.clear();
+  return names;
+}
+
+bool SqliteDB::table_exists(std::string_view name) {
+  if (name.empty()) return false;
+  // NOCASE folds ASCII letters only, as the rest of the programs do.
+  auto n = query_int(
+      "SELECT count(*) FROM sqlite_master WHERE type IN ('table','view') AND name = ?1 "
+      "COLLATE NOCASE",
+      {std::string(name)});
+  return n && *n > 0;
+}
+
+std::string SqliteDB::create_sql(std::string_view name) {
+  sqlite3_stmt* stmt = prepare_bound(
+      db_,
+      "SELECT sql FROM sqlite_master WHERE name = ?1 AND type IN ('table','view') "
+      "UNION ALL SELECT sql FROM sqlite_temp_master WHERE name = ?1 AND type IN ('table','view')",
+      {std::string(name)});
+  if (!stmt) return {};
+  std::string sql;
+  if (sqlite3_step(stmt) == SQLITE_ROW) sql = column_text(stmt, 0);
+  sqlite3_finalize(stmt);
+  return sql;
 }
 
 std::string column_text(sqlite3_stmt* stmt, int i) {

@@ -48,6 +48,21 @@ class SqliteDB {
   std::int64_t last_insert_rowid() const;
   // The engine's last error message, or the reason the last open failed.
   std::string error_text() const;
+  // The engine's code of the last operation; 0 without a connection.
+  int error_code() const;
+  // error_text as an error box shows it: at most 199 bytes, cut on a character boundary,
+  // and empty when the engine reports no error.
+  std::string short_error_text() const;
+
+  // Names of the tables and/or views of the main (or the temporary) database, in name order;
+  // empty without a connection or on an engine error.
+  std::vector<std::string> table_names(bool tables, bool views, bool temporary = false);
+  // True when the main database has a table or view of that name. The name is compared
+  // exactly except for the case of ASCII letters; it is a value, never a pattern.
+  bool table_exists(std::string_view name);
+  // The stored CREATE statement of a table or view (the main database before the temporary
+  // one), the name compared exactly; empty when there is none.
+  std::string create_sql(std::string_view name);
   sqlite3* handle() const { return db_; }
 
  private:

@@ -25,6 +25,10 @@ enum class UnitKind {
   ListView,    // QTreeWidget in report mode
   Tab,         // QTabWidget; captions "a|b|c" name its pages
   HtmlViewer,  // HtmlViewer (a QTextBrowser adapter)
+  DataGrid,    // DataGrid (data_grid.h)
+  ToolBar,     // QToolBar; captions "a|b|-|c" name its buttons ("-": a separator), each
+               // action's data is its index
+  SplitterBar, // QFrame drawn as a splitter handle
 };
 
 enum UnitFlags : int {
@@ -37,6 +41,7 @@ enum UnitFlags : int {
   kScrollBars = 1 << 6,   // EditBox: vertical scroll bar
   kChecked = 1 << 7,      // CheckBox, RadioBox
   kEditable = 1 << 8,     // ComboBox: free text
+  kToggle = 1 << 9,       // buttons: stays pressed until clicked again
 };
 
 struct UnitDesign {
@@ -57,9 +62,20 @@ struct MenuItemDesign {
   std::string_view shortcut = {};
 };
 
+// A column of a report list (ListView).
+enum class Align { Left, Centre, Right };
+
+struct ColumnDesign {
+  std::string_view unit;
+  std::string_view heading;
+  int width;
+  Align align = Align::Left;
+};
+
 enum WindowFlags : int {
   kFrameless = 1 << 0,  // the window draws its own title bar
   kFixedSize = 1 << 1,
+  kMenuBar = 1 << 2,  // the menus form a menu bar above the units, in their design order
 };
 
 struct WindowDesign {
@@ -69,6 +85,7 @@ struct WindowDesign {
   int flags;
   std::span<const UnitDesign> units;
   std::span<const MenuItemDesign> menu_items = {};
+  std::span<const ColumnDesign> columns = {};
 };
 
 }  // namespace platform::ui

@@ -11,12 +11,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QTreeWidget>
+#include <algorithm>
 
+#include "platform/ui/data_grid.h"
 #include "platform/ui/html_viewer.h"
 
 namespace platform::ui {
@@ -34,6 +38,11 @@ Window::Window(const WindowDesign& design, QWidget* parent) : QWidget(parent), n
   if (design.flags & kFrameless) setWindowFlag(Qt::FramelessWindowHint);
   resize(design.width, design.height);
   if (design.flags & kFixedSize) setFixedSize(design.width, design.height);
+  if (design.flags & kMenuBar) {
+    menu_bar_ = new QMenuBar(this);
+    client_ = new QWidget(this);
+    place_client();
+  }
   for (const UnitDesign& unit : design.units) {
     QWidget* widget = make_unit(unit, parent_of(unit));
     widget->setObjectName(q(unit.name));
@@ -43,11 +52,13 @@ Window::Window(const WindowDesign& design, QWidget* parent) : QWidget(parent), n
     if (unit.flags & kDisabled) widget->setEnabled(false);
     units_.emplace(std::string(unit.name), widget);
   }
+  add_columns(design.columns);
   for (const MenuItemDesign& item : design.menu_items) {
     auto [it, added] = menus_.try_emplace(std::string(item.menu), nullptr);
     if (added) {
-      it->second = new QMenu(this);
+      it->second = new QMenu(q(item.menu), this);
       it->second->setObjectName(q(item.menu));
+      if (menu_bar_) menu_bar_->addMenu(it->second);
     }
     if (item.caption == "-") {
       it->second->addSeparator();
@@ -64,8 +75,31 @@ Window::Window(const WindowDesign& design, QWidget* parent) : QWidget(parent), n
   }
 }
 
+void Window::add_columns(std::span<const ColumnDesign> columns) {
+  std::map<QTreeWidget*, int> counts;  // a new list already has one (untitled) column
+  for (const ColumnDesign& column : columns) {
+    auto& list = unit<QTreeWidget>(column.unit);
+    int index = counts[&list]++;
+    QTreeWidgetItem* header = list.headerItem();
+    list.setColumnCount(index + 1);
+    header->setText(index, q(column.heading));
+    Qt::Alignment align = column.align == Align::Centre  ? Qt::AlignHCenter
+                          : column.align == Align::Right ? Qt::AlignRight
+                                                         : Qt::AlignLeft;
+    header->setTextAlignment(index, align | Qt::AlignVCenter);
+    list.header()->setMinimumSectionSize(0);
+    list.setColumnWidth(index, column.width);
+  }
+}
+
+void Window::place_client() {
+  const int bar = menu_bar_->sizeHint().height();
+  menu_bar_->setGeometry(0, 0, width(), bar);
+  client_->setGeometry(0, bar, width(), std::max(0, height() - bar));
+}
+
 QWidget* Window::parent_of(const UnitDesign& unit) {
-  if (unit.parent.empty()) return this;
+  if (unit.parent.empty()) return client_ ? client_ : this;
   std::string_view parent = unit.parent;
   size_t hash = parent.find('#');
   if (hash != std::string_view::npos) {
@@ -112,10 +146,10 @@ QWidget* Window::make_unit(const UnitDesign& unit, QWidget* parent) {
       return new QGroupBox(caption, parent);
     case UnitKind::Button:
     case UnitKind::SuperBtn:
-      return new QPushButton(caption, parent);
     case UnitKind::PicBtn: {
       auto* button = new QPushButton(caption, parent);
-      button->setFlat(true);
+      button->setFlat(unit.kind == UnitKind::PicBtn);
+      button->setCheckable(unit.flags & kToggle);
       return button;
     }
     case UnitKind::CheckBox: {
@@ -155,6 +189,24 @@ QWidget* Window::make_unit(const UnitDesign& unit, QWidget* parent) {
     }
     case UnitKind::HtmlViewer:
       return new HtmlViewer(parent);
+    case UnitKind::DataGrid:
+      return new DataGrid(parent);
+    case UnitKind::ToolBar: {
+      auto* bar = new QToolBar(parent);
+      bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+      int index = 0;
+      for (const QString& button : caption.split('|')) {
+        QAction* action = button == "-" ? bar->addSeparator() : bar->addAction(button);
+        action->setData(index++);
+      }
+      return bar;
+    }
+    case UnitKind::SplitterBar: {
+      auto* frame = new QFrame(parent);
+      frame->setFrameShape(unit.width < unit.height ? QFrame::VLine : QFrame::HLine);
+      frame->setFrameShadow(QFrame::Sunken);
+      return frame;
+    }
   }
   fail("unknown kind", unit.name);
 }
@@ -184,6 +236,7 @@ QAction& Window::menu_item(std::string_view name) const {
 
 void Window::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  if (menu_bar_) place_client();
   if (on_resized) on_resized();
 }
 

@@ -14,6 +14,7 @@
 
 class QAction;
 class QMenu;
+class QMenuBar;
 
 namespace platform::ui {
 
@@ -53,11 +54,16 @@ class Window : public QWidget {
   [[noreturn]] void fail(const char* what, std::string_view name) const;
   QWidget* make_unit(const UnitDesign& unit, QWidget* parent);
   QWidget* parent_of(const UnitDesign& unit);
+  void place_client();
+  void add_columns(std::span<const ColumnDesign> columns);
 
   std::string name_;
   std::map<std::string, QWidget*, std::less<>> units_;
   std::map<std::string, QMenu*, std::less<>> menus_;
   std::map<std::string, QAction*, std::less<>> menu_items_;
+  // With kMenuBar: the bar, and the area below it that holds the units.
+  QMenuBar* menu_bar_ = nullptr;
+  QWidget* client_ = nullptr;
 };
 
 }  // namespace platform::ui

@@ -1,0 +1,151 @@
+#include "platform/sqlite_table.h"
+
+#include "platform/text.h"
+
+namespace platform {
+namespace {
+
+// Finalizes a statement on every path.
+struct Statement {
+  sqlite3_stmt* stmt;
+  ~Statement() { sqlite3_finalize(stmt); }
+  explicit operator bool() const { return stmt != nullptr; }
+};
+
+}  // namespace
+
+std::string field_type_word(int type, int length) {
+  switch (type) {
+    case 0: return {};
+    case 1: case 2: case 3: case 4: case 7: return "INTEGER";
+    case 5: case 6: return "NUMERIC";
+    case 8: case 10: case 12:
+      return length > 0 ? "TEXT(" + std::to_string(length) + ")" : "TEXT";
+    case 11: return "BLOB";
+    case -1: return "INTEGER PRIMARY KEY";
+    default: return "NONE";
+  }
+}
+
+bool create_table(SqliteDB& db, std::string_view name, const std::vector<SqliteFieldInfo>& fields) {
+  if (name.empty() || !db.is_open()) return false;
+  std::string definitions;
+  for (const SqliteFieldInfo& field : fields) {
+    if (field.name.empty()) continue;
+    if (!definitions.empty()) definitions += ", ";
+    definitions += quote_identifier(field.name);
+    std::string word = field_type_word(field.type, field.length);
+    if (!word.empty()) definitions += " " + word;
+  }
+  return db.execute("CREATE TABLE " + quote_identifier(name) + " (" + definitions + ")");
+}
+
+bool drop_table(SqliteDB& db, std::string_view name) {
+  if (name.empty() || !db.is_open()) return false;
+  return db.execute("DROP TABLE " + quote_identifier(name));
+}
+
+bool SqliteTable::open(SqliteDB& db, std::string_view name) {
+  close();
+  if (name.empty() || !db.is_open()) return false;
+  const std::string quoted = quote_identifier(name);
+
+  // An unqualified name means the temporary object first, as the engine resolves it.
+  Statement kind{prepare_bound(
+      db.handle(),
+      "SELECT type FROM sqlite_temp_master WHERE name = ?1 AND type IN ('table','view') "
+      "UNION ALL SELECT type FROM sqlite_master WHERE name = ?1 AND type IN ('table','view')",
+      {std::string(name)})};
+  if (!kind || sqlite3_step(kind.stmt) != SQLITE_ROW) return false;
+  const bool view = column_text(kind.stmt, 0) == "view";
+
+  Statement head{prepare_bound(db.handle(), "SELECT * FROM " + quoted + " LIMIT 0", {})};
+  if (!head) return false;
+  std::vector<std::string> columns;
+  for (int i = 0, n = sqlite3_column_count(head.stmt); i < n; ++i) {
+    const char* column = sqlite3_column_name(head.stmt, i);
+    columns.emplace_back(column ? column : "");
+  }
+
+  auto count = db.query_int("SELECT count(*) FROM " + quoted);
+  if (!count) return false;
+
+  // A view has no row ids of its own, and a column of the same name hides an alias.
+  std::string alias;
+  if (!view) {
+    for (const char* candidate : {"rowid", "_rowid_", "oid"}) {
+      bool shadowed = false;
+      for (const std::string& column : columns) shadowed |= equals_ignore_case(column, candidate);
+      if (shadowed) continue;
+      // A table WITHOUT ROWID rejects every alias.
+      Statement probe{prepare_bound(
+          db.handle(), std::string("SELECT ") + candidate + " FROM " + quoted + " LIMIT 0", {})};
+      if (probe) alias = candidate;
+      break;
+    }
+  }
+
+  db_ = &db;
+  name_ = name;
+  view_ = view;
+  columns_ = std::move(columns);
+  row_count_ = *count;
+  rowid_alias_ = std::move(alias);
+  return true;
+}
+
+void SqliteTable::close() {
+  db_ = nullptr;
+  name_.clear();
+  view_ = false;
+  columns_.clear();
+  row_count_ = 0;
+  rowid_alias_.clear();
+}
+
+std::optional<TableRows> SqliteTable::read_first_rows(int limit) const {
+  if (!db_) return std::nullopt;
+  const std::string quoted = quote_identifier(name_);
+  const bool addressed = rows_addressable();
+  // Ordering by the row id lets the engine walk the table's own b-tree: no sort, and it
+  // stops after `limit` rows.
+  std::string sql = addressed ? "SELECT " + rowid_alias_ + ", * FROM " + quoted + " ORDER BY " +
+                                    rowid_alias_ + " LIMIT ?1"
+                              : "SELECT * FROM " + quoted + " LIMIT ?1";
+  Statement stmt{prepare_bound(db_->handle(), sql, {std::int64_t{limit}})};
+  if (!stmt) return std::nullopt;
+  TableRows result;
+  const int first = addressed ? 1 : 0;
+  const int n = sqlite3_column_count(stmt.stmt);
+  for (int i = first; i < n; ++i) {
+    const char* column = sqlite3_column_name(stmt.stmt, i);
+    result.columns.emplace_back(column ? column : "");
+  }
+  int rc;
+  while ((rc = sqlite3_step(stmt.stmt)) == SQLITE_ROW) {
+    if (addressed) result.rowids.push_back(sqlite3_column_int64(stmt.stmt, 0));
+    std::vector<std::string> row;
+    row.reserve(static_cast<size_t>(n - first));
+    for (int i = first; i < n; ++i) row.push_back(column_text(stmt.stmt, i));
+    result.rows.push_back(std::move(row));
+  }
+  if (rc != SQLITE_DONE) return std::nullopt;
+  return result;
+}
+
+std::optional<std::int64_t> SqliteTable::update_field(std::int64_t rowid, int column,
+                                                      const SqlValue& value) {
+  if (!db_ || !rows_addressable() || column < 0 || column >= column_count()) return std::nullopt;
+  std::string sql = "UPDATE " + quote_identifier(name_) + " SET " +
+                    quote_identifier(columns_[static_cast<size_t>(column)]) + " = ?1 WHERE " +
+                    rowid_alias_ + " = ?2 RETURNING " + rowid_alias_;
+  Statement stmt{prepare_bound(db_->handle(), sql, {value, rowid})};
+  if (!stmt) return std::nullopt;
+  if (sqlite3_step(stmt.stmt) != SQLITE_ROW) return std::nullopt;
+  std::int64_t now = sqlite3_column_int64(stmt.stmt, 0);
+  // The statement completes only when stepped to its end; a constraint may fail there.
+  if (sqlite3_step(stmt.stmt) != SQLITE_DONE) return std::nullopt;
+  return now;
+}
+
+}  // namespace platform

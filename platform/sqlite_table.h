@@ -1,0 +1,78 @@
+// A table or view of an SQLite file opened for browsing and editing (SqliteTable), and the
+// field records that tables are created from (SqliteFieldInfo).
+//
+// Rows are addressed by their row id, read together with the row and bound as an integer,
+// never by their position; names are quoted as identifiers.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sqlite.h"
+
+namespace platform {
+
+// One field of a table to create: a name, a type code and a length for texts.
+struct SqliteFieldInfo {
+  std::string name;
+  int type = 0;
+  int length = 0;
+};
+
+// The type word of a type code: 1-4 and 7 INTEGER, 5-6 NUMERIC, 8, 10 and 12 TEXT (TEXT(n)
+// with a length), 11 BLOB, -1 INTEGER PRIMARY KEY, 0 none, anything else NONE.
+std::string field_type_word(int type, int length);
+
+// CREATE TABLE with one definition per field that has a name.
+bool create_table(SqliteDB& db, std::string_view name, const std::vector<SqliteFieldInfo>& fields);
+bool drop_table(SqliteDB& db, std::string_view name);
+
+// The first rows of a table or view, as texts (NULL reads as the empty text).
+struct TableRows {
+  std::vector<std::string> columns;
+  std::vector<std::vector<std::string>> rows;
+  // The row id of each row; empty when the rows cannot be addressed.
+  std::vector<std::int64_t> rowids;
+};
+
+class SqliteTable {
+ public:
+  // Opens a table or view of the connection: its columns, its row count and the row-id
+  // alias its rows are addressed by. False (and closed) when the object cannot be read.
+  bool open(SqliteDB& db, std::string_view name);
+  void close();
+  bool is_open() const { return db_ != nullptr; }
+
+  const std::string& table_name() const { return name_; }
+  bool is_view() const { return view_; }
+  const std::vector<std::string>& column_names() const { return columns_; }
+  int column_count() const { return static_cast<int>(columns_.size()); }
+  // The number of rows, counted when the object was opened.
+  std::int64_t row_count() const { return row_count_; }
+  // "rowid", "_rowid_" or "oid", the first that no column shadows; empty for a view, a table
+  // without row ids or one that shadows all three: its rows cannot be written.
+  const std::string& rowid_alias() const { return rowid_alias_; }
+  bool rows_addressable() const { return !rowid_alias_.empty(); }
+
+  // The first `limit` rows, in row-id order when the rows are addressable. Only those rows
+  // are read. nullopt on an engine error.
+  std::optional<TableRows> read_first_rows(int limit) const;
+
+  // Writes one column (0-based) of the row with that row id. Returns the row's row id
+  // afterwards (it changes when the row-id column itself is written), or nullopt when the
+  // write failed or no such row exists.
+  std::optional<std::int64_t> update_field(std::int64_t rowid, int column, const SqlValue& value);
+
+ private:
+  SqliteDB* db_ = nullptr;
+  std::string name_;
+  bool view_ = false;
+  std::vector<std::string> columns_;
+  std::int64_t row_count_ = 0;
+  std::string rowid_alias_;
+};
+
+}  // namespace platform

@@ -1,0 +1,324 @@
+#include "platform/ui/data_grid.h"
+
+#include <QAbstractTableModel>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+#include "platform/text.h"
+
+namespace platform::ui {
+
+// Holds every cell of the grid, fixed ones included; the view sees the normal cells and the
+// fixed row and column as its headers.
+class GridModel : public QAbstractTableModel {
+ public:
+  struct Column {
+    ColumnKind kind = ColumnKind::Text;
+    std::vector<std::string> items;
+  };
+
+  std::vector<std::vector<std::string>> cells{{std::string()}};
+  std::vector<Column> columns{Column{}};
+  int fixed_rows = 0;
+  int fixed_columns = 0;
+  bool editable = true;
+
+  int rows() const { return static_cast<int>(cells.size()); }
+  int cols() const { return static_cast<int>(columns.size()); }
+
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : rows() - fixed_rows;
+  }
+  int columnCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : cols() - fixed_columns;
+  }
+
+  const std::string& at(int row, int column) const {
+    return cells[static_cast<size_t>(row)][static_cast<size_t>(column)];
+  }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+    return to_qstring(at(index.row() + fixed_rows, index.column() + fixed_columns));
+  }
+
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Horizontal)
+      return fixed_rows ? to_qstring(at(0, section + fixed_columns)) : QVariant(section + 1);
+    return fixed_columns ? to_qstring(at(section + fixed_rows, 0)) : QVariant(section + 1);
+  }
+
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    return editable ? f | Qt::ItemIsEditable : f;
+  }
+
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+    if (!index.isValid() || role != Qt::EditRole) return false;
+    cells[static_cast<size_t>(index.row() + fixed_rows)]
+         [static_cast<size_t>(index.column() + fixed_columns)] = from_qstring(value.toString());
+    emit dataChanged(index, index);
+    return true;
+  }
+
+  // Structural changes reset the model: they are rare and the view stays simple.
+  template <class F>
+  void reshape(F change) {
+    beginResetModel();
+    change();
+    fixed_rows = std::clamp(fixed_rows, 0, std::min(1, rows() - 1));
+    fixed_columns = std::clamp(fixed_columns, 0, std::min(1, cols() - 1));
+    endResetModel();
+  }
+
+  void changed(int row, int column) {
+    if (row < fixed_rows || column < fixed_columns) {
+      if (row < fixed_rows) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+      if (column < fixed_columns) emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
+      return;
+    }
+    QModelIndex i = index(row - fixed_rows, column - fixed_columns);
+    emit dataChanged(i, i);
+  }
+};
+
+namespace {
+
+// Editors by column kind: free text, a number, or one item of a drop-down list.
+class GridDelegate : public QStyledItemDelegate {
+ public:
+  explicit GridDelegate(GridModel* model, QObject* parent)
+      : QStyledItemDelegate(parent), model_(model) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
+    const GridModel::Column& column =
+        model_->columns[static_cast<size_t>(index.column() + model_->fixed_columns)];
+    if (column.kind == ColumnKind::DropDown) {
+      auto* combo = new QComboBox(parent);
+      for (const std::string& item : column.items) combo->addItem(to_qstring(item));
+      return combo;
+    }
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* line = qobject_cast<QLineEdit*>(editor); line && column.kind == ColumnKind::Number) {
+      static const QRegularExpression number(R"([-+]?[0-9]*\.?[0-9]*)");
+      line->setValidator(new QRegularExpressionValidator(number, line));
+    }
+    return editor;
+  }
+
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+      combo->setCurrentIndex(combo->findText(index.data(Qt::EditRole).toString()));
+      return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+  }
+
+  void setModelData(QWidget* editor, QAbstractItemModel* model,
+                    const QModelIndex& index) const override {
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+      model->setData(index, combo->currentText(), Qt::EditRole);
+      return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
+  }
+
+ private:
+  GridModel* model_;
+};
+
+}  // namespace
+
+DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new GridModel) {
+  model_->setParent(this);
+  setModel(model_);
+  setItemDelegate(new GridDelegate(model_, this));
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                  QAbstractItemView::AnyKeyPressed);
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  show_headers();
+}
+
+void DataGrid::show_headers() {
+  horizontalHeader()->setVisible(model_->fixed_rows > 0);
+  verticalHeader()->setVisible(model_->fixed_columns > 0);
+}
+
+void DataGrid::reset() {
+  model_->reshape([&] {
+    model_->cells.assign(1, std::vector<std::string>(1));
+    model_->columns.assign(1, GridModel::Column{});
+    model_->fixed_rows = 0;
+    model_->fixed_columns = 0;
+  });
+  show_headers();
+}
+
+int DataGrid::row_count() const { return model_->rows(); }
+int DataGrid::column_count() const { return model_->cols(); }
+int DataGrid::fixed_rows() const { return model_->fixed_rows; }
+int DataGrid::fixed_columns() const { return model_->fixed_columns; }
+
+void DataGrid::set_row_count(int rows) {
+  model_->reshape([&] {
+    model_->cells.resize(static_cast<size_t>(std::max(rows, 1)),
+                         std::vector<std::string>(static_cast<size_t>(model_->cols())));
+  });
+  show_headers();
+}
+
+void DataGrid::set_column_count(int columns) {
+  const size_t n = static_cast<size_t>(std::max(columns, 1));
+  model_->reshape([&] {
+    for (auto& row : model_->cells) row.resize(n);
+    model_->columns.resize(n);
+  });
+  show_headers();
+}
+
+void DataGrid::set_fixed_rows(int rows) {
+  model_->reshape([&] { model_->fixed_rows = rows; });
+  show_headers();
+}
+
+void DataGrid::set_fixed_columns(int columns) {
+  model_->reshape([&] { model_->fixed_columns = columns; });
+  show_headers();
+}
+
+std::string DataGrid::cell(int row, int column) const {
+  if (row < 0 || row >= model_->rows() || column < 0 || column >= model_->cols()) return {};
+  return model_->at(row, column);
+}
+
+void DataGrid::set_cell(int row, int column, std::string_view gbk) {
+  if (row < 0 || row >= model_->rows() || column < 0 || column >= model_->cols()) return;
+  model_->cells[static_cast<size_t>(row)][static_cast<size_t>(column)] = gbk;
+  model_->changed(row, column);
+}
+
+void DataGrid::set_cells(const std::vector<std::vector<std::string>>& block, int row, int column) {
+  if (row < 0 || column < 0) return;
+  model_->reshape([&] {
+    for (size_t r = 0; r < block.size() && row + r < model_->cells.size(); ++r) {
+      auto& target = model_->cells[row + r];
+      for (size_t c = 0; c < block[r].size() && column + c < target.size(); ++c)
+        target[column + c] = block[r][c];
+    }
+  });
+}
+
+void DataGrid::insert_row(int position) {
+  model_->reshape([&] {
+    const auto empty = std::vector<std::string>(static_cast<size_t>(model_->cols()));
+    if (position < model_->fixed_rows || position >= model_->rows())
+      model_->cells.push_back(empty);
+    else
+      model_->cells.insert(model_->cells.begin() + position, empty);
+  });
+}
+
+void DataGrid::insert_column(std::string_view heading, int position) {
+  if (position < model_->fixed_columns || position >= model_->cols()) position = model_->cols();
+  model_->reshape([&] {
+    for (auto& row : model_->cells) row.insert(row.begin() + position, std::string());
+    model_->cells[0][static_cast<size_t>(position)] = heading;
+    model_->columns.insert(model_->columns.begin() + position, GridModel::Column{});
+  });
+  show_headers();
+}
+
+void DataGrid::delete_row(int position) {
+  if (position < model_->fixed_rows || position >= model_->rows() || model_->rows() <= 1) return;
+  model_->reshape([&] { model_->cells.erase(model_->cells.begin() + position); });
+  show_headers();
+}
+
+void DataGrid::set_column_kind(int column, ColumnKind kind, std::vector<std::string> items) {
+  if (column < 0 || column >= model_->cols()) return;
+  model_->columns[static_cast<size_t>(column)] = {kind, std::move(items)};
+}
+
+ColumnKind DataGrid::column_kind(int column) const {
+  if (column < 0 || column >= model_->cols()) return ColumnKind::Text;
+  return model_->columns[static_cast<size_t>(column)].kind;
+}
+
+int DataGrid::grid_row(const QModelIndex& index) const {
+  return index.isValid() ? index.row() + model_->fixed_rows : -1;
+}
+
+int DataGrid::grid_column(const QModelIndex& index) const {
+  return index.isValid() ? index.column() + model_->fixed_columns : -1;
+}
+
+int DataGrid::cursor_row() const { return grid_row(currentIndex()); }
+int DataGrid::cursor_column() const { return grid_column(currentIndex()); }
+
+void DataGrid::set_cursor(int row, int column) {
+  setCurrentIndex(model_->index(row - model_->fixed_rows, column - model_->fixed_columns));
+}
+
+void DataGrid::set_editable(bool editable) {
+  model_->reshape([&] { model_->editable = editable; });
+}
+
+bool DataGrid::editable() const { return model_->editable; }
+
+void DataGrid::fit_columns(int max_width) {
+  resizeColumnsToContents();
+  for (int c = 0; c < model_->columnCount(); ++c)
+    if (columnWidth(c) > max_width) setColumnWidth(c, max_width);
+}
+
+bool DataGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  const bool was_editing = state() == EditingState;
+  const bool started = QTableView::edit(index, trigger, event);
+  if (started && !was_editing && state() == EditingState) {
+    editing_ = index;
+    emit edit_begins(grid_row(index), grid_column(index));
+  }
+  return started;
+}
+
+void DataGrid::commitData(QWidget* editor) {
+  QTableView::commitData(editor);
+  committed_row_ = grid_row(editing_);
+  committed_column_ = grid_column(editing_);
+}
+
+void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  QTableView::closeEditor(editor, hint);
+  // Raised once the editor is gone, so a handler may show a message box safely.
+  if (committed_row_ < 0) return;
+  const int row = committed_row_, column = committed_column_;
+  committed_row_ = committed_column_ = -1;
+  emit edit_finished(row, column);
+}
+
+void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QTableView::currentChanged(current, previous);
+  emit cursor_moved(grid_row(current), grid_column(current));
+}
+
+void DataGrid::keyPressEvent(QKeyEvent* event) {
+  emit key_down(event->key(), static_cast<int>(event->modifiers()));
+  QTableView::keyPressEvent(event);
+}
+
+void DataGrid::mouseReleaseEvent(QMouseEvent* event) {
+  QTableView::mouseReleaseEvent(event);
+  if (event->button() == Qt::RightButton)
+    emit right_button_up(event->position().toPoint().x(), event->position().toPoint().y());
+}
+
+}  // namespace platform::ui
