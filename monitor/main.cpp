@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "monitor/startup.h"
+
+int main(int argc, char** argv) { return program_entry(argc, argv); }

@@ -1,0 +1,4 @@
+#include "monitor/options_db.h"
+
+platform::SqliteDB options_db;
+platform::SqliteDataset options_recordset(options_db);

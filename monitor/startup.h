@@ -1,0 +1,21 @@
+// The life cycle of vorlan: entry, shared objects, the start-up sequence run by the main
+// window's created event, the ways the program ends and the exit clean-up.
+#pragma once
+
+#include <string>
+
+extern std::string db_path;
+
+// The process entry; returns the exit code.
+int program_entry(int argc, char** argv);
+// The program with an application object already made: builds the main window, runs the
+// start-up sequence and the message loop, then cleans up. Returns 0.
+int run_monitor();
+
+void init_globals();
+void on_main_created();
+// True once the start-up sequence has asked for the main window to close (no database).
+bool main_close_requested();
+void on_close_button();
+void menu_exit();
+void exit_cleanup();

@@ -1,0 +1,64 @@
+#include "monitor/web_frame.h"
+
+#include "monitor/main_window.h"
+#include "monitor/settings.h"
+#include "monitor/status_log.h"
+#include "platform/clock.h"
+#include "platform/ini_file.h"
+#include "platform/text.h"
+#include "platform/ui/widgets.h"
+
+using platform::replace_text;
+
+namespace {
+const char* const kNewsPath = "/zt/softnews.php?w=735&h=410&s=win10&n=qerrit&v=2.18";
+}  // namespace
+
+std::string news_page_address() {
+  std::string host = config_read("服务器"_gbk);
+  if (!host.empty()) return "http://" + host + kNewsPath;
+  return "about:" + "<html><body style=\"font-family:sans-serif\"><h3>沃兰新文章监控提醒</h3>"
+                    "<p>勾选左侧的监控方案，点击“监控勾选”开始监控。</p>"
+                    "</body></html>"_gbk;
+}
+
+void show_web_frame(const std::string& address, int /*flag*/) {
+  auto& frame = main_window->网页框;
+  if (address.empty()) {
+    frame.set_address("about:加载中..."_gbk);
+    frame.setVisible(false);
+  } else {
+    frame.set_address(address);
+    frame.setVisible(true);
+  }
+}
+
+void note_load_save(bool load) {
+  auto& note = main_window->编辑框1;
+  const std::string path = settings_path();
+  if (load) {
+    std::string text = platform::ini_read(path, "数据"_gbk, "内容"_gbk);
+    platform::ui::set_text(note, replace_text(text, "<br>", "\r\n"));
+    platform::ui::append_text(main_window->状态框, "\r\n记事读取成功！"_gbk);
+    return;
+  }
+  // Every form of line break is kept as "<br>": raw breaks would split the ini line.
+  std::string text = replace_text(platform::ui::text_of(note), "\r\n", "<br>");
+  text = replace_text(replace_text(text, "\r", "<br>"), "\n", "<br>");
+  if (!platform::ini_write(path, "数据"_gbk, "内容"_gbk, text)) {
+    platform::ui::set_text(main_window->状态框, "记事保存失败！请检查 vorlan.ini 是否可写。"_gbk);
+    return;
+  }
+  std::string when =
+      format_date_time_pictures(platform::now(), "yyyy/M/d", " HH:mm:ss");
+  platform::ui::set_text(main_window->状态框,
+                         "记事已于 "_gbk + when +
+                             " 自动保存成功！ Ctrl + Z 可撤销输入\r\n1、单击‘便签’按钮可关闭便签！  "
+                             "2、后续会加入文本格式、网络记事、文本加密等功能"_gbk);
+}
+
+void on_note_changed() { note_load_save(false); }
+
+void bind_web_frame() {
+  QObject::connect(&main_window->编辑框1, &QPlainTextEdit::textChanged, on_note_changed);
+}
