@@ -133,3 +133,13 @@ TEST_F(MonitorTest, SettingsShapeTheWindow) {
     exit_cleanup();
   }
 }
+
+TEST(MonitorProgram, EndsByItselfWithoutItsDatabase) {
+  test_support::TempDir dir;
+  platform::ScriptedPrompts prompts;
+  platform::set_program_dir(dir.path());
+  EXPECT_EQ(run_monitor(), 0);  // returns without entering the message loop
+  platform::set_program_dir({});
+  EXPECT_EQ(prompts.seen().size(), 1u);
+  EXPECT_EQ(main_window, nullptr);
+}
