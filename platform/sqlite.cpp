@@ -1,5 +1,7 @@
 #include "platform/sqlite.h"
 
+#include <cstdio>
+
 #include "platform/text.h"
 
 namespace platform {
@@ -126,6 +128,26 @@ std::string SqliteDB::short_error_text() const {
     end = next;
   }
   return text.substr(0, end);
+}
+
+bool SqliteDB::backup_to(const std::string& target) {
+  if (!db_) return false;
+  std::remove(target.c_str());
+  sqlite3* copy = nullptr;
+  int rc = sqlite3_open_v2(target.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                           nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db_, "main");
+    if (backup) {
+      sqlite3_backup_step(backup, -1);
+      rc = sqlite3_backup_finish(backup);
+    } else {
+      rc = sqlite3_errcode(copy);
+    }
+  }
+  sqlite3_close_v2(copy);
+  if (rc != SQLITE_OK) std::remove(target.c_str());
+  return rc == SQLITE_OK;
 }
 
 std::vector<std::string> SqliteDB::table_names(bool tables, bool views, bool temporary) {

@@ -54,6 +54,10 @@ class SqliteDB {
   // and empty when the engine reports no error.
   std::string short_error_text() const;
 
+  // Copies the whole database into a new file at `target` (a file there is replaced) through
+  // the engine's backup, so an open database is copied consistently.
+  bool backup_to(const std::string& target);
+
   // Names of the tables and/or views of the main (or the temporary) database, in name order;
   // empty without a connection or on an engine error.
   std::vector<std::string> table_names(bool tables, bool views, bool temporary = false);

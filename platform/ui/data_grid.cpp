@@ -73,8 +73,8 @@ class GridModel : public QAbstractTableModel {
   void reshape(F change) {
     beginResetModel();
     change();
-    fixed_rows = std::clamp(fixed_rows, 0, std::min(1, rows() - 1));
-    fixed_columns = std::clamp(fixed_columns, 0, std::min(1, cols() - 1));
+    fixed_rows = std::clamp(fixed_rows, 0, std::min(1, rows()));
+    fixed_columns = std::clamp(fixed_columns, 0, std::min(1, cols()));
     endResetModel();
   }
 
@@ -153,7 +153,7 @@ void DataGrid::show_headers() {
   verticalHeader()->setVisible(model_->fixed_columns > 0);
 }
 
-void DataGrid::reset() {
+void DataGrid::reset_grid() {
   model_->reshape([&] {
     model_->cells.assign(1, std::vector<std::string>(1));
     model_->columns.assign(1, GridModel::Column{});

@@ -24,8 +24,9 @@ class DataGrid : public QTableView {
  public:
   explicit DataGrid(QWidget* parent = nullptr);
 
-  // Back to the empty layout: one cell, no fixed row or column, text columns.
-  void reset();
+  // Back to the empty layout: one cell, no fixed row or column, text columns. (Not named
+  // reset: that is the view's own virtual slot, called on every model reset.)
+  void reset_grid();
 
   int row_count() const;
   int column_count() const;
@@ -34,7 +35,7 @@ class DataGrid : public QTableView {
   void set_column_count(int columns);
   int fixed_rows() const;
   int fixed_columns() const;
-  // 0 or 1, and never the whole grid (the last row or column stays a normal one).
+  // 0 or 1. A grid of one row (or column) may have it fixed: it then shows its header alone.
   void set_fixed_rows(int rows);
   void set_fixed_columns(int columns);
 

@@ -1,0 +1,165 @@
+#include "dbmanager/record_grid.h"
+
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QSignalBlocker>
+
+#include "dbmanager/manager.h"
+#include "dbmanager/operation_log.h"
+#include "dbmanager/structure_tree.h"
+#include "platform/prompt.h"
+#include "platform/text.h"
+#include "platform/ui/widgets.h"
+
+namespace dunlin {
+namespace {
+
+void open_failed(const std::string& kind, const std::string& name) {
+  platform::message_box("打开"_gbk + kind + "失败："_gbk + name, {}, platform::kIconError,
+                        &manager_window().window);
+  append_log_line("[×]打开"_gbk + kind + "失败！"_gbk + name);
+}
+
+}  // namespace
+
+void fill_grid_from_array(platform::ui::DataGrid& grid,
+                          const std::vector<std::vector<std::string>>& rows, bool header,
+                          bool number_column) {
+  int r = static_cast<int>(rows.size());
+  int c = rows.empty() ? 0 : static_cast<int>(rows.front().size());
+  grid.reset_grid();
+  r = std::max(r, 1);
+  c = std::max(c, 1);
+  grid.set_row_count(r);
+  grid.set_column_count(c);
+  grid.set_cells(rows);
+  if (number_column) {
+    grid.insert_column("序号"_gbk, 0);
+    std::vector<std::vector<std::string>> numbers(static_cast<size_t>(r));
+    for (int i = 1; i <= r; ++i)
+      numbers[static_cast<size_t>(i - 1)] = {i == 1 && header ? "序号"_gbk
+                                                              : std::to_string(header ? i - 1 : i)};
+    grid.set_cells(numbers);
+  }
+  grid.set_fixed_rows(header ? 1 : 0);
+  grid.set_fixed_columns(number_column ? 1 : 0);
+}
+
+void fill_combo_from_texts(QComboBox& combo, const std::vector<std::string>& texts,
+                           int selection) {
+  QStringList items;
+  for (const std::string& text : texts) items << platform::to_qstring(text);
+  combo.clear();
+  combo.addItems(items);
+  combo.setCurrentIndex(selection);
+}
+
+void fill_combo_with_numbers(QComboBox& combo, int first, int last, int selection) {
+  QStringList items;
+  for (int n = first; n <= last; ++n) items << QString::number(n);
+  combo.clear();
+  combo.addItems(items);
+  combo.setCurrentIndex(selection);
+}
+
+void show_table_or_view(const std::string& name, int item_data) {
+  if (name.empty()) return;
+  ManagerGlobals& g = globals();
+  ManagerWindow& w = manager_window();
+  QElapsedTimer elapsed;
+  elapsed.start();
+  platform::ui::set_text(w.编辑框_表或视图定义, g.manager_db.create_sql(name));
+  const bool table = item_data == kTableItem;
+  const std::string kind = table ? "表"_gbk : "视图"_gbk;
+
+  if (!g.shown_table.open(g.manager_db, name)) return open_failed(kind, name);
+  // Only the rows shown are read, in row-id order, each with the row id it is written back by.
+  std::optional<platform::TableRows> read = g.shown_table.read_first_rows(g.row_limit);
+  if (!read) {
+    g.shown_table.close();
+    return open_failed(kind, name);
+  }
+  g.shown_rows = std::move(*read);
+  const std::int64_t count = g.shown_table.row_count();
+  const int shown = static_cast<int>(g.shown_rows.rows.size());
+
+  fill_combo_from_texts(w.组合框_字段名称, g.shown_table.column_names(), -1);
+  fill_combo_with_numbers(w.组合框_记录序号, 1, shown, -1);
+
+  std::vector<std::vector<std::string>> rows;
+  if (shown > 0) {
+    rows.reserve(static_cast<size_t>(shown) + 1);
+    rows.push_back(g.shown_rows.columns);
+    rows.insert(rows.end(), g.shown_rows.rows.begin(), g.shown_rows.rows.end());
+  }
+  fill_grid_from_array(w.高级表格1, rows, true, true);
+  // Rows without a row id to write them back by are shown read-only.
+  const bool editable = table && g.shown_table.rows_addressable();
+  w.高级表格1.set_editable(editable);
+  w.高级表格1.fit_columns(240);
+
+  std::string summary = "共"_gbk + std::to_string(count) + "条记录，"_gbk;
+  summary += g.row_limit <= count ? "显示前"_gbk + std::to_string(g.row_limit) + "条，"_gbk
+                                  : "已全部显示，"_gbk;
+  summary += "耗时"_gbk + std::to_string(elapsed.elapsed()) + "毫秒。"_gbk;
+  if (editable) summary += "可直接修改文本字段。"_gbk;
+  platform::ui::set_text(w.编辑框_表基本信息, summary);
+
+  append_log_line("打开"_gbk + kind + "："_gbk + name);
+  w.分组框_字段读写.setVisible(table);
+}
+
+void clear_table_view() {
+  ManagerWindow& w = manager_window();
+  w.分组框_字段读写.hide();
+  platform::ui::DataGrid& grid = w.高级表格1;
+  grid.reset_grid();
+  grid.set_cell(0, 0, "无数据"_gbk);
+  grid.set_editable(false);
+  platform::ui::set_text(w.编辑框_表基本信息, "");
+  platform::ui::set_text(w.编辑框_表或视图定义, "");
+  w.组合框_记录序号.clear();
+  w.组合框_字段名称.clear();
+}
+
+void on_grid_edit_begin(int row, int column) {
+  if (row < 0 || column < 0) return;
+  globals().cell_text_before_edit = manager_window().高级表格1.cell(row, column);
+}
+
+void on_grid_edit_end(int row, int column) {
+  ManagerGlobals& g = globals();
+  platform::ui::DataGrid& grid = manager_window().高级表格1;
+  if (!is_table_selected() || !g.shown_table.is_open() || row < 1 || column < 1) return;
+  if (static_cast<size_t>(row) > g.shown_rows.rowids.size()) return;
+  const std::string text = grid.cell(row, column);
+  if (text == g.cell_text_before_edit) return;
+  const std::int64_t rowid = g.shown_rows.rowids[static_cast<size_t>(row - 1)];
+  std::optional<std::int64_t> now = g.shown_table.update_field(rowid, column - 1, text);
+  if (!now) {
+    show_db_error("修改字段值失败！"_gbk);
+    return;
+  }
+  append_log_line("已修改 "_gbk + grid.cell(0, column) + " 字段值："_gbk + text);
+  // The row-id column was written: the grid's rows must be tied to their records anew.
+  if (*now != rowid) refresh_current_object();
+}
+
+void on_grid_cursor_moved(int row, int column) {
+  ManagerWindow& w = manager_window();
+  w.组合框_记录序号.setCurrentIndex(row - 1);
+  w.组合框_字段名称.setCurrentIndex(column - 1);
+}
+
+void bind_record_grid(ManagerWindow& w) {
+  platform::ui::DataGrid& grid = w.高级表格1;
+  QObject::connect(&grid, &platform::ui::DataGrid::edit_begins, &w.window, on_grid_edit_begin);
+  QObject::connect(&grid, &platform::ui::DataGrid::edit_finished, &w.window, on_grid_edit_end);
+  QObject::connect(&grid, &platform::ui::DataGrid::cursor_moved, &w.window,
+                   on_grid_cursor_moved);
+  QObject::connect(&grid, &platform::ui::DataGrid::right_button_up, &w.window, [&w] {
+    if (is_table_selected()) w.window.menu("表").popup(QCursor::pos());
+  });
+}
+
+}  // namespace dunlin

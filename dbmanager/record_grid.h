@@ -1,0 +1,36 @@
+// The record grid: a table or view shown with its first row_limit rows, its definition and
+// summary, in-place editing of a table's cells, and filling a grid from rows of texts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class QComboBox;
+
+namespace platform::ui {
+class DataGrid;
+}
+
+namespace dunlin {
+
+struct ManagerWindow;
+
+void show_table_or_view(const std::string& name, int item_data);
+void clear_table_view();
+
+// Fills a grid from rows of texts: with `header` the first row becomes the fixed header row;
+// with `number_column` a fixed column "序号" numbers the rows.
+void fill_grid_from_array(platform::ui::DataGrid& grid,
+                          const std::vector<std::vector<std::string>>& rows, bool header = false,
+                          bool number_column = true);
+void fill_combo_from_texts(QComboBox& combo, const std::vector<std::string>& texts,
+                           int selection = 0);
+void fill_combo_with_numbers(QComboBox& combo, int first, int last, int selection = 0);
+
+void on_grid_edit_begin(int row, int column);
+void on_grid_edit_end(int row, int column);
+void on_grid_cursor_moved(int row, int column);
+
+void bind_record_grid(ManagerWindow& w);
+
+}  // namespace dunlin

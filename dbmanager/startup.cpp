@@ -1,0 +1,175 @@
+#include "dbmanager/startup.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <QEvent>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include "dbmanager/database_files.h"
+#include "dbmanager/file_association.h"
+#include "dbmanager/manager.h"
+#include "dbmanager/manager_window_design.h"
+#include "dbmanager/operation_log.h"
+#include "dbmanager/record_grid.h"
+#include "dbmanager/structure_tree.h"
+#include "platform/text.h"
+
+namespace dunlin {
+namespace {
+
+std::unique_ptr<ManagerGlobals> the_globals;
+std::unique_ptr<platform::ui::Window> the_window;
+std::unique_ptr<ManagerWindow> the_units;
+
+// Runs a handler when the left mouse button goes down on a unit.
+class LeftButtonDown : public QObject {
+ public:
+  LeftButtonDown(QWidget& unit, void (*handler)()) : QObject(&unit), handler_(handler) {
+    unit.installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+      handler_();
+    return false;
+  }
+
+ private:
+  void (*handler_)();
+};
+
+int signal_pipe[2] = {-1, -1};
+
+void on_terminate_signal(int) {
+  char byte = 1;
+  [[maybe_unused]] ssize_t n = write(signal_pipe[1], &byte, 1);
+}
+
+// A termination request (log-out, kill) ends the message loop, so the database is closed as
+// on a normal exit. The signal handler only writes a byte; the loop does the rest.
+void quit_on_terminate_signal() {
+  if (socketpair(AF_UNIX, SOCK_STREAM, 0, signal_pipe) != 0) return;
+  auto* notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, qApp);
+  QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] { QCoreApplication::quit(); });
+  struct sigaction action {};
+  action.sa_handler = on_terminate_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+void bind_menus(platform::ui::Window& w) {
+  auto bind = [&w](const char* item, void (*handler)()) {
+    QObject::connect(&w.menu_item(item), &QAction::triggered, &w, handler);
+  };
+  bind("菜单_新建数据库", on_new_database_menu);
+  bind("菜单_打开数据库", on_open_database_menu);
+  bind("菜单_关闭数据库", close_database);
+  bind("菜单_备份数据库", on_backup_menu);
+  bind("菜单_退出", on_exit_menu);
+  bind("菜单_关于", show_about);
+}
+
+}  // namespace
+
+void init_manager_globals() { the_globals = std::make_unique<ManagerGlobals>(); }
+
+void release_globals() {
+  if (!the_globals) return;
+  the_globals->shown_rows = {};
+  the_globals->shown_table.close();
+  the_globals->manager_db.close();
+  the_globals.reset();
+}
+
+ManagerGlobals& globals() { return *the_globals; }
+ManagerWindow& manager_window() { return *the_units; }
+
+std::string path_text(const std::string& path) { return platform::utf8_to_gbk(path); }
+
+ManagerWindow::ManagerWindow(platform::ui::Window& w)
+    : window(w),
+      工具条1(w.unit<QToolBar>("工具条1")),
+      组合框_显示内容(w.unit<QComboBox>("组合框_显示内容")),
+      树型框1(w.unit<QTreeWidget>("树型框1")),
+      编辑框_表或视图定义(w.unit<QPlainTextEdit>("编辑框_表或视图定义")),
+      高级表格1(w.unit<platform::ui::DataGrid>("高级表格1")),
+      编辑框_表基本信息(w.unit<QLineEdit>("编辑框_表基本信息")),
+      超级按钮_写日志到文件(w.unit<QPushButton>("超级按钮_写日志到文件")),
+      超级按钮_清除日志(w.unit<QPushButton>("超级按钮_清除日志")),
+      编辑框_操作日志(w.unit<QPlainTextEdit>("编辑框_操作日志")),
+      分组框_字段读写(w.unit<QGroupBox>("分组框_字段读写")),
+      组合框_记录序号(w.unit<QComboBox>("组合框_记录序号")),
+      组合框_字段名称(w.unit<QComboBox>("组合框_字段名称")),
+      标签7(w.unit<QLabel>("标签7")),
+      标签8(w.unit<QLabel>("标签8")) {}
+
+void load_manager_window(const std::vector<std::string>& args) {
+  the_window = std::make_unique<platform::ui::Window>(manager_window_design);
+  the_window->move(50, 50);
+  the_units = std::make_unique<ManagerWindow>(*the_window);
+  ManagerWindow& w = *the_units;
+  w.window.unit<QLabel>("标签6").setFrameStyle(QFrame::HLine | QFrame::Sunken);
+  QObject::connect(&w.工具条1, &QToolBar::actionTriggered, &w.window,
+                   [](QAction* button) { on_toolbar_clicked(button->data().toInt()); });
+  QObject::connect(&w.超级按钮_写日志到文件, &QPushButton::clicked, &w.window, save_log_to_file);
+  QObject::connect(&w.超级按钮_清除日志, &QPushButton::clicked, &w.window, clear_log);
+  new LeftButtonDown(w.标签7, on_site_link_clicked);
+  new LeftButtonDown(w.标签8, on_forum_link_clicked);
+  bind_menus(w.window);
+  bind_structure_tree(w);
+  bind_record_grid(w);
+  w.window.show();
+  main_window_created(args);
+}
+
+void unload_manager_window() {
+  the_units.reset();
+  the_window.reset();
+}
+
+void main_window_created(const std::vector<std::string>& args) {
+  ManagerGlobals& g = globals();
+  g.base_caption = "dunlin（sdb文件编辑器） v1.0"_gbk;
+  manager_window().window.setWindowTitle(platform::to_qstring(g.base_caption));
+  close_database();
+  register_file_association();
+  g.row_limit = 1000;
+  if (!args.empty()) open_database_file(args.front(), false);
+}
+
+void on_toolbar_clicked(int index) {
+  switch (index) {
+    case kToolNewDatabase: on_new_database_menu(); break;
+    case kToolOpenDatabase: on_open_database_menu(); break;
+    case kToolCloseDatabase: close_database(); break;
+    default: break;  // the table, view and SQL buttons belong to their own windows
+  }
+}
+
+void on_exit_menu() {
+  close_database();
+  manager_window().window.close();
+}
+
+int program_start(int argc, char** argv) {
+  QApplication app(argc, argv);
+  quit_on_terminate_signal();
+  init_manager_globals();
+  std::vector<std::string> args;
+  const QStringList arguments = QCoreApplication::arguments();
+  for (qsizetype i = 1; i < arguments.size(); ++i) args.push_back(arguments[i].toStdString());
+  load_manager_window(args);
+  QApplication::exec();
+  unload_manager_window();
+  release_globals();
+  return 0;
+}
+
+}  // namespace dunlin
