@@ -1,0 +1,26 @@
+// The steps that every run over a rule's list page shares: fetching with the rule's cookie,
+// tidying the source and building an article's link from the link template.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/pattern.h"
+
+// One request for the page at url with the rule's user agent and its cookie cell, which takes
+// back the cookie merged with what the site set. The body up to its first NUL byte, converted
+// to GBK unless it is GBK already; empty on any failure.
+std::string fetch_rule_page(std::int64_t rule_id, const std::string& url, const std::string& ua,
+                            bool page_is_gbk);
+
+// Line feeds, carriage returns and tabs removed, then every two blanks made one in a single
+// left-to-right pass (four become two, three become two).
+std::string tidy_source(std::string_view page);
+
+// The link template with every "[p]" of the template's placeholders replaced by capture
+// group p of the match (a placeholder that is no number stands for the whole match).
+std::string build_link(const std::string& link_template,
+                       const std::vector<std::string>& placeholders, const SearchResult& match,
+                       std::string_view page);

@@ -1,0 +1,125 @@
+#include "platform/http_cookies.h"
+
+#include "platform/text.h"
+
+namespace platform {
+namespace {
+
+// Split at a delimiter; inner empty parts are kept, a trailing empty part (and so the only
+// part of an empty text) is dropped.
+std::vector<std::string> split_items(std::string_view text, std::string_view delimiter) {
+  std::vector<std::string> parts = split_text(text, delimiter);
+  if (!parts.empty() && parts.back().empty()) parts.pop_back();
+  return parts;
+}
+
+bool contains(std::string_view text, std::string_view part) {
+  return find_text(text, part) > 0;
+}
+
+void drop_last(std::string& text, size_t count) {
+  text.resize(text.size() >= count ? text.size() - count : 0);
+}
+
+}  // namespace
+
+std::string text_before_colon(std::string_view line) {
+  long at = find_text(line, ":");
+  return at < 0 ? std::string() : trim_text(line.substr(0, static_cast<size_t>(at - 1)));
+}
+
+std::string text_after_colon(std::string_view line) {
+  long at = find_text(line, ":");
+  return at < 0 ? std::string() : trim_text(line.substr(static_cast<size_t>(at)));
+}
+
+std::string complete_headers(std::string_view headers, std::string_view url, bool with_user_agent) {
+  std::string h(headers);
+  if (!contains(h, "Accept:")) h += h.empty() ? "Accept: */*" : "\r\nAccept: */*";
+  if (!contains(h, "Referer:")) h += "\r\nReferer: " + std::string(url);
+  if (!contains(h, "Accept-Language:")) h += "\r\nAccept-Language: zh-cn";
+  if (with_user_agent && !contains(h, "User-Agent:"))
+    h += "\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
+  if (!contains(h, "Content-Type:")) h += "\r\nContent-Type: application/x-www-form-urlencoded";
+  return h;
+}
+
+std::string normalise_set_cookie(std::string_view response_headers) {
+  return replace_text(response_headers, "Set-Cookie", "Set-Cookie", true);
+}
+
+std::string returned_cookies_from(std::string_view response_headers) {
+  std::string r;
+  for (const std::string& line : split_items(response_headers, "\r\n")) {
+    if (!contains(line, "Set-Cookie")) continue;
+    std::string value;
+    if (contains(line, ";")) {
+      // Only the first "name=value" of the line; its attributes follow the ";".
+      long at = find_text(line, "Set-Cookie:");
+      if (at > 0) {
+        long from = at + 11;
+        long end = find_text(line, ";", from);
+        if (end > from)
+          value = trim_text(std::string_view(line).substr(static_cast<size_t>(from - 1),
+                                                          static_cast<size_t>(end - from)));
+      }
+    } else {
+      value = trim_text(replace_text(line, "Set-Cookie:", "", true));
+    }
+    r += value + "; ";
+  }
+  drop_last(r, 2);
+  return r;
+}
+
+std::string remove_spaces(std::string_view text) {
+  return replace_text(replace_text(text, " ", ""), "\xA1\xA1", "");
+}
+
+std::string cookie_name(std::string_view item) {
+  long at = find_text(item, "=");
+  return trim_text(at < 0 ? item : item.substr(0, static_cast<size_t>(at - 1)));
+}
+
+bool cookie_name_in_list(const std::vector<std::string>& items, std::string_view name) {
+  for (const std::string& item : items)
+    if (cookie_name(item) == name) return true;
+  return false;
+}
+
+int find_text_in_array(const std::vector<std::string>& items, std::string_view text) {
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i] == text) return static_cast<int>(i) + 1;
+  return -1;
+}
+
+std::string remove_duplicate_items(std::string_view text, std::string_view delimiter) {
+  std::vector<std::string> seen;
+  std::string out;
+  for (const std::string& item : split_items(text, delimiter)) {
+    if (find_text_in_array(seen, item) > 0) continue;
+    seen.push_back(item);
+    out += item;
+    out += delimiter;
+  }
+  drop_last(out, delimiter.size());
+  return out;
+}
+
+std::string merge_cookies(std::string& cookie, std::string& returned_cookies) {
+  cookie = remove_spaces(cookie);
+  returned_cookies = remove_spaces(returned_cookies);
+  std::vector<std::string> merged = split_items(returned_cookies, ";");
+  for (const std::string& old : split_items(cookie, ";"))
+    if (!cookie_name_in_list(merged, cookie_name(old))) merged.push_back(old);
+  std::string c;
+  for (const std::string& item : merged) {
+    if (item.size() >= 8 && item.compare(item.size() - 8, 8, "=deleted") == 0) continue;
+    c += item + "; ";
+  }
+  drop_last(c, 2);
+  cookie = remove_duplicate_items(c, "; ");
+  return cookie;
+}
+
+}  // namespace platform

@@ -1,0 +1,256 @@
+// Page requests against servers started here on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <QProcess>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/page_steps.h"
+#include "engine/rule_table.h"
+#include "platform/http.h"
+#include "platform/http_winhttp.h"
+#include "platform/text.h"
+#include "platform/threads.h"
+#include "tests/support/http_server.h"
+#include "tests/support/temp_dir.h"
+
+using platform::winhttp_request;
+using platform::WinHttpParams;
+using test_support::HttpServer;
+using test_support::ReceivedRequest;
+using test_support::Reply;
+
+namespace {
+
+Reply ok(const std::string& body) {
+  return Reply{200, {}, body};
+}
+
+TEST(HttpRequest, SendsDefaultHeadersAndTheCookie) {
+  HttpServer server([](const ReceivedRequest&) { return ok("hello"); });
+  WinHttpParams p;
+  p.cookie = "a=1; b=2";
+  std::string body = winhttp_request(server.url("/list?x=1"), p);
+  EXPECT_EQ(body, "hello");
+  EXPECT_EQ(p.status, 200);
+  ASSERT_EQ(server.requests().size(), 1u);
+  const ReceivedRequest r = server.requests()[0];
+  EXPECT_EQ(r.method, "GET");
+  EXPECT_EQ(r.target, "/list?x=1");
+  EXPECT_EQ(r.header("Cookie"), "a=1; b=2");
+  EXPECT_EQ(r.header("Accept"), "*/*");
+  EXPECT_EQ(r.header("Referer"), server.url("/list?x=1"));
+  EXPECT_EQ(r.header("Accept-Language"), "zh-cn");
+  EXPECT_EQ(r.header("User-Agent"), "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)");
+  EXPECT_EQ(r.header("Content-Type"), "application/x-www-form-urlencoded");
+  // The completed header text comes back.
+  EXPECT_EQ(p.extra_headers.substr(0, 13), "Accept: */*\r\n");
+  EXPECT_EQ(p.cookie, "a=1; b=2");
+}
+
+TEST(HttpRequest, RuleUserAgentMethodsAndBodies) {
+  HttpServer server([](const ReceivedRequest& r) { return ok(r.method + ":" + r.body); });
+  WinHttpParams p;
+  p.extra_headers = "User-Agent: RuleAgent/1.0\r\nX-Evil: a\rInjected: b";
+  EXPECT_EQ(winhttp_request(server.url(), p), "GET:");
+  ReceivedRequest r = server.requests().back();
+  EXPECT_EQ(r.header("User-Agent"), "RuleAgent/1.0");
+  // Line breaks inside a value never start a header of their own.
+  EXPECT_EQ(r.header("Injected"), "");
+  EXPECT_EQ(r.header("X-Evil"), "aInjected: b");
+
+  WinHttpParams post;
+  post.method = 1;
+  post.post_text = "k=v";
+  EXPECT_EQ(winhttp_request(server.url(), post), "POST:k=v");
+  WinHttpParams bytes;
+  bytes.method = 1;
+  bytes.post_text = "ignored";
+  bytes.post_bytes = std::string("\x01\x02", 2);
+  EXPECT_EQ(winhttp_request(server.url(), bytes), std::string("POST:\x01\x02", 7));
+  WinHttpParams odd;
+  odd.method = 7;  // any unknown method is a GET
+  EXPECT_EQ(winhttp_request(server.url(), odd), "GET:");
+  WinHttpParams head;
+  head.method = 2;
+  EXPECT_EQ(winhttp_request(server.url(), head), "");
+  EXPECT_EQ(head.status, 200);
+  EXPECT_EQ(server.requests().back().method, "HEAD");
+}
+
+TEST(HttpRequest, MergesTheCookiesTheSiteSets) {
+  HttpServer server([](const ReceivedRequest&) {
+    return Reply{200, {"Set-Cookie: b=3; path=/", "set-cookie: c=deleted; path=/"}, "x"};
+  });
+  WinHttpParams p;
+  p.cookie = "a=1; b=2";
+  winhttp_request(server.url(), p);
+  EXPECT_EQ(p.cookie, "b=3; a=1");
+  EXPECT_EQ(p.returned_cookies, "b=3;c=deleted");
+  EXPECT_NE(p.response_headers.find("Set-Cookie: c=deleted; path=/\r\n"), std::string::npos);
+  EXPECT_EQ(p.response_headers.find("HTTP/1.1"), std::string::npos);
+}
+
+TEST(HttpRequest, ErrorStatusBodyIsReturned) {
+  HttpServer server([](const ReceivedRequest&) { return Reply{404, {}, "gone"}; });
+  WinHttpParams p;
+  EXPECT_EQ(winhttp_request(server.url("/missing"), p), "gone");
+  EXPECT_EQ(p.status, 404);
+}
+
+TEST(HttpRequest, RefusedPortGivesNothingButNormalisesTheCookie) {
+  WinHttpParams p;
+  p.cookie = "a=1;b=2; c=deleted";
+  p.timeout_s = 2;
+  std::string body =
+      winhttp_request("http://127.0.0.1:" + std::to_string(test_support::closed_port()) + "/", p);
+  EXPECT_EQ(body, "");
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.response_headers, "");
+  EXPECT_EQ(p.returned_cookies, "");
+  EXPECT_EQ(p.cookie, "a=1; b=2");
+}
+
+TEST(HttpRequest, StalledServerEndsAtTheTimeOut) {
+  HttpServer server([](const ReceivedRequest&) { return Reply::stalled(); });
+  WinHttpParams p;
+  p.timeout_s = 1;
+  EXPECT_EQ(winhttp_request(server.url(), p), "");
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST(HttpRequest, RedirectsFollowedUnlessTurnedOff) {
+  HttpServer server([](const ReceivedRequest& r) {
+    if (r.target == "/old") return Reply{302, {"Location: /new", "Set-Cookie: hop=1"}, "moved"};
+    return Reply{200, {"Set-Cookie: end=2"}, "arrived"};
+  });
+  WinHttpParams follow;
+  EXPECT_EQ(winhttp_request(server.url("/old"), follow), "arrived");
+  EXPECT_EQ(follow.status, 200);
+  EXPECT_EQ(follow.cookie, "end=2");  // the headers are the final response's
+  WinHttpParams stay;
+  stay.no_redirect = true;
+  EXPECT_EQ(winhttp_request(server.url("/old"), stay), "moved");
+  EXPECT_EQ(stay.status, 302);
+  EXPECT_EQ(stay.cookie, "hop=1");
+}
+
+TEST(HttpRequest, GbkAddressGoesOutAsUtf8) {
+  HttpServer server([](const ReceivedRequest&) { return ok(""); });
+  WinHttpParams p;
+  winhttp_request(server.url("/") + "新闻 1"_gbk, p);
+  EXPECT_EQ(server.requests().back().target, "/%E6%96%B0%E9%97%BB%201");
+}
+
+TEST(HttpRequest, ProxyReceivesTheRequestAndCredentials) {
+  HttpServer proxy([](const ReceivedRequest&) { return ok("via proxy"); });
+  WinHttpParams p;
+  p.proxy = "127.0.0.1:" + std::to_string(proxy.port());
+  p.proxy_user = "u";
+  p.proxy_password = "pw";
+  EXPECT_EQ(winhttp_request("http://example.invalid/page", p), "via proxy");
+  ReceivedRequest r = proxy.requests().back();
+  EXPECT_EQ(r.target, "http://example.invalid/page");
+  EXPECT_EQ(r.header("Proxy-Authorization"), "Basic dTpwdw==");
+}
+
+TEST(HttpRequest, StopRequestEndsAStalledTransfer) {
+  HttpServer server([](const ReceivedRequest&) { return Reply::stalled(); });
+  std::string body = "unset";
+  int status = -1;
+  const std::string url = server.url();
+  platform::ThreadHandle worker = platform::start_thread(
+      [&](int) {
+        WinHttpParams p;
+        p.timeout_s = 60;
+        body = winhttp_request(url, p);
+        status = p.status;
+      },
+      0);
+  while (server.requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  worker.request_stop();
+  ASSERT_TRUE(worker.join(10000));  // far below the 60-second limit of the request
+  EXPECT_EQ(body, "");
+  EXPECT_EQ(status, 0);
+}
+
+TEST(HttpRequest, Utf8PageBecomesGbkAndTheCookieCellIsKept) {
+  HttpServer server([](const ReceivedRequest&) {
+    return Reply{200, {"Set-Cookie: s=2; path=/"}, "新文章"};
+  });
+  clear_rule_table();
+  store_rule_row({"3", "1", "0", "r", server.url(), "t=1"});
+  EXPECT_EQ(fetch_rule_page(3, server.url(), "UA", false), "新文章"_gbk);
+  EXPECT_EQ(rule_cell(3, kRuleCookie), "s=2; t=1");
+  EXPECT_EQ(server.requests().back().header("Cookie"), "t=1");
+  EXPECT_EQ(server.requests().back().header("User-Agent"), "UA");
+  EXPECT_EQ(fetch_rule_page(3, server.url(), "UA", true), "新文章");
+  EXPECT_EQ(server.requests().back().header("Cookie"), "s=2; t=1");
+  clear_rule_table();
+}
+
+// A TLS server with a certificate made for this test only.
+class TlsServer : public testing::Test {
+ protected:
+  void SetUp() override {
+    cert_ = dir_.file("cert.pem");
+    QProcess make;
+    make.start("openssl",
+               {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                QString::fromStdString(dir_.file("key.pem")), "-out", QString::fromStdString(cert_),
+                "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+    ASSERT_TRUE(make.waitForFinished(60000));
+    ASSERT_EQ(make.exitCode(), 0);
+    port_ = test_support::closed_port();
+    server_.start("openssl", {"s_server", "-accept", QString("127.0.0.1:%1").arg(port_), "-cert",
+                              QString::fromStdString(cert_), "-key",
+                              QString::fromStdString(dir_.file("key.pem")), "-www", "-quiet"});
+    ASSERT_TRUE(server_.waitForStarted());
+    // Ready once it accepts connections.
+    for (int i = 0; i < 500 && !accepts(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(accepts());
+  }
+  void TearDown() override {
+    server_.kill();
+    server_.waitForFinished();
+  }
+  bool accepts() const {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port_));
+    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    close(fd);
+    return ok;
+  }
+  std::string url() const { return "https://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+  test_support::TempDir dir_;
+  std::string cert_;
+  int port_ = 0;
+  QProcess server_;
+};
+
+TEST_F(TlsServer, SelfSignedCertificateIsRefused) {
+  WinHttpParams p;
+  p.cookie = "login=secret";
+  EXPECT_EQ(winhttp_request(url(), p), "");
+  EXPECT_EQ(p.status, 0);
+  // The same server is reached once its certificate is trusted.
+  platform::HttpRequest trusted;
+  trusted.url = url();
+  trusted.ca_file = cert_;
+  platform::HttpResponse r = platform::http_exchange(trusted);
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.status, 200);
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// A loopback HTTP server for tests: listens on 127.0.0.1 on a port of its own, answers each
+// request on its own thread with what the handler returns, and records every request.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace test_support {
+
+struct ReceivedRequest {
+  std::string method;
+  std::string target;                     // as on the request line
+  std::vector<std::string> header_lines;  // "Name: value", in the order received
+  std::string body;
+
+  // The value of the first header with this name (ASCII case ignored); empty without one.
+  std::string header(const std::string& name) const;
+};
+
+struct Reply {
+  int status = 200;
+  std::vector<std::string> header_lines;  // besides Content-Length and Connection
+  std::string body;
+  bool stall = false;  // accept the request and never answer (until the server stops)
+
+  static Reply stalled() {
+    Reply r;
+    r.stall = true;
+    return r;
+  }
+};
+
+class HttpServer {
+ public:
+  using Handler = std::function<Reply(const ReceivedRequest&)>;
+
+  explicit HttpServer(Handler handler);
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  int port() const { return port_; }
+  // "http://127.0.0.1:port" + path.
+  std::string url(const std::string& path = "/") const;
+  std::vector<ReceivedRequest> requests() const;
+  void set_handler(Handler handler);
+
+ private:
+  void serve();
+  void answer(int connection);
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  mutable std::mutex mutex_;
+  Handler handler_;
+  std::vector<ReceivedRequest> requests_;
+  std::thread thread_;
+};
+
+// A port on 127.0.0.1 where nothing listens.
+int closed_port();
+
+}  // namespace test_support
