@@ -1,0 +1,48 @@
+// A dunlin main window on real files: the program directory, the XDG directories and the
+// database files live in a temporary directory, prompts are scripted and the clock is fixed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dbmanager/manager.h"
+#include "platform/prompt.h"
+#include "tests/support/temp_dir.h"
+
+namespace dunlin_test {
+
+class ManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Loads the main window with these command-line arguments.
+  void start(const std::vector<std::string>& args = {});
+  // A database file made by running `sql`.
+  std::string make_db(const std::string& name, const std::string& sql);
+
+  dunlin::ManagerWindow& w() { return dunlin::manager_window(); }
+  dunlin::ManagerGlobals& g() { return dunlin::globals(); }
+  std::string log() const;
+  std::string caption() const;
+  // Selects the tree item of that text (a GBK name), which shows it.
+  void select(const std::string& name);
+  // Edits a grid cell as the user does: opens the editor, types, presses Enter.
+  void edit_cell(int row, int column, const std::string& gbk);
+  // The texts of the tree's items in tree order.
+  std::vector<std::string> tree_texts() const;
+
+  test_support::TempDir dir;
+  std::string program_dir;
+  platform::ScriptedPrompts prompts;
+
+ private:
+  std::string old_path_;
+};
+
+// The fixed time of backup copies: 18 September 2017, 10:05:03.
+std::tm fixed_time();
+
+}  // namespace dunlin_test

@@ -1,0 +1,173 @@
+#include <regex>
+
+#include "dbmanager/database_files.h"
+#include "dbmanager/record_grid.h"
+#include "dbmanager/structure_tree.h"
+#include "platform/text.h"
+#include "platform/ui/widgets.h"
+#include "tests/dbmanager/manager_fixture.h"
+
+using namespace dunlin_test;
+
+namespace {
+
+std::string fill_sql(int rows) {
+  return "create table t(x); with recursive n(i) as (select 1 union all select i + 1 from n "
+         "where i < " +
+         std::to_string(rows) + ") insert into t select i from n where " +
+         std::to_string(rows) + " > 0;";
+}
+
+// The summary with its milliseconds replaced by "N".
+std::string summary() {
+  std::string text = platform::ui::text_of(dunlin::manager_window().编辑框_表基本信息);
+  return std::regex_replace(text, std::regex("耗时[0-9]+毫秒"_gbk), "耗时N毫秒"_gbk);
+}
+
+}  // namespace
+
+using RecordGrid = ManagerTest;
+
+TEST_F(RecordGrid, ShowsTheFirstThousandRowsAndTheSummary) {
+  struct Case {
+    int rows;
+    std::string summary;
+  } cases[] = {
+      {0, "共0条记录，已全部显示，耗时N毫秒。可直接修改文本字段。"_gbk},
+      {999, "共999条记录，已全部显示，耗时N毫秒。可直接修改文本字段。"_gbk},
+      {1000, "共1000条记录，显示前1000条，耗时N毫秒。可直接修改文本字段。"_gbk},
+      {5000, "共5000条记录，显示前1000条，耗时N毫秒。可直接修改文本字段。"_gbk},
+  };
+  start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    const std::string path = make_db("rows" + std::to_string(c.rows) + ".sdb", fill_sql(c.rows));
+    dunlin::close_database();
+    ASSERT_TRUE(dunlin::open_database_file(path, false));
+    select("t");
+    EXPECT_EQ(summary(), c.summary);
+    const int shown = std::min(c.rows, 1000);
+    platform::ui::DataGrid& grid = w().高级表格1;
+    EXPECT_EQ(grid.row_count(), std::max(shown + 1, 1));
+    EXPECT_EQ(grid.column_count(), 2);
+    EXPECT_EQ(grid.cell(0, 0), "序号"_gbk);
+    EXPECT_EQ(w().组合框_记录序号.count(), shown);
+    EXPECT_EQ(w().组合框_字段名称.count(), 1);
+    EXPECT_EQ(w().组合框_字段名称.currentIndex(), -1);
+    if (shown > 0) {
+      EXPECT_EQ(grid.cell(0, 1), "x");
+      EXPECT_EQ(grid.cell(shown, 0), std::to_string(shown));
+      EXPECT_EQ(grid.cell(shown, 1), std::to_string(shown));
+    } else {
+      EXPECT_EQ(grid.cell(0, 1), "");  // no column names without rows
+    }
+    EXPECT_TRUE(w().分组框_字段读写.isVisibleTo(&w().window));
+    const std::string text = log();
+    EXPECT_EQ(text.substr(text.rfind("\r\n")), "\r\n打开表：t"_gbk);
+  }
+}
+
+TEST_F(RecordGrid, ShowsAViewReadOnly) {
+  std::string path = make_db("a.sdb", fill_sql(12) + "create view v as select x * 2 as y from t;");
+  start({path});
+  select("v");
+  EXPECT_EQ(summary(), "共12条记录，已全部显示，耗时N毫秒。"_gbk);
+  EXPECT_EQ(platform::ui::text_of(w().编辑框_表或视图定义), "CREATE VIEW v as select x * 2 as y from t");
+  EXPECT_EQ(w().高级表格1.cell(12, 1), "24");
+  EXPECT_FALSE(w().高级表格1.editable());
+  EXPECT_FALSE(w().分组框_字段读写.isVisibleTo(&w().window));
+  const std::string text = log();
+  EXPECT_EQ(text.substr(text.rfind("\r\n")), "\r\n打开视图：v"_gbk);
+}
+
+TEST_F(RecordGrid, NamesThatNeedQuotingAreShownAndEdited) {
+  start({make_db("a.sdb", "")});
+  for (const std::string& name : {std::string("order"), std::string("my table"),
+                                  std::string("a\"b"), "表一"_gbk}) {
+    SCOPED_TRACE(name);
+    const std::string table = platform::quote_identifier(name);
+    const std::string column = platform::quote_identifier("值"_gbk);
+    ASSERT_TRUE(g().manager_db.execute("create table " + table + "(" + column +
+                                       ", \"from\"); insert into " + table + " values('x', 'f');"));
+    dunlin::reload_structure();
+    select(name);
+    EXPECT_EQ(w().高级表格1.cell(1, 1), "x");
+    edit_cell(1, 1, "y");
+    EXPECT_TRUE(prompts.seen().empty()) << prompts.seen().front().text;
+    EXPECT_EQ(g().manager_db.query_int("select count(*) from " + table + " where " + column + " = 'y'"), 1);
+    const std::string text = log();
+    EXPECT_EQ(text.substr(text.rfind("\r\n")), "\r\n已修改 值 字段值：y"_gbk);
+  }
+}
+
+TEST_F(RecordGrid, EditsLandInTheRowTheyWereMadeIn) {
+  std::string path = make_db("a.sdb",
+                             "create table t(id integer primary key, v text);"
+                             "insert into t values(30, 'c'); insert into t values(10, 'a');"
+                             "insert into t values(20, 'b'); insert into t values(40, 'd');"
+                             "delete from t where id = 20;");
+  start({path});
+  select("t");
+  platform::ui::DataGrid& grid = w().高级表格1;
+  ASSERT_EQ(grid.cell(2, 1), "30");
+  edit_cell(2, 2, "changed");
+  EXPECT_EQ(g().manager_db.query_int("select id from t where v = 'changed'"), 30);
+
+  // Writing the row-id column moves the record; the grid follows it.
+  edit_cell(1, 1, "50");
+  EXPECT_EQ(grid.cell(1, 1), "30");
+  EXPECT_EQ(grid.cell(3, 1), "50");
+  edit_cell(3, 2, "last");
+  EXPECT_EQ(g().manager_db.query_int("select id from t where v = 'last'"), 50);
+  EXPECT_EQ(g().manager_db.query_int("select count(*) from t"), 3);
+
+  // Leaving a cell as it was writes nothing.
+  const std::string before = log();
+  edit_cell(2, 2, "d");
+  EXPECT_EQ(log(), before);
+}
+
+TEST_F(RecordGrid, AShadowedRowIdColumnCausesNoMassUpdate) {
+  std::string path = make_db("a.sdb",
+                             "create table t(_rowid_ text, v text);"
+                             "insert into t values('1 OR 1=1', 'a'), ('2', 'b'), ('3', 'c');");
+  start({path});
+  select("t");
+  ASSERT_TRUE(w().高级表格1.editable());
+  edit_cell(1, 2, "A");
+  edit_cell(2, 2, "B");
+  platform::SqliteDataset rows(g().manager_db);
+  ASSERT_TRUE(rows.open("select v from t order by rowid"));
+  EXPECT_EQ(rows.rows(), (std::vector<std::vector<std::string>>{{"A"}, {"B"}, {"c"}}));
+}
+
+TEST_F(RecordGrid, TableWithoutUsableRowIdsIsReadOnly) {
+  std::string path = make_db("a.sdb",
+                             "create table shadowed(rowid, _rowid_, oid, v); insert into shadowed "
+                             "values(1, 2, 3, 4);"
+                             "create table keyed(k primary key, v) without rowid; insert into keyed "
+                             "values(1, 2);");
+  start({path});
+  for (const char* name : {"shadowed", "keyed"}) {
+    SCOPED_TRACE(name);
+    select(name);
+    EXPECT_FALSE(w().高级表格1.editable());
+    EXPECT_EQ(summary(), "共1条记录，已全部显示，耗时N毫秒。"_gbk);
+  }
+}
+
+TEST_F(RecordGrid, FailedWriteShowsTheEnginesText) {
+  std::string path = make_db(
+      "a.sdb",
+      "create table t(a text, b text not null as (nullif(a, ''))); insert into t(a) values('x');");
+  start({path});
+  select("t");
+  edit_cell(1, 1, "");
+  ASSERT_EQ(prompts.seen().size(), 1u);
+  EXPECT_EQ(prompts.seen()[0].text,
+            "修改字段值失败！错误信息如下：\r\n\r\nNOT NULL constraint failed: t.b"_gbk);
+  EXPECT_EQ(prompts.seen()[0].title, "错误："_gbk);
+  EXPECT_EQ(prompts.seen()[0].flags, platform::kIconError);
+  EXPECT_EQ(w().高级表格1.cell(1, 1), "");
+  EXPECT_EQ(g().manager_db.query_int("select count(*) from t where a = 'x'"), 1);
+}
