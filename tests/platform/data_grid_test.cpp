@@ -1,0 +1,113 @@
+#include "platform/ui/data_grid.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "platform/text.h"
+
+using platform::ui::ColumnKind;
+using platform::ui::DataGrid;
+
+namespace {
+
+std::vector<std::string> column(const DataGrid& grid, int c) {
+  std::vector<std::string> texts;
+  for (int r = 0; r < grid.row_count(); ++r) texts.push_back(grid.cell(r, c));
+  return texts;
+}
+
+// Opens the editor of a cell as a double click would.
+QWidget* open_editor(DataGrid& grid, int row, int col) {
+  QModelIndex index = grid.model()->index(row - grid.fixed_rows(), col - grid.fixed_columns());
+  grid.setCurrentIndex(index);
+  static_cast<QAbstractItemView&>(grid).edit(index);
+  for (QWidget* w : grid.viewport()->findChildren<QWidget*>())
+    if (w->isVisible() && (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w))) return w;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(DataGrid, RowsAndColumnsInsertedAndDeletedAtPositions) {
+  DataGrid grid;
+  grid.set_row_count(3);
+  grid.set_column_count(1);
+  grid.set_cells({{"h"}, {"a"}, {"b"}});
+  grid.set_fixed_rows(1);
+  grid.insert_row(2);
+  grid.set_cell(2, 0, "new");
+  grid.insert_row(99);  // beyond the last row: appended
+  grid.set_cell(4, 0, "end");
+  grid.insert_row(0);   // before the normal rows: appended
+  EXPECT_EQ(column(grid, 0), (std::vector<std::string>{"h", "a", "new", "b", "end", ""}));
+  grid.delete_row(1);
+  grid.delete_row(0);   // the fixed row stays
+  grid.delete_row(42);
+  EXPECT_EQ(column(grid, 0), (std::vector<std::string>{"h", "new", "b", "end", ""}));
+
+  grid.set_fixed_columns(1);
+  grid.insert_column("mid", 1);
+  grid.insert_column("last", 0);  // before the normal columns: appended
+  EXPECT_EQ(grid.column_count(), 3);
+  EXPECT_EQ(grid.cell(0, 1), "mid");
+  EXPECT_EQ(grid.cell(0, 2), "last");
+  EXPECT_EQ(grid.model()->headerData(0, Qt::Horizontal).toString(), "mid");
+  EXPECT_EQ(grid.model()->headerData(0, Qt::Vertical).toString(), "new");
+}
+
+TEST(DataGrid, CursorAndEditEventsUseGridCoordinates) {
+  DataGrid grid;
+  grid.show();
+  grid.set_row_count(3);
+  grid.set_column_count(3);
+  grid.set_fixed_rows(1);
+  grid.set_fixed_columns(1);
+  grid.set_cell(2, 2, "old");
+  QSignalSpy moved(&grid, &DataGrid::cursor_moved);
+  QSignalSpy begins(&grid, &DataGrid::edit_begins);
+  QSignalSpy finished(&grid, &DataGrid::edit_finished);
+  EXPECT_EQ(grid.cursor_row(), -1);
+  grid.set_cursor(2, 2);
+  ASSERT_EQ(moved.size(), 1);
+  EXPECT_EQ(moved[0], (QList<QVariant>{2, 2}));
+  auto* editor = qobject_cast<QLineEdit*>(open_editor(grid, 2, 2));
+  ASSERT_NE(editor, nullptr);
+  ASSERT_EQ(begins.size(), 1);
+  EXPECT_EQ(begins[0], (QList<QVariant>{2, 2}));
+  editor->setText("new");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(finished.size(), 1);
+  EXPECT_EQ(finished[0], (QList<QVariant>{2, 2}));
+  EXPECT_EQ(grid.cell(2, 2), "new");
+
+  grid.set_editable(false);
+  EXPECT_EQ(open_editor(grid, 1, 1), nullptr);
+}
+
+TEST(DataGrid, TypedColumnsGiveTheirEditors) {
+  DataGrid grid;
+  grid.show();
+  grid.set_row_count(2);
+  grid.set_column_count(2);
+  grid.set_column_kind(0, ColumnKind::Number);
+  grid.set_column_kind(1, ColumnKind::DropDown, {"TEXT", "INTEGER"});
+  auto* number = qobject_cast<QLineEdit*>(open_editor(grid, 0, 0));
+  ASSERT_NE(number, nullptr);
+  QTest::keyClicks(number, "-1a2.5");
+  EXPECT_EQ(number->text(), "-12.5");
+  QTest::keyClick(number, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(grid.cell(0, 0), "-12.5");
+
+  auto* list = qobject_cast<QComboBox*>(open_editor(grid, 1, 1));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count(), 2);
+  list->setCurrentIndex(1);
+  grid.set_cursor(0, 0);  // moving on commits the editor
+  EXPECT_EQ(grid.cell(1, 1), "INTEGER");
+}

@@ -1,0 +1,106 @@
+#include "platform/sqlite_table.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/text.h"
+#include "tests/support/temp_dir.h"
+
+using namespace platform;
+
+namespace {
+
+class SqliteTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(db.open(dir.file("t.sdb"), true)); }
+  test_support::TempDir dir;
+  SqliteDB db;
+};
+
+}  // namespace
+
+TEST_F(SqliteTableTest, TableExistsComparesTheWholeNameIgnoringAsciiCase) {
+  ASSERT_TRUE(db.execute("create table Order_1(x); create view v as select 1;"));
+  EXPECT_TRUE(db.table_exists("order_1"));
+  EXPECT_TRUE(db.table_exists("V"));
+  EXPECT_FALSE(db.table_exists("order%"));
+  EXPECT_FALSE(db.table_exists("order_"));
+  EXPECT_FALSE(db.table_exists("x' OR '1'='1"));
+  EXPECT_FALSE(db.table_exists(""));
+}
+
+TEST_F(SqliteTableTest, NamesAndDefinitions) {
+  ASSERT_TRUE(db.execute("create table b(x); create table a(x); create view v as select 1;"
+                         "create temp table tt(y);"));
+  EXPECT_EQ(db.table_names(true, false), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(db.table_names(false, true), (std::vector<std::string>{"v"}));
+  EXPECT_EQ(db.table_names(true, true), (std::vector<std::string>{"a", "b", "v"}));
+  EXPECT_EQ(db.table_names(true, false, true), (std::vector<std::string>{"tt"}));
+  EXPECT_TRUE(db.table_names(false, false).empty());
+  EXPECT_EQ(db.create_sql("a"), "CREATE TABLE a(x)");
+  EXPECT_EQ(db.create_sql("tt"), "CREATE TABLE tt(y)");
+  EXPECT_EQ(db.create_sql("A"), "");  // exact name
+}
+
+TEST_F(SqliteTableTest, ShortErrorTextIsCutOnACharacterBoundary) {
+  EXPECT_EQ(db.short_error_text(), "");  // "not an error"
+  // An odd number of ASCII bytes before the Chinese text puts byte 199 inside a character.
+  std::string name = "x";
+  for (int i = 0; i < 150; ++i) name += "表"_gbk;
+  EXPECT_FALSE(db.execute("select * from " + quote_identifier(name)));
+  const std::string text = db.short_error_text();
+  EXPECT_LE(text.size(), 199u);
+  EXPECT_GE(text.size(), 198u);
+  EXPECT_EQ(text.rfind("no such table: ", 0), 0u);
+  // Whole characters only: the text converts back without a broken last character.
+  EXPECT_EQ(utf8_to_gbk(gbk_to_utf8(text)), text);
+}
+
+TEST_F(SqliteTableTest, CreateTableBuildsTypeWords) {
+  std::vector<SqliteFieldInfo> fields = {{"id", -1, 0},     {"n", 3, 0},  {"d", 5, 0},
+                                         {"t", 10, 20},     {"b", 11, 0}, {"", 10, 0},
+                                         {"plain", 0, 0},   {"odd", 99, 0}, {"my col", 8, 0}};
+  ASSERT_TRUE(create_table(db, "new table", fields));
+  EXPECT_EQ(db.create_sql("new table"),
+            "CREATE TABLE \"new table\" (\"id\" INTEGER PRIMARY KEY, \"n\" INTEGER, \"d\" NUMERIC, "
+            "\"t\" TEXT(20), \"b\" BLOB, \"plain\", \"odd\" NONE, \"my col\" TEXT)");
+  EXPECT_TRUE(drop_table(db, "new table"));
+  EXPECT_FALSE(db.table_exists("new table"));
+  EXPECT_FALSE(create_table(db, "", fields));
+}
+
+TEST_F(SqliteTableTest, OpensWithCountAndAlias) {
+  ASSERT_TRUE(db.execute("create table t(_rowid_ text, v); insert into t values('1 OR 1=1', 'a');"
+                         "insert into t values('2', 'b'); create view w as select v from t;"
+                         "create table k(a primary key) without rowid;"));
+  SqliteTable table;
+  ASSERT_TRUE(table.open(db, "t"));
+  EXPECT_EQ(table.column_names(), (std::vector<std::string>{"_rowid_", "v"}));
+  EXPECT_EQ(table.row_count(), 2);
+  EXPECT_EQ(table.rowid_alias(), "rowid");
+  ASSERT_TRUE(table.open(db, "w"));
+  EXPECT_TRUE(table.is_view());
+  EXPECT_FALSE(table.rows_addressable());
+  ASSERT_TRUE(table.open(db, "k"));
+  EXPECT_FALSE(table.rows_addressable());
+  EXPECT_FALSE(table.open(db, "missing"));
+  EXPECT_FALSE(table.is_open());
+}
+
+TEST_F(SqliteTableTest, ReadsOnlyTheFirstRowsInRowIdOrderAndUpdatesByRowId) {
+  ASSERT_TRUE(db.execute("create table t(id integer primary key, v, b blob);"
+                         "insert into t values(5, 'five', x'00ff'), (2, NULL, NULL), (9, 'nine', NULL);"));
+  SqliteTable table;
+  ASSERT_TRUE(table.open(db, "t"));
+  auto rows = table.read_first_rows(2);
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(rows->columns, (std::vector<std::string>{"id", "v", "b"}));
+  EXPECT_EQ(rows->rowids, (std::vector<std::int64_t>{2, 5}));
+  EXPECT_EQ(rows->rows, (std::vector<std::vector<std::string>>{{"2", "", ""},
+                                                               {"5", "five", std::string("\0\xff", 2)}}));
+  EXPECT_EQ(table.update_field(5, 1, std::string("FIVE")), 5);
+  EXPECT_EQ(db.query_int("select count(*) from t where v = 'FIVE'"), 1);
+  // Writing the row-id column gives the row's new id.
+  EXPECT_EQ(table.update_field(5, 0, std::string("7")), 7);
+  EXPECT_EQ(table.update_field(5, 1, std::string("gone")), std::nullopt);
+  EXPECT_EQ(table.update_field(7, 3, std::string("no column")), std::nullopt);
+}
