@@ -116,11 +116,21 @@ std::optional<std::string> save_file_dialog(const std::string& title, const std:
   return file_dialog(PromptKind::SaveFile, title, filter, parent);
 }
 
-bool open_in_browser(const std::string& url) {
-  QUrl target(QString::fromStdString(gbk_to_utf8(url)), QUrl::StrictMode);
+namespace {
+QUrl browser_target(const std::string& url) {
+  return QUrl(QString::fromStdString(gbk_to_utf8(url)), QUrl::StrictMode);
+}
+}  // namespace
+
+bool is_browser_address(const std::string& url) {
+  QUrl target = browser_target(url);
   QString scheme = target.scheme().toLower();
-  if (!target.isValid() || (scheme != "http" && scheme != "https") || target.host().isEmpty())
-    return false;
+  return target.isValid() && (scheme == "http" || scheme == "https") && !target.host().isEmpty();
+}
+
+bool open_in_browser(const std::string& url) {
+  if (!is_browser_address(url)) return false;
+  QUrl target = browser_target(url);
   if (scripted(Prompt{PromptKind::Browser, url, {}, 0, {}})) return true;
   bool opened = false;
   ui_call([&] { opened = QDesktopServices::openUrl(target); });

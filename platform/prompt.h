@@ -63,6 +63,8 @@ std::optional<std::string> save_file_dialog(const std::string& title, const std:
                                             QWidget* parent = nullptr);
 // Opens an http or https address in the default browser; anything else does nothing.
 bool open_in_browser(const std::string& url);
+// True for the addresses open_in_browser opens: http or https with a host.
+bool is_browser_address(const std::string& url);
 
 // A responder for tests: records every prompt and answers from a queue (then with defaults).
 class ScriptedPrompts {
