@@ -31,7 +31,9 @@ constexpr std::initializer_list<int> kDatabaseButtons = {2, 3, 4, 5, 6, 7, 8, 9,
 
 }  // namespace
 
-void set_clock(std::function<std::tm()> clock) { clock_override = std::move(clock); }
+void set_clock(std::function<std::tm()> clock) {
+  clock_override = std::move(clock);
+}
 
 std::string backup_time_text(const std::tm& t) {
   auto n = [](int value) { return std::to_string(value); };
@@ -57,7 +59,8 @@ void set_toolbar_buttons_state(bool disable, std::initializer_list<int> indexes)
 void set_db_menus_disabled(bool disabled) {
   platform::ui::Window& w = manager_window().window;
   w.menu_item("菜单_关闭数据库").setEnabled(!disabled);
-  for (const char* menu : {"表", "视图", "其它操作"}) w.menu(menu).menuAction()->setEnabled(!disabled);
+  for (const char* menu : {"表", "视图", "其它操作"})
+    w.menu(menu).menuAction()->setEnabled(!disabled);
 }
 
 void open_database_dialog(bool create) {
@@ -139,8 +142,14 @@ void close_database() {
   clear_table_view();
 }
 
-void on_new_database_menu() { open_database_dialog(true); }
-void on_open_database_menu() { open_database_dialog(false); }
-void on_backup_menu() { backup_database_file(globals().current_db_path); }
+void on_new_database_menu() {
+  open_database_dialog(true);
+}
+void on_open_database_menu() {
+  open_database_dialog(false);
+}
+void on_backup_menu() {
+  backup_database_file(globals().current_db_path);
+}
 
 }  // namespace dunlin

@@ -76,7 +76,11 @@ const MenuItemDesign menu_items[] = {
 const WindowDesign manager_window_design{
     "manager_window", "dunlin（sdb文件编辑器） v1.0", 799, 589, kMenuBar, units, menu_items};
 
-std::string database_file_filter() { return "Sqlite数据库文件 (*.sdb);;所有文件 (*)"_gbk; }
-std::string text_file_filter() { return "文本文件 (*.txt);;所有文件 (*)"_gbk; }
+std::string database_file_filter() {
+  return "Sqlite数据库文件 (*.sdb);;所有文件 (*)"_gbk;
+}
+std::string text_file_filter() {
+  return "文本文件 (*.txt);;所有文件 (*)"_gbk;
+}
 
 }  // namespace dunlin

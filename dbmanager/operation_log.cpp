@@ -47,7 +47,9 @@ void save_log_to_file() {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(*path)));
 }
 
-void clear_log() { platform::ui::set_text(manager_window().编辑框_操作日志, ""); }
+void clear_log() {
+  platform::ui::set_text(manager_window().编辑框_操作日志, "");
+}
 
 void show_db_error(const std::string& message) {
   platform::message_box(
@@ -62,7 +64,11 @@ void show_about() {
   platform::open_in_browser(kSiteUrl);
 }
 
-void on_site_link_clicked() { platform::open_in_browser(kSiteUrl); }
-void on_forum_link_clicked() { platform::open_in_browser(kForumUrl); }
+void on_site_link_clicked() {
+  platform::open_in_browser(kSiteUrl);
+}
+void on_forum_link_clicked() {
+  platform::open_in_browser(kForumUrl);
+}
 
 }  // namespace dunlin

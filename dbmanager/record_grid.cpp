@@ -45,8 +45,7 @@ void fill_grid_from_array(platform::ui::DataGrid& grid,
   grid.set_fixed_columns(number_column ? 1 : 0);
 }
 
-void fill_combo_from_texts(QComboBox& combo, const std::vector<std::string>& texts,
-                           int selection) {
+void fill_combo_from_texts(QComboBox& combo, const std::vector<std::string>& texts, int selection) {
   QStringList items;
   for (const std::string& text : texts) items << platform::to_qstring(text);
   combo.clear();
@@ -155,8 +154,7 @@ void bind_record_grid(ManagerWindow& w) {
   platform::ui::DataGrid& grid = w.高级表格1;
   QObject::connect(&grid, &platform::ui::DataGrid::edit_begins, &w.window, on_grid_edit_begin);
   QObject::connect(&grid, &platform::ui::DataGrid::edit_finished, &w.window, on_grid_edit_end);
-  QObject::connect(&grid, &platform::ui::DataGrid::cursor_moved, &w.window,
-                   on_grid_cursor_moved);
+  QObject::connect(&grid, &platform::ui::DataGrid::cursor_moved, &w.window, on_grid_cursor_moved);
   QObject::connect(&grid, &platform::ui::DataGrid::right_button_up, &w.window, [&w] {
     if (is_table_selected()) w.window.menu("表").popup(QCursor::pos());
   });

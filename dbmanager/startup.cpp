@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QSocketNotifier>
-#include <csignal>
 #include <QEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSocketNotifier>
+#include <csignal>
 
 #include "dbmanager/database_files.h"
 #include "dbmanager/file_association.h"
@@ -78,7 +78,9 @@ void bind_menus(platform::ui::Window& w) {
 
 }  // namespace
 
-void init_manager_globals() { the_globals = std::make_unique<ManagerGlobals>(); }
+void init_manager_globals() {
+  the_globals = std::make_unique<ManagerGlobals>();
+}
 
 void release_globals() {
   if (!the_globals) return;
@@ -88,10 +90,16 @@ void release_globals() {
   the_globals.reset();
 }
 
-ManagerGlobals& globals() { return *the_globals; }
-ManagerWindow& manager_window() { return *the_units; }
+ManagerGlobals& globals() {
+  return *the_globals;
+}
+ManagerWindow& manager_window() {
+  return *the_units;
+}
 
-std::string path_text(const std::string& path) { return platform::utf8_to_gbk(path); }
+std::string path_text(const std::string& path) {
+  return platform::utf8_to_gbk(path);
+}
 
 ManagerWindow::ManagerWindow(platform::ui::Window& w)
     : window(w),
@@ -146,10 +154,17 @@ void main_window_created(const std::vector<std::string>& args) {
 
 void on_toolbar_clicked(int index) {
   switch (index) {
-    case kToolNewDatabase: on_new_database_menu(); break;
-    case kToolOpenDatabase: on_open_database_menu(); break;
-    case kToolCloseDatabase: close_database(); break;
-    default: break;  // the table, view and SQL buttons belong to their own windows
+    case kToolNewDatabase:
+      on_new_database_menu();
+      break;
+    case kToolOpenDatabase:
+      on_open_database_menu();
+      break;
+    case kToolCloseDatabase:
+      close_database();
+      break;
+    default:
+      break;  // the table, view and SQL buttons belong to their own windows
   }
 }
 

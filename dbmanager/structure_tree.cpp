@@ -47,7 +47,9 @@ int current_item_data() {
   return item ? item->data(0, kDataRole).toInt() : 0;
 }
 
-void popup(const char* menu) { manager_window().window.menu(menu).popup(QCursor::pos()); }
+void popup(const char* menu) {
+  manager_window().window.menu(menu).popup(QCursor::pos());
+}
 
 }  // namespace
 
@@ -71,8 +73,7 @@ void rebuild_structure_tree() {
       if (before[i] == tree.currentItem()) remembered = static_cast<int>(i);
     tree.clear();
     const int filter = manager_window().组合框_显示内容.currentIndex();
-    if (filter == kAll || filter == kTables)
-      add_root(tree, "表"_gbk, 1, g.table_list, kTableItem);
+    if (filter == kAll || filter == kTables) add_root(tree, "表"_gbk, 1, g.table_list, kTableItem);
     if (filter == kAll || filter == kViews) add_root(tree, "视图"_gbk, 2, g.view_list, kViewItem);
     if ((filter == kAll || filter == kTempTables) && !g.temp_table_list.empty())
       add_root(tree, "临时表"_gbk, 2, g.temp_table_list, kTableItem);
@@ -102,10 +103,16 @@ void show_selected_object() {
   show_table_or_view(name.toStdString(), data);
 }
 
-void refresh_current_object() { show_selected_object(); }
+void refresh_current_object() {
+  show_selected_object();
+}
 
-bool is_table_selected() { return current_item_data() == kTableItem; }
-bool is_view_selected() { return current_item_data() == kViewItem; }
+bool is_table_selected() {
+  return current_item_data() == kTableItem;
+}
+bool is_view_selected() {
+  return current_item_data() == kViewItem;
+}
 
 void bind_structure_tree(ManagerWindow& w) {
   QObject::connect(&w.组合框_显示内容, &QComboBox::currentIndexChanged, &w.window,
@@ -118,8 +125,10 @@ void bind_structure_tree(ManagerWindow& w) {
                      QTreeWidgetItem* item = tree.itemAt(at);
                      if (!item) return;
                      tree.setCurrentItem(item);
-                     if (is_table_selected()) popup("表");
-                     else if (is_view_selected()) popup("视图");
+                     if (is_table_selected())
+                       popup("表");
+                     else if (is_view_selected())
+                       popup("视图");
                    });
 }
 

@@ -43,11 +43,20 @@ std::string xml_escaped(std::string_view text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out.push_back(c);
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out.push_back(c);
     }
   }
   return out;
@@ -57,9 +66,12 @@ std::string xml_escaped(std::string_view text) {
 std::string entry_value(std::string_view text) {
   std::string out;
   for (char c : text) {
-    if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else out.push_back(c);
+    if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else
+      out.push_back(c);
   }
   return out;
 }
@@ -68,12 +80,18 @@ std::string mime_package(const FileAssociation& a, const std::string& icon_name)
   std::string xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-      "  <mime-type type=\"" + xml_escaped(a.mime_type) + "\">\n"
-      "    <comment>" + xml_escaped(gbk_to_utf8(a.comment)) + "</comment>\n";
+      "  <mime-type type=\"" +
+      xml_escaped(a.mime_type) +
+      "\">\n"
+      "    <comment>" +
+      xml_escaped(gbk_to_utf8(a.comment)) + "</comment>\n";
   if (!a.parent_type.empty())
     xml += "    <sub-class-of type=\"" + xml_escaped(a.parent_type) + "\"/>\n";
-  xml += "    <icon name=\"" + xml_escaped(icon_name) + "\"/>\n"
-         "    <glob pattern=\"" + xml_escaped(a.pattern) + "\"/>\n"
+  xml += "    <icon name=\"" + xml_escaped(icon_name) +
+         "\"/>\n"
+         "    <glob pattern=\"" +
+         xml_escaped(a.pattern) +
+         "\"/>\n"
          "  </mime-type>\n"
          "</mime-info>\n";
   return xml;
@@ -117,8 +135,12 @@ void start_tool(const char* tool, const std::string& directory) {
 
 }  // namespace
 
-std::string xdg_data_home() { return xdg_dir("XDG_DATA_HOME", "/.local/share"); }
-std::string xdg_config_home() { return xdg_dir("XDG_CONFIG_HOME", "/.config"); }
+std::string xdg_data_home() {
+  return xdg_dir("XDG_DATA_HOME", "/.local/share");
+}
+std::string xdg_config_home() {
+  return xdg_dir("XDG_CONFIG_HOME", "/.config");
+}
 
 std::string desktop_exec_value(std::string_view program) {
   static constexpr std::string_view reserved = " \t\n\"'\\><~|&;$*?#()`";
@@ -126,8 +148,10 @@ std::string desktop_exec_value(std::string_view program) {
   bool quote = program.empty();
   for (char c : program) {
     quote |= reserved.find(c) != std::string_view::npos;
-    if (c == '%') arg += "%%";
-    else arg.push_back(c);
+    if (c == '%')
+      arg += "%%";
+    else
+      arg.push_back(c);
   }
   if (quote) {
     std::string quoted = "\"";
@@ -149,7 +173,8 @@ bool register_file_type(const FileAssociation& a) {
     if (c == '/') c = '-';
   bool ok = true;
 
-  ok &= write_atomically(data / "mime/packages" / (a.desktop_id + ".xml"), mime_package(a, icon_name));
+  ok &= write_atomically(data / "mime/packages" / (a.desktop_id + ".xml"),
+                         mime_package(a, icon_name));
 
   if (!a.icon_file.empty()) {
     QImage icon(QString::fromStdString(a.icon_file));
@@ -160,10 +185,10 @@ bool register_file_type(const FileAssociation& a) {
   }
 
   const std::string desktop_file = a.desktop_id + ".desktop";
-  std::string entry = "[Desktop Entry]\nType=Application\nName=" +
-                      entry_value(gbk_to_utf8(a.app_name)) +
-                      "\nExec=" + desktop_exec_value(a.program) + "\nMimeType=" + a.mime_type +
-                      ";\nIcon=" + icon_name + "\nTerminal=false\nNoDisplay=true\n";
+  std::string entry =
+      "[Desktop Entry]\nType=Application\nName=" + entry_value(gbk_to_utf8(a.app_name)) +
+      "\nExec=" + desktop_exec_value(a.program) + "\nMimeType=" + a.mime_type +
+      ";\nIcon=" + icon_name + "\nTerminal=false\nNoDisplay=true\n";
   ok &= write_atomically(data / "applications" / desktop_file, entry);
 
   const fs::path list = config / "mimeapps.list";

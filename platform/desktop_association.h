@@ -9,14 +9,14 @@
 namespace platform {
 
 struct FileAssociation {
-  std::string mime_type;    // "application/x-..."
-  std::string parent_type;  // the type this one is a kind of; may be empty
-  std::string pattern;      // "*.ext"
-  std::string comment;      // GBK: the type's description
-  std::string icon_file;    // an image file Qt reads, installed as the type's icon; may be empty
-  std::string desktop_id;   // the desktop entry's file name without ".desktop"
-  std::string app_name;     // GBK
-  std::string program;      // the executable, a file-system path
+  std::string mime_type;       // "application/x-..."
+  std::string parent_type;     // the type this one is a kind of; may be empty
+  std::string pattern;         // "*.ext"
+  std::string comment;         // GBK: the type's description
+  std::string icon_file;       // an image file Qt reads, installed as the type's icon; may be empty
+  std::string desktop_id;      // the desktop entry's file name without ".desktop"
+  std::string app_name;        // GBK
+  std::string program;         // the executable, a file-system path
   bool refresh_caches = true;  // run the desktop's cache tools where installed
 };
 

@@ -16,14 +16,27 @@ struct Statement {
 
 std::string field_type_word(int type, int length) {
   switch (type) {
-    case 0: return {};
-    case 1: case 2: case 3: case 4: case 7: return "INTEGER";
-    case 5: case 6: return "NUMERIC";
-    case 8: case 10: case 12:
+    case 0:
+      return {};
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 7:
+      return "INTEGER";
+    case 5:
+    case 6:
+      return "NUMERIC";
+    case 8:
+    case 10:
+    case 12:
       return length > 0 ? "TEXT(" + std::to_string(length) + ")" : "TEXT";
-    case 11: return "BLOB";
-    case -1: return "INTEGER PRIMARY KEY";
-    default: return "NONE";
+    case 11:
+      return "BLOB";
+    case -1:
+      return "INTEGER PRIMARY KEY";
+    default:
+      return "NONE";
   }
 }
 

@@ -163,10 +163,18 @@ void DataGrid::reset_grid() {
   show_headers();
 }
 
-int DataGrid::row_count() const { return model_->rows(); }
-int DataGrid::column_count() const { return model_->cols(); }
-int DataGrid::fixed_rows() const { return model_->fixed_rows; }
-int DataGrid::fixed_columns() const { return model_->fixed_columns; }
+int DataGrid::row_count() const {
+  return model_->rows();
+}
+int DataGrid::column_count() const {
+  return model_->cols();
+}
+int DataGrid::fixed_rows() const {
+  return model_->fixed_rows;
+}
+int DataGrid::fixed_columns() const {
+  return model_->fixed_columns;
+}
 
 void DataGrid::set_row_count(int rows) {
   model_->reshape([&] {
@@ -261,8 +269,12 @@ int DataGrid::grid_column(const QModelIndex& index) const {
   return index.isValid() ? index.column() + model_->fixed_columns : -1;
 }
 
-int DataGrid::cursor_row() const { return grid_row(currentIndex()); }
-int DataGrid::cursor_column() const { return grid_column(currentIndex()); }
+int DataGrid::cursor_row() const {
+  return grid_row(currentIndex());
+}
+int DataGrid::cursor_column() const {
+  return grid_column(currentIndex());
+}
 
 void DataGrid::set_cursor(int row, int column) {
   setCurrentIndex(model_->index(row - model_->fixed_rows, column - model_->fixed_columns));
@@ -272,7 +284,9 @@ void DataGrid::set_editable(bool editable) {
   model_->reshape([&] { model_->editable = editable; });
 }
 
-bool DataGrid::editable() const { return model_->editable; }
+bool DataGrid::editable() const {
+  return model_->editable;
+}
 
 void DataGrid::fit_columns(int max_width) {
   resizeColumnsToContents();

@@ -27,9 +27,10 @@ TEST_F(Association, IsWrittenAtStartForAProgramPathWithBlankAndPercent) {
   std::filesystem::create_directories(odd_dir);
   platform::set_program_dir(odd_dir);
   std::filesystem::create_directories(dir.file("config"));
-  write_file(dir.file("config/mimeapps.list"),
-             "[Default Applications]\ntext/plain=editor.desktop\n"
-             "application/x-sqlitedbfile=old.desktop\n\n[Added Associations]\nimage/png=viewer.desktop\n");
+  write_file(
+      dir.file("config/mimeapps.list"),
+      "[Default Applications]\ntext/plain=editor.desktop\n"
+      "application/x-sqlitedbfile=old.desktop\n\n[Added Associations]\nimage/png=viewer.desktop\n");
   start();
 
   const std::string icon = odd_dir + "/SqliteDB.ico";
@@ -44,7 +45,8 @@ TEST_F(Association, IsWrittenAtStartForAProgramPathWithBlankAndPercent) {
   EXPECT_TRUE(contains(mime, "<glob pattern=\"*.sdb\"/>"));
   EXPECT_TRUE(contains(mime, "<comment>Sqlite数据库文件</comment>"));
 
-  const std::string program = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
+  const std::string program =
+      QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
   const std::string entry = read_file(dir.file("data/applications/dunlin-sdb.desktop"));
   EXPECT_TRUE(contains(entry, "\nExec=\"" + dir.path() + "/my tools%%1/" + program + "\" %f\n"))
       << entry;

@@ -41,7 +41,8 @@ TEST(BackupName, LeavesOffTrailingZeroParts) {
     t.tm_sec = c.second;
     EXPECT_EQ(dunlin::backup_file_name("/home/me/data/vorlan.sdb", t), c.name);
   }
-  EXPECT_EQ(dunlin::backup_file_name("plain.sdb", fixed_time()), "plain.sdb__2017年9月18日10时5分3秒");
+  EXPECT_EQ(dunlin::backup_file_name("plain.sdb", fixed_time()),
+            "plain.sdb__2017年9月18日10时5分3秒");
 }
 
 using DatabaseFiles = ManagerTest;
@@ -68,8 +69,8 @@ TEST_F(DatabaseFiles, OpensTheFirstArgumentAfterCopyingIt) {
   const std::string copy = program_dir + "/数据库备份/a.sdb__2017年9月18日10时5分3秒";
   ASSERT_TRUE(platform::file_exists(copy));
   EXPECT_EQ(read_file(copy), read_file(path));
-  EXPECT_EQ(log(), "\r\n已将数据库文件备份到："_gbk + platform::utf8_to_gbk(copy) + "\r\n打开数据库："_gbk +
-                       path);
+  EXPECT_EQ(log(), "\r\n已将数据库文件备份到："_gbk + platform::utf8_to_gbk(copy) +
+                       "\r\n打开数据库："_gbk + path);
   EXPECT_EQ(caption(), "dunlin（sdb文件编辑器） v1.0 - "_gbk + path);
   EXPECT_EQ(g().current_db_path, path);
   EXPECT_TRUE(button_enabled(2));

@@ -50,7 +50,9 @@ void ManagerTest::TearDown() {
   unsetenv("XDG_CONFIG_HOME");
 }
 
-void ManagerTest::start(const std::vector<std::string>& args) { dunlin::load_manager_window(args); }
+void ManagerTest::start(const std::vector<std::string>& args) {
+  dunlin::load_manager_window(args);
+}
 
 std::string ManagerTest::make_db(const std::string& name, const std::string& sql) {
   std::string path = dir.file(name);

@@ -14,8 +14,8 @@ namespace {
 std::string fill_sql(int rows) {
   return "create table t(x); with recursive n(i) as (select 1 union all select i + 1 from n "
          "where i < " +
-         std::to_string(rows) + ") insert into t select i from n where " +
-         std::to_string(rows) + " > 0;";
+         std::to_string(rows) + ") insert into t select i from n where " + std::to_string(rows) +
+         " > 0;";
 }
 
 // The summary with its milliseconds replaced by "N".
@@ -72,7 +72,8 @@ TEST_F(RecordGrid, ShowsAViewReadOnly) {
   start({path});
   select("v");
   EXPECT_EQ(summary(), "共12条记录，已全部显示，耗时N毫秒。"_gbk);
-  EXPECT_EQ(platform::ui::text_of(w().编辑框_表或视图定义), "CREATE VIEW v as select x * 2 as y from t");
+  EXPECT_EQ(platform::ui::text_of(w().编辑框_表或视图定义),
+            "CREATE VIEW v as select x * 2 as y from t");
   EXPECT_EQ(w().高级表格1.cell(12, 1), "24");
   EXPECT_FALSE(w().高级表格1.editable());
   EXPECT_FALSE(w().分组框_字段读写.isVisibleTo(&w().window));
@@ -82,8 +83,8 @@ TEST_F(RecordGrid, ShowsAViewReadOnly) {
 
 TEST_F(RecordGrid, NamesThatNeedQuotingAreShownAndEdited) {
   start({make_db("a.sdb", "")});
-  for (const std::string& name : {std::string("order"), std::string("my table"),
-                                  std::string("a\"b"), "表一"_gbk}) {
+  for (const std::string& name :
+       {std::string("order"), std::string("my table"), std::string("a\"b"), "表一"_gbk}) {
     SCOPED_TRACE(name);
     const std::string table = platform::quote_identifier(name);
     const std::string column = platform::quote_identifier("值"_gbk);
@@ -94,7 +95,9 @@ TEST_F(RecordGrid, NamesThatNeedQuotingAreShownAndEdited) {
     EXPECT_EQ(w().高级表格1.cell(1, 1), "x");
     edit_cell(1, 1, "y");
     EXPECT_TRUE(prompts.seen().empty()) << prompts.seen().front().text;
-    EXPECT_EQ(g().manager_db.query_int("select count(*) from " + table + " where " + column + " = 'y'"), 1);
+    EXPECT_EQ(
+        g().manager_db.query_int("select count(*) from " + table + " where " + column + " = 'y'"),
+        1);
     const std::string text = log();
     EXPECT_EQ(text.substr(text.rfind("\r\n")), "\r\n已修改 值 字段值：y"_gbk);
   }
@@ -142,11 +145,12 @@ TEST_F(RecordGrid, AShadowedRowIdColumnCausesNoMassUpdate) {
 }
 
 TEST_F(RecordGrid, TableWithoutUsableRowIdsIsReadOnly) {
-  std::string path = make_db("a.sdb",
-                             "create table shadowed(rowid, _rowid_, oid, v); insert into shadowed "
-                             "values(1, 2, 3, 4);"
-                             "create table keyed(k primary key, v) without rowid; insert into keyed "
-                             "values(1, 2);");
+  std::string path =
+      make_db("a.sdb",
+              "create table shadowed(rowid, _rowid_, oid, v); insert into shadowed "
+              "values(1, 2, 3, 4);"
+              "create table keyed(k primary key, v) without rowid; insert into keyed "
+              "values(1, 2);");
   start({path});
   for (const char* name : {"shadowed", "keyed"}) {
     SCOPED_TRACE(name);

@@ -8,7 +8,8 @@ using Texts = std::vector<std::string>;
 using StructureTree = ManagerTest;
 
 TEST_F(StructureTree, FilterChoosesTheRoots) {
-  std::string path = make_db("a.sdb", "create table b(x); create table a(x); create view v as select 1;");
+  std::string path =
+      make_db("a.sdb", "create table b(x); create table a(x); create view v as select 1;");
   start({path});
   ASSERT_TRUE(g().manager_db.execute("create temp table tt(x)"));
   dunlin::reload_structure();
@@ -29,7 +30,8 @@ TEST_F(StructureTree, FilterChoosesTheRoots) {
 }
 
 TEST_F(StructureTree, RebuildKeepsTheSelectedIndex) {
-  std::string path = make_db("a.sdb", "create table a(x); create table b(y); insert into b values(7);");
+  std::string path =
+      make_db("a.sdb", "create table a(x); create table b(y); insert into b values(7);");
   start({path});
   select("a");
   ASSERT_TRUE(dunlin::is_table_selected());

@@ -42,10 +42,10 @@ TEST(DataGrid, RowsAndColumnsInsertedAndDeletedAtPositions) {
   grid.set_cell(2, 0, "new");
   grid.insert_row(99);  // beyond the last row: appended
   grid.set_cell(4, 0, "end");
-  grid.insert_row(0);   // before the normal rows: appended
+  grid.insert_row(0);  // before the normal rows: appended
   EXPECT_EQ(column(grid, 0), (std::vector<std::string>{"h", "a", "new", "b", "end", ""}));
   grid.delete_row(1);
-  grid.delete_row(0);   // the fixed row stays
+  grid.delete_row(0);  // the fixed row stays
   grid.delete_row(42);
   EXPECT_EQ(column(grid, 0), (std::vector<std::string>{"h", "new", "b", "end", ""}));
 

@@ -29,8 +29,9 @@ TEST_F(SqliteTableTest, TableExistsComparesTheWholeNameIgnoringAsciiCase) {
 }
 
 TEST_F(SqliteTableTest, NamesAndDefinitions) {
-  ASSERT_TRUE(db.execute("create table b(x); create table a(x); create view v as select 1;"
-                         "create temp table tt(y);"));
+  ASSERT_TRUE(
+      db.execute("create table b(x); create table a(x); create view v as select 1;"
+                 "create temp table tt(y);"));
   EXPECT_EQ(db.table_names(true, false), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(db.table_names(false, true), (std::vector<std::string>{"v"}));
   EXPECT_EQ(db.table_names(true, true), (std::vector<std::string>{"a", "b", "v"}));
@@ -56,9 +57,9 @@ TEST_F(SqliteTableTest, ShortErrorTextIsCutOnACharacterBoundary) {
 }
 
 TEST_F(SqliteTableTest, CreateTableBuildsTypeWords) {
-  std::vector<SqliteFieldInfo> fields = {{"id", -1, 0},     {"n", 3, 0},  {"d", 5, 0},
-                                         {"t", 10, 20},     {"b", 11, 0}, {"", 10, 0},
-                                         {"plain", 0, 0},   {"odd", 99, 0}, {"my col", 8, 0}};
+  std::vector<SqliteFieldInfo> fields = {{"id", -1, 0},   {"n", 3, 0},    {"d", 5, 0},
+                                         {"t", 10, 20},   {"b", 11, 0},   {"", 10, 0},
+                                         {"plain", 0, 0}, {"odd", 99, 0}, {"my col", 8, 0}};
   ASSERT_TRUE(create_table(db, "new table", fields));
   EXPECT_EQ(db.create_sql("new table"),
             "CREATE TABLE \"new table\" (\"id\" INTEGER PRIMARY KEY, \"n\" INTEGER, \"d\" NUMERIC, "
@@ -69,9 +70,10 @@ TEST_F(SqliteTableTest, CreateTableBuildsTypeWords) {
 }
 
 TEST_F(SqliteTableTest, OpensWithCountAndAlias) {
-  ASSERT_TRUE(db.execute("create table t(_rowid_ text, v); insert into t values('1 OR 1=1', 'a');"
-                         "insert into t values('2', 'b'); create view w as select v from t;"
-                         "create table k(a primary key) without rowid;"));
+  ASSERT_TRUE(
+      db.execute("create table t(_rowid_ text, v); insert into t values('1 OR 1=1', 'a');"
+                 "insert into t values('2', 'b'); create view w as select v from t;"
+                 "create table k(a primary key) without rowid;"));
   SqliteTable table;
   ASSERT_TRUE(table.open(db, "t"));
   EXPECT_EQ(table.column_names(), (std::vector<std::string>{"_rowid_", "v"}));
@@ -87,16 +89,17 @@ TEST_F(SqliteTableTest, OpensWithCountAndAlias) {
 }
 
 TEST_F(SqliteTableTest, ReadsOnlyTheFirstRowsInRowIdOrderAndUpdatesByRowId) {
-  ASSERT_TRUE(db.execute("create table t(id integer primary key, v, b blob);"
-                         "insert into t values(5, 'five', x'00ff'), (2, NULL, NULL), (9, 'nine', NULL);"));
+  ASSERT_TRUE(
+      db.execute("create table t(id integer primary key, v, b blob);"
+                 "insert into t values(5, 'five', x'00ff'), (2, NULL, NULL), (9, 'nine', NULL);"));
   SqliteTable table;
   ASSERT_TRUE(table.open(db, "t"));
   auto rows = table.read_first_rows(2);
   ASSERT_TRUE(rows);
   EXPECT_EQ(rows->columns, (std::vector<std::string>{"id", "v", "b"}));
   EXPECT_EQ(rows->rowids, (std::vector<std::int64_t>{2, 5}));
-  EXPECT_EQ(rows->rows, (std::vector<std::vector<std::string>>{{"2", "", ""},
-                                                               {"5", "five", std::string("\0\xff", 2)}}));
+  EXPECT_EQ(rows->rows, (std::vector<std::vector<std::string>>{
+                            {"2", "", ""}, {"5", "five", std::string("\0\xff", 2)}}));
   EXPECT_EQ(table.update_field(5, 1, std::string("FIVE")), 5);
   EXPECT_EQ(db.query_int("select count(*) from t where v = 'FIVE'"), 1);
   // Writing the row-id column gives the row's new id.
