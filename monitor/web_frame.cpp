@@ -1,6 +1,7 @@
 #include "monitor/web_frame.h"
 
 #include "monitor/main_window.h"
+#include "monitor/maker_site.h"
 #include "monitor/settings.h"
 #include "monitor/status_log.h"
 #include "platform/clock.h"
@@ -14,13 +15,7 @@ namespace {
 const char* const kNewsPath = "/zt/softnews.php?w=735&h=410&s=win10&n=qerrit&v=2.18";
 }  // namespace
 
-std::string news_page_address() {
-  std::string host = config_read("服务器"_gbk);
-  if (!host.empty()) return "http://" + host + kNewsPath;
-  return "about:" + "<html><body style=\"font-family:sans-serif\"><h3>沃兰新文章监控提醒</h3>"
-                    "<p>勾选左侧的监控方案，点击“监控勾选”开始监控。</p>"
-                    "</body></html>"_gbk;
-}
+std::string news_page_address() { return maker_site_address(kNewsPath); }
 
 void show_web_frame(const std::string& address, int /*flag*/) {
   auto& frame = main_window->网页框;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-// The news page of the program's web server; while no server is set, the local home page.
+// The news page of the program's web server (or of its in-process stand-in).
 std::string news_page_address();
 
 // Shows an address in the web frame, or hides the frame when the address is empty. The flag
