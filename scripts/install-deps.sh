@@ -14,6 +14,7 @@ packages=(
   libx11-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libasound2-dev libmpg123-dev
+  dbus-daemon gnome-keyring
   xvfb xauth x11-utils
   python3
   clang-format
