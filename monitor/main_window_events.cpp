@@ -12,6 +12,7 @@
 #include "engine/rule_table.h"
 #include "monitor/article_list.h"
 #include "monitor/category_tree.h"
+#include "monitor/icons.h"
 #include "monitor/main_window.h"
 #include "monitor/new_article_alert.h"
 #include "monitor/options_window.h"
@@ -302,6 +303,16 @@ void bind_main_window() {
   w.window.on_activated = on_main_activated;
   w.window.on_close_query = [] { return true; };
   w.tray.on_event = on_tray_event;
+
+  // The title bar: the program icon on a light band that sets the bar apart from the window.
+  w.window.setWindowIcon(normal_icon());
+  w.标题栏_图标.setPixmap(normal_icon().pixmap(32, 32));
+  w.标题栏.setAutoFillBackground(true);
+  QPalette bar = w.标题栏.palette();
+  bar.setColor(QPalette::Window, QColor(222, 234, 247));
+  w.标题栏.setPalette(bar);
+  // The toggle reaches a little into the web frame's area; it stays whole above it.
+  w.迷你首页.raise();
 
   window_mouse = new WindowMouse(w);
   w.标题栏.setMouseTracking(true);

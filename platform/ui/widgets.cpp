@@ -33,6 +33,9 @@ void set_text(QWidget& unit, std::string_view gbk) {
     e->setText(to_qstring(gbk));
   } else if (auto* e = qobject_cast<QPlainTextEdit*>(&unit)) {
     e->setPlainText(to_qstring(crlf_to_lf(gbk)));
+    // New content shows from its start: a box lower than one line would otherwise keep an
+    // earlier scroll position past its only line and look empty.
+    e->verticalScrollBar()->setValue(0);
   } else if (auto* l = qobject_cast<QLabel*>(&unit)) {
     l->setText(to_qstring(gbk));
   } else if (auto* b = qobject_cast<QAbstractButton*>(&unit)) {

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
 
 #include "engine/rule_table.h"
 #include "monitor/category_tree.h"
@@ -151,6 +152,13 @@ TEST_F(MainWindowTest, TrayClickAcknowledgesAPendingAlert) {
   EXPECT_EQ(alert_pending, 0);
   EXPECT_EQ(window_->tray.tip(), "沃兰监控"_gbk);
   EXPECT_EQ(text_of(window_->状态框), "已刷新列表"_gbk);
+}
+
+TEST_F(MainWindowTest, StatusTextSetAfterAppendedLinesIsInView) {
+  // The status box is lower than one line: the text must not sit above the view.
+  platform::ui::append_text(window_->状态框, "\r\none\r\ntwo");
+  platform::ui::set_text(window_->状态框, "已刷新列表"_gbk);
+  EXPECT_EQ(window_->状态框.verticalScrollBar()->value(), 0);
 }
 
 TEST_F(MainWindowTest, HotKeyTogglesTheWindow) {
