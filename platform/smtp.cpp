@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 
 #include "platform/smtp_message.h"
 #include "platform/text.h"
@@ -46,7 +45,7 @@ struct LoginTrace {
       }
     }
     if (line.size() == 3 || line[3] != '-') {
-      last_code = std::atoi(std::string(line.substr(0, 3)).c_str());
+      last_code = to_int(line.substr(0, 3));
       last_reply = std::string(line);
     }
   }
@@ -195,7 +194,7 @@ struct SmtpClient::Session {
         if (line.size() < 4 || line[3] != '-') {
           received.erase(0, start);
           reply.wait = Reply::Wait::ok;
-          reply.code = std::atoi(line.substr(0, std::min<size_t>(3, line.size())).c_str());
+          reply.code = to_int(std::string_view(line).substr(0, 3));
           reply.text = line;
           return reply;
         }
