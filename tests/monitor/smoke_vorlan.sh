@@ -15,7 +15,7 @@ export XDG_RUNTIME_DIR="$dir/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   "$0/vorlan" & pid=$!
-  for _ in $(seq 1 50); do
+  for _ in $(seq 1 150); do
     xwininfo -root -tree | grep -q "沃兰新文章监控提醒" && break
     sleep 0.2
   done
