@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <memory>
@@ -56,6 +57,22 @@ struct ManagerWindow {
   QGroupBox& 分组框_字段读写;
   QComboBox& 组合框_记录序号;
   QComboBox& 组合框_字段名称;
+  QTabWidget& 高级选择夹1;
+  QPlainTextEdit& 编辑框_文本字段值;
+  QPushButton& 按钮_从文件读入文本;
+  QPushButton& 按钮_写文本到文件;
+  QPushButton& 按钮_读文本字段值;
+  QPushButton& 按钮_写文本字段值;
+  QLineEdit& 编辑框_整数字段值;
+  QPushButton& 按钮_读整数字段值;
+  QPushButton& 按钮_写整数字段值;
+  QLineEdit& 编辑框_小数字段值;
+  QPushButton& 按钮_读小数字段值;
+  QPushButton& 按钮_写小数字段值;
+  QPushButton& 按钮_写字节集字段值到文件;
+  QPushButton& 按钮_从文件写到字节集字段;
+  QPushButton& 按钮_清除字节集字段;
+  QLabel& 图片框_字节集预览;
   QLabel& 标签7;
   QLabel& 标签8;
 };
@@ -67,6 +84,9 @@ void load_manager_window(const std::vector<std::string>& args);
 void unload_manager_window();
 // The loaded main window; only valid between load and unload.
 ManagerWindow& manager_window();
+
+// Runs a handler when the main window's menu item of that name is chosen.
+void bind_menu_item(ManagerWindow& w, const char* item, void (*handler)());
 
 // The main window's file paths as texts for captions, boxes and the log.
 std::string path_text(const std::string& path);

@@ -24,5 +24,7 @@ enum ToolButton : int {
 // File-dialog filters of the window (GBK at run time).
 std::string database_file_filter();
 std::string text_file_filter();
+// The byte-set dialog of the value panel.
+std::string any_file_filter();
 
 }  // namespace dunlin

@@ -2,10 +2,10 @@
 
 #include <QDesktopServices>
 #include <QUrl>
-#include <fstream>
 
 #include "dbmanager/manager.h"
 #include "dbmanager/manager_window_design.h"
+#include "platform/paths.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
 #include "platform/ui/widgets.h"
@@ -29,17 +29,17 @@ void append_log_line(const std::string& line) {
 }
 
 void save_log_to_file() {
+  save_text_to_chosen_file(platform::ui::text_of(manager_window().编辑框_操作日志));
+}
+
+void save_text_to_chosen_file(const std::string& text) {
   QWidget* parent = &manager_window().window;
   std::optional<std::string> path = platform::save_file_dialog({}, text_file_filter(), parent);
   if (!path || path->empty()) return;
-  const std::string text = platform::ui::text_of(manager_window().编辑框_操作日志);
-  std::ofstream out(*path, std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  if (!out.flush()) {
+  if (!platform::write_whole_file(*path, text)) {
     platform::message_box("写文件失败！"_gbk, {}, 0, parent);
     return;
   }
-  out.close();
   platform::message_box("已成功写入文件 "_gbk + path_text(*path), {}, 0, parent);
   if (text_file_opener)
     text_file_opener(*path);
@@ -51,10 +51,17 @@ void clear_log() {
   platform::ui::set_text(manager_window().编辑框_操作日志, "");
 }
 
+void show_message(const std::string& text, int flags, QWidget* parent) {
+  platform::message_box(text, {}, flags, parent ? parent : &manager_window().window);
+}
+
 void show_db_error(const std::string& message) {
-  platform::message_box(
-      message + "错误信息如下：\r\n\r\n"_gbk + globals().manager_db.short_error_text(),
-      "错误："_gbk, platform::kIconError, &manager_window().window);
+  show_db_error(message, globals().manager_db.short_error_text());
+}
+
+void show_db_error(const std::string& message, const std::string& engine_text, QWidget* parent) {
+  platform::message_box(message + "错误信息如下：\r\n\r\n"_gbk + engine_text, "错误："_gbk,
+                        platform::kIconError, parent ? parent : &manager_window().window);
 }
 
 void show_about() {

@@ -4,15 +4,27 @@
 #include <functional>
 #include <string>
 
+class QWidget;
+
 namespace dunlin {
 
 // Appends "\r\n" + line to the log and scrolls to it.
 void append_log_line(const std::string& line);
 void save_log_to_file();
+// The save dialog for a text file, then the text written to the chosen file, the outcome
+// shown, and the file opened for editing.
+void save_text_to_chosen_file(const std::string& text);
 void clear_log();
+
+// A message box with the default title over a window (the main window when none is given).
+void show_message(const std::string& text, int flags = 0, QWidget* parent = nullptr);
 
 // An error box: the message, "错误信息如下：", an empty line and the engine's last error.
 void show_db_error(const std::string& message);
+// The same box with an error text taken earlier (before a later statement replaced the
+// engine's), over a window (the main window when none is given).
+void show_db_error(const std::string& message, const std::string& engine_text,
+                   QWidget* parent = nullptr);
 
 void show_about();
 void on_site_link_clicked();

@@ -7,6 +7,7 @@
 #include "dbmanager/manager.h"
 #include "dbmanager/operation_log.h"
 #include "dbmanager/structure_tree.h"
+#include "dbmanager/value_panel.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
 #include "platform/ui/widgets.h"
@@ -48,16 +49,23 @@ void fill_grid_from_array(platform::ui::DataGrid& grid,
 void fill_combo_from_texts(QComboBox& combo, const std::vector<std::string>& texts, int selection) {
   QStringList items;
   for (const std::string& text : texts) items << platform::to_qstring(text);
-  combo.clear();
-  combo.addItems(items);
+  {
+    // Filling passes through other choices on the way; only the final one is announced.
+    QSignalBlocker quiet(&combo);
+    combo.clear();
+    combo.addItems(items);
+  }
   combo.setCurrentIndex(selection);
 }
 
 void fill_combo_with_numbers(QComboBox& combo, int first, int last, int selection) {
   QStringList items;
   for (int n = first; n <= last; ++n) items << QString::number(n);
-  combo.clear();
-  combo.addItems(items);
+  {
+    QSignalBlocker quiet(&combo);
+    combo.clear();
+    combo.addItems(items);
+  }
   combo.setCurrentIndex(selection);
 }
 
@@ -105,7 +113,8 @@ void show_table_or_view(const std::string& name, int item_data) {
   platform::ui::set_text(w.编辑框_表基本信息, summary);
 
   append_log_line("打开"_gbk + kind + "："_gbk + name);
-  w.分组框_字段读写.setVisible(table);
+  // The value panel addresses records by row id, as edits do.
+  w.分组框_字段读写.setVisible(editable);
 }
 
 void clear_table_view() {
@@ -119,6 +128,7 @@ void clear_table_view() {
   platform::ui::set_text(w.编辑框_表或视图定义, "");
   w.组合框_记录序号.clear();
   w.组合框_字段名称.clear();
+  clear_value_editors();
 }
 
 void on_grid_edit_begin(int row, int column) {
@@ -146,8 +156,14 @@ void on_grid_edit_end(int row, int column) {
 
 void on_grid_cursor_moved(int row, int column) {
   ManagerWindow& w = manager_window();
-  w.组合框_记录序号.setCurrentIndex(row - 1);
-  w.组合框_字段名称.setCurrentIndex(column - 1);
+  {
+    // One read for the new cell, not one per combo.
+    QSignalBlocker quiet_record(&w.组合框_记录序号);
+    QSignalBlocker quiet_field(&w.组合框_字段名称);
+    w.组合框_记录序号.setCurrentIndex(row - 1);
+    w.组合框_字段名称.setCurrentIndex(column - 1);
+  }
+  read_field_for_current_tab();
 }
 
 void bind_record_grid(ManagerWindow& w) {

@@ -15,8 +15,13 @@
 #include "dbmanager/manager.h"
 #include "dbmanager/manager_window_design.h"
 #include "dbmanager/operation_log.h"
+#include "dbmanager/record_commands.h"
 #include "dbmanager/record_grid.h"
+#include "dbmanager/schema_commands.h"
+#include "dbmanager/sql_window.h"
 #include "dbmanager/structure_tree.h"
+#include "dbmanager/transactions.h"
+#include "dbmanager/value_panel.h"
 #include "platform/text.h"
 
 namespace dunlin {
@@ -64,16 +69,13 @@ void quit_on_terminate_signal() {
   sigaction(SIGINT, &action, nullptr);
 }
 
-void bind_menus(platform::ui::Window& w) {
-  auto bind = [&w](const char* item, void (*handler)()) {
-    QObject::connect(&w.menu_item(item), &QAction::triggered, &w, handler);
-  };
-  bind("菜单_新建数据库", on_new_database_menu);
-  bind("菜单_打开数据库", on_open_database_menu);
-  bind("菜单_关闭数据库", close_database);
-  bind("菜单_备份数据库", on_backup_menu);
-  bind("菜单_退出", on_exit_menu);
-  bind("菜单_关于", show_about);
+void bind_menus(ManagerWindow& w) {
+  bind_menu_item(w, "菜单_新建数据库", on_new_database_menu);
+  bind_menu_item(w, "菜单_打开数据库", on_open_database_menu);
+  bind_menu_item(w, "菜单_关闭数据库", close_database);
+  bind_menu_item(w, "菜单_备份数据库", on_backup_menu);
+  bind_menu_item(w, "菜单_退出", on_exit_menu);
+  bind_menu_item(w, "菜单_关于", show_about);
 }
 
 }  // namespace
@@ -97,6 +99,10 @@ ManagerWindow& manager_window() {
   return *the_units;
 }
 
+void bind_menu_item(ManagerWindow& w, const char* item, void (*handler)()) {
+  QObject::connect(&w.window.menu_item(item), &QAction::triggered, &w.window, handler);
+}
+
 std::string path_text(const std::string& path) {
   return platform::utf8_to_gbk(path);
 }
@@ -115,6 +121,22 @@ ManagerWindow::ManagerWindow(platform::ui::Window& w)
       分组框_字段读写(w.unit<QGroupBox>("分组框_字段读写")),
       组合框_记录序号(w.unit<QComboBox>("组合框_记录序号")),
       组合框_字段名称(w.unit<QComboBox>("组合框_字段名称")),
+      高级选择夹1(w.unit<QTabWidget>("高级选择夹1")),
+      编辑框_文本字段值(w.unit<QPlainTextEdit>("编辑框_文本字段值")),
+      按钮_从文件读入文本(w.unit<QPushButton>("按钮_从文件读入文本")),
+      按钮_写文本到文件(w.unit<QPushButton>("按钮_写文本到文件")),
+      按钮_读文本字段值(w.unit<QPushButton>("按钮_读文本字段值")),
+      按钮_写文本字段值(w.unit<QPushButton>("按钮_写文本字段值")),
+      编辑框_整数字段值(w.unit<QLineEdit>("编辑框_整数字段值")),
+      按钮_读整数字段值(w.unit<QPushButton>("按钮_读整数字段值")),
+      按钮_写整数字段值(w.unit<QPushButton>("按钮_写整数字段值")),
+      编辑框_小数字段值(w.unit<QLineEdit>("编辑框_小数字段值")),
+      按钮_读小数字段值(w.unit<QPushButton>("按钮_读小数字段值")),
+      按钮_写小数字段值(w.unit<QPushButton>("按钮_写小数字段值")),
+      按钮_写字节集字段值到文件(w.unit<QPushButton>("按钮_写字节集字段值到文件")),
+      按钮_从文件写到字节集字段(w.unit<QPushButton>("按钮_从文件写到字节集字段")),
+      按钮_清除字节集字段(w.unit<QPushButton>("按钮_清除字节集字段")),
+      图片框_字节集预览(w.unit<QLabel>("图片框_字节集预览")),
       标签7(w.unit<QLabel>("标签7")),
       标签8(w.unit<QLabel>("标签8")) {}
 
@@ -130,9 +152,14 @@ void load_manager_window(const std::vector<std::string>& args) {
   QObject::connect(&w.超级按钮_清除日志, &QPushButton::clicked, &w.window, clear_log);
   new LeftButtonDown(w.标签7, on_site_link_clicked);
   new LeftButtonDown(w.标签8, on_forum_link_clicked);
-  bind_menus(w.window);
+  bind_menus(w);
   bind_structure_tree(w);
   bind_record_grid(w);
+  bind_value_panel(w);
+  bind_schema_commands(w);
+  bind_record_commands(w);
+  bind_transactions(w);
+  bind_menu_item(w, "菜单_执行SQL语句", open_sql_window);
   w.window.show();
   main_window_created(args);
 }
@@ -163,8 +190,23 @@ void on_toolbar_clicked(int index) {
     case kToolCloseDatabase:
       close_database();
       break;
+    case kToolDropTable:
+      on_drop_table_menu();
+      break;
+    case kToolNewView:
+      create_view_by_input();
+      break;
+    case kToolModifyView:
+      modify_view_by_input();
+      break;
+    case kToolDropView:
+      on_drop_view_menu();
+      break;
+    case kToolRunSql:
+      open_sql_window();
+      break;
     default:
-      break;  // the table, view and SQL buttons belong to their own windows
+      break;  // the table designer's buttons belong to its own window
   }
 }
 

@@ -44,7 +44,7 @@ std::vector<QTreeWidgetItem*> items_in_order(QTreeWidget& tree) {
 
 int current_item_data() {
   QTreeWidgetItem* item = manager_window().树型框1.currentItem();
-  return item ? item->data(0, kDataRole).toInt() : 0;
+  return item ? item_data(*item) : 0;
 }
 
 void popup(const char* menu) {
@@ -94,13 +94,12 @@ void reload_structure() {
 
 void show_selected_object() {
   QTreeWidgetItem* item = manager_window().树型框1.currentItem();
-  const int data = item ? item->data(0, kDataRole).toInt() : 0;
+  const int data = item ? item_data(*item) : 0;
   if (data < kTableItem) {
     clear_table_view();
     return;
   }
-  const QByteArray name = item->data(0, kNameRole).toByteArray();
-  show_table_or_view(name.toStdString(), data);
+  show_table_or_view(item_name(*item), data);
 }
 
 void refresh_current_object() {
@@ -112,6 +111,19 @@ bool is_table_selected() {
 }
 bool is_view_selected() {
   return current_item_data() == kViewItem;
+}
+
+std::string selected_object_name() {
+  QTreeWidgetItem* item = manager_window().树型框1.currentItem();
+  return item ? item_name(*item) : std::string();
+}
+
+int item_data(const QTreeWidgetItem& item) {
+  return item.data(0, kDataRole).toInt();
+}
+
+std::string item_name(const QTreeWidgetItem& item) {
+  return item.data(0, kNameRole).toByteArray().toStdString();
 }
 
 void bind_structure_tree(ManagerWindow& w) {

@@ -2,6 +2,10 @@
 // filtered by the display combo, and its context menus.
 #pragma once
 
+#include <string>
+
+class QTreeWidgetItem;
+
 namespace dunlin {
 
 struct ManagerWindow;
@@ -20,6 +24,12 @@ void refresh_current_object();
 
 bool is_table_selected();
 bool is_view_selected();
+// The name of the selected table or view (its own bytes); empty for a root or no selection.
+std::string selected_object_name();
+
+// An item's data (kTableItem, kViewItem, or below for a root) and the name it stands for.
+int item_data(const QTreeWidgetItem& item);
+std::string item_name(const QTreeWidgetItem& item);
 
 // Binds the tree's and the filter's events.
 void bind_structure_tree(ManagerWindow& w);

@@ -38,6 +38,28 @@ bool SqliteDB::execute(std::string_view sql) {
   return sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+SqliteSavepoint::SqliteSavepoint(SqliteDB& db) : db_(db) {
+  open_ = db_.execute("SAVEPOINT platform_savepoint");
+}
+
+SqliteSavepoint::~SqliteSavepoint() {
+  rollback();
+}
+
+bool SqliteSavepoint::release() {
+  if (!open_) return false;
+  open_ = !db_.execute("RELEASE platform_savepoint");
+  return !open_;
+}
+
+void SqliteSavepoint::rollback() {
+  if (!open_) return;
+  open_ = false;
+  // ROLLBACK TO keeps the savepoint on the stack; RELEASE then removes it.
+  db_.execute("ROLLBACK TO platform_savepoint");
+  db_.execute("RELEASE platform_savepoint");
+}
+
 sqlite3_stmt* prepare_bound(sqlite3* db, std::string_view sql, const std::vector<SqlValue>& params) {
   if (!db) return nullptr;
   sqlite3_stmt* stmt = nullptr;

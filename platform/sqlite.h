@@ -74,6 +74,29 @@ class SqliteDB {
   std::string open_error_;
 };
 
+// A savepoint for work of several statements that must be all-or-nothing. It nests inside a
+// transaction already open, so the caller's own uncommitted work survives either outcome.
+// Whatever was done after it began is undone unless release() succeeds; the engine's error
+// text should be taken before that, since the rollback replaces it.
+class SqliteSavepoint {
+ public:
+  explicit SqliteSavepoint(SqliteDB& db);
+  ~SqliteSavepoint();
+  SqliteSavepoint(const SqliteSavepoint&) = delete;
+  SqliteSavepoint& operator=(const SqliteSavepoint&) = delete;
+
+  // Whether the savepoint began.
+  bool ok() const { return open_; }
+  // Keeps the work; false (and still open) when the engine refuses.
+  bool release();
+  // Undoes the work and ends the savepoint.
+  void rollback();
+
+ private:
+  SqliteDB& db_;
+  bool open_ = false;
+};
+
 // Prepares one statement and binds the values; nullptr on failure.
 sqlite3_stmt* prepare_bound(sqlite3* db, std::string_view sql, const std::vector<SqlValue>& params);
 

@@ -161,4 +161,20 @@ std::optional<std::int64_t> SqliteTable::update_field(std::int64_t rowid, int co
   return now;
 }
 
+std::optional<std::string> SqliteTable::read_field(std::int64_t rowid, int column) const {
+  if (!db_ || !rows_addressable() || column < 0 || column >= column_count()) return std::nullopt;
+  std::string sql = "SELECT " + quote_identifier(columns_[static_cast<size_t>(column)]) + " FROM " +
+                    quote_identifier(name_) + " WHERE " + rowid_alias_ + " = ?1";
+  Statement stmt{prepare_bound(db_->handle(), sql, {rowid})};
+  if (!stmt || sqlite3_step(stmt.stmt) != SQLITE_ROW) return std::nullopt;
+  return column_text(stmt.stmt, 0);
+}
+
+bool SqliteTable::delete_row(std::int64_t rowid) {
+  if (!db_ || !rows_addressable()) return false;
+  return db_->execute("DELETE FROM " + quote_identifier(name_) + " WHERE " + rowid_alias_ + " = ?1",
+                      {rowid}) &&
+         db_->changes() == 1;
+}
+
 }  // namespace platform

@@ -65,6 +65,11 @@ class SqliteTable {
   // afterwards (it changes when the row-id column itself is written), or nullopt when the
   // write failed or no such row exists.
   std::optional<std::int64_t> update_field(std::int64_t rowid, int column, const SqlValue& value);
+  // One column (0-based) of the row with that row id: a text's or a blob's bytes, a number in
+  // its text form, the empty text for NULL. nullopt when no such row exists or the read fails.
+  std::optional<std::string> read_field(std::int64_t rowid, int column) const;
+  // Deletes the row with that row id; true only when that one row was deleted.
+  bool delete_row(std::int64_t rowid);
 
  private:
   SqliteDB* db_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cerrno>
+#include <charconv>
 #include <limits>
 #include <mutex>
 #include <unordered_map>
@@ -242,6 +243,53 @@ std::string to_lower_ascii(std::string_view text) {
 
 int to_int(std::string_view text) { return leading_integer<int>(text); }
 std::int64_t to_int64(std::string_view text) { return leading_integer<std::int64_t>(text); }
+
+std::variant<std::int64_t, double> to_number(std::string_view text) {
+  size_t at = 0;
+  auto digits = [&] {
+    size_t from = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    return at - from;
+  };
+  while (at < text.size() && is_ascii_space(static_cast<unsigned char>(text[at]))) ++at;
+  // from_chars takes a minus sign but no plus sign: the sign is kept apart.
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+  const size_t begin = at;
+  size_t count = digits();
+  bool whole = true;
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    size_t fraction = digits();
+    if (count + fraction == 0) return std::int64_t{0};  // a lone "." is no number
+    count += fraction;
+    whole = false;
+  }
+  if (count == 0) return std::int64_t{0};
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    size_t mark = at++;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    if (digits() == 0) {
+      at = mark;  // "12e" is 12 followed by a letter
+    } else {
+      whole = false;
+    }
+  }
+  std::string number = (negative ? "-" : "") + std::string(text.substr(begin, at - begin));
+  const char* first = number.data();
+  const char* last = first + number.size();
+  if (whole) {
+    std::int64_t value = 0;
+    if (std::from_chars(first, last, value).ec == std::errc()) return value;
+  }
+  double value = 0;
+  std::from_chars(first, last, value);
+  return value;
+}
+
+std::string to_text(std::string_view bytes) {
+  return std::string(bytes.substr(0, bytes.find('\0')));
+}
 
 std::vector<std::string> split_text(std::string_view text, std::string_view separator) {
   std::vector<std::string> parts;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 class QString;
@@ -45,6 +46,14 @@ std::string to_lower_ascii(std::string_view text);
 // full-width). Anything else reads as 0; values beyond the range saturate.
 int to_int(std::string_view text);
 std::int64_t to_int64(std::string_view text);
+
+// The leading decimal number of a text: ASCII white space, an optional sign, digits with an
+// optional fraction and exponent. A number written without fraction or exponent that fits 64
+// bits comes back as an integer, so no digit is lost; any other as a double; none at all as 0.
+std::variant<std::int64_t, double> to_number(std::string_view text);
+
+// Bytes read from a file as a text: it ends at the first zero byte.
+std::string to_text(std::string_view bytes);
 
 // Splits on a separator (no trimming); an empty text gives one empty element.
 std::vector<std::string> split_text(std::string_view text, std::string_view separator);

@@ -1,10 +1,13 @@
 #include "platform/ui/widgets.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -58,6 +61,36 @@ void append_text(QPlainTextEdit& box, std::string_view gbk) {
   cursor.movePosition(QTextCursor::End);
   cursor.insertText(to_qstring(crlf_to_lf(gbk)));
   box.verticalScrollBar()->setValue(box.verticalScrollBar()->maximum());
+}
+
+namespace {
+
+constexpr const char* kPictureBytes = "picture_bytes";
+// A crafted header can claim a picture of any size; decoding stops at this many megabytes.
+constexpr int kPictureAllocationLimitMb = 64;
+
+}  // namespace
+
+void set_picture(QLabel& box, std::string_view bytes) {
+  QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  box.setProperty(kPictureBytes, data);
+  box.clear();
+  if (data.isEmpty()) return;
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAllocationLimit(kPictureAllocationLimitMb);
+  QImage image = reader.read();
+  if (image.isNull()) return;
+  const QSize room = box.contentsRect().size();
+  if (room.isValid() && (image.width() > room.width() || image.height() > room.height()))
+    image = image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  box.setAlignment(Qt::AlignCenter);
+  box.setPixmap(QPixmap::fromImage(image));
+}
+
+std::string picture_of(const QLabel& box) {
+  return box.property(kPictureBytes).toByteArray().toStdString();
 }
 
 }  // namespace platform::ui

@@ -7,6 +7,7 @@
 #include <string_view>
 
 class QWidget;
+class QLabel;
 class QPlainTextEdit;
 
 namespace platform::ui {
@@ -17,5 +18,11 @@ void set_text(QWidget& unit, std::string_view gbk);
 
 // Appends to a multi-line edit box; the view follows the end.
 void append_text(QPlainTextEdit& box, std::string_view gbk);
+
+// A picture box keeps any bytes given to it unchanged and shows them when they are a picture
+// Qt's image readers decode (PNG, JPEG, BMP, GIF...) within a bounded allocation, scaled down
+// to fit the box; anything else leaves it blank. picture_of gives the bytes back.
+void set_picture(QLabel& box, std::string_view bytes);
+std::string picture_of(const QLabel& box);
 
 }  // namespace platform::ui

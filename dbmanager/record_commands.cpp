@@ -1,0 +1,48 @@
+#include "dbmanager/record_commands.h"
+
+#include "dbmanager/manager.h"
+#include "dbmanager/operation_log.h"
+#include "dbmanager/structure_tree.h"
+#include "dbmanager/value_panel.h"
+#include "platform/prompt.h"
+#include "platform/text.h"
+
+namespace dunlin {
+void insert_empty_record() {
+  ManagerGlobals& g = globals();
+  if (!is_table_selected() || !g.shown_table.is_open()) return;
+  std::string values;
+  for (int i = 0; i < g.shown_table.column_count(); ++i) values += i ? ",null" : "null";
+  const std::string& table = g.shown_table.table_name();
+  if (!g.manager_db.execute("insert into " + platform::quote_identifier(table) + " values(" +
+                            values + ")"))
+    return show_message("插入空记录失败！表 "_gbk + table +
+                        " 不允许插入空记录，可能因为：存在主键；某字段不允许为null。"_gbk);
+  refresh_current_object();
+  show_message("已成功插入空记录。"_gbk);
+}
+
+void delete_current_record() {
+  ManagerGlobals& g = globals();
+  if (!is_table_selected()) return show_message("只有表才可以被删除记录！"_gbk);
+  if (!g.shown_table.is_open()) return show_message("表尚未打开。"_gbk, platform::kIconError);
+  if (platform::message_box("您确认要删除当前记录吗？"_gbk, {},
+                            platform::kButtonsYesNoCancel | platform::kIconQuestion,
+                            &manager_window().window) != platform::kAnswerYes)
+    return;
+  // The record chosen in the record-number combo, by the row id it was read with.
+  const int record = selected_record_number();
+  const std::vector<std::int64_t>& rowids = g.shown_rows.rowids;
+  if (record < 1 || static_cast<size_t>(record) > rowids.size() ||
+      !g.shown_table.delete_row(rowids[static_cast<size_t>(record - 1)]))
+    return show_db_error("删除当前记录失败！"_gbk);
+  refresh_current_object();
+  show_message("已成功删除当前记录。"_gbk);
+}
+
+void bind_record_commands(ManagerWindow& w) {
+  bind_menu_item(w, "菜单_插入空记录", insert_empty_record);
+  bind_menu_item(w, "菜单_删除当前记录", delete_current_record);
+}
+
+}  // namespace dunlin

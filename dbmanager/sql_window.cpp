@@ -1,0 +1,221 @@
+#include "dbmanager/sql_window.h"
+
+#include <QAction>
+#include <QEventLoop>
+#include <QLabel>
+#include <QMenu>
+#include <memory>
+
+#include "dbmanager/manager.h"
+#include "dbmanager/operation_log.h"
+#include "dbmanager/record_grid.h"
+#include "dbmanager/sql_window_design.h"
+#include "dbmanager/structure_tree.h"
+#include "platform/paths.h"
+#include "platform/prompt.h"
+#include "platform/text.h"
+#include "platform/ui/widgets.h"
+
+namespace dunlin {
+namespace {
+
+std::unique_ptr<platform::ui::Window> the_window;
+std::unique_ptr<SqlWindow> the_units;
+
+bool starts_with_word(std::string_view text, std::string_view word) {
+  return text.size() >= word.size() &&
+         platform::equals_ignore_case(text.substr(0, word.size()), word);
+}
+
+// Drops whatever the main window showed and puts the rows in its grid.
+void show_rows_in_main_grid(const platform::SqliteDataset& result) {
+  ManagerWindow& w = manager_window();
+  QTreeWidgetItem* first = w.树型框1.topLevelItem(0);
+  if (first && w.树型框1.currentItem() != first)
+    w.树型框1.setCurrentItem(first);  // a root: the main window clears its view
+  else
+    clear_table_view();
+  std::vector<std::vector<std::string>> rows;
+  if (result.row_count() > 0) {
+    rows.reserve(static_cast<size_t>(result.row_count()) + 1);
+    rows.push_back(result.column_names());
+    rows.insert(rows.end(), result.rows().begin(), result.rows().end());
+  }
+  fill_grid_from_array(w.高级表格1, rows, true, true);
+  w.高级表格1.fit_columns(240);
+}
+
+void bind(SqlWindow& s) {
+  QObject* owner = &s.window;
+  QObject::connect(&s.编辑框_SQL语句, &QPlainTextEdit::textChanged, owner, classify_sql_statement);
+  QObject::connect(&s.按钮_确定, &QPushButton::clicked, owner, run_sql_statement);
+  QObject::connect(&s.按钮_关闭, &QPushButton::clicked, owner, close_sql_window);
+  QObject::connect(&s.按钮_从文件导入, &QPushButton::clicked, owner, load_sql_from_file);
+  QObject::connect(&s.按钮_从模板导入, &QPushButton::clicked, owner, toggle_template_list);
+  QObject::connect(&s.树型框1, &QTreeWidget::itemDoubleClicked, owner,
+                   [](QTreeWidgetItem* item) { on_sql_tree_double_click(item); });
+  QObject::connect(&s.高级表格1, &QAbstractItemView::doubleClicked, owner, apply_selected_template);
+  QObject::connect(&s.高级表格1, &platform::ui::DataGrid::right_button_up, owner,
+                   [&s] { s.window.menu("SQL模板_右键菜单").popup(QCursor::pos()); });
+  QObject::connect(&s.window.menu_item("菜单_应用选中行"), &QAction::triggered, owner,
+                   apply_selected_template);
+  QObject::connect(&s.window.menu_item("菜单_关闭SQL模板"), &QAction::triggered, owner,
+                   [&s] { s.高级表格1.hide(); });
+}
+
+}  // namespace
+
+SqlWindow::SqlWindow(platform::ui::Window& w)
+    : window(w),
+      树型框1(w.unit<QTreeWidget>("树型框1")),
+      编辑框_SQL语句(w.unit<QPlainTextEdit>("编辑框_SQL语句")),
+      单选框_查询类SQL(w.unit<QRadioButton>("单选框_查询类SQL")),
+      单选框_执行类SQL(w.unit<QRadioButton>("单选框_执行类SQL")),
+      按钮_从文件导入(w.unit<QPushButton>("按钮_从文件导入")),
+      按钮_从模板导入(w.unit<QPushButton>("按钮_从模板导入")),
+      按钮_确定(w.unit<QPushButton>("按钮_确定")),
+      按钮_关闭(w.unit<QPushButton>("按钮_关闭")),
+      高级表格1(w.unit<platform::ui::DataGrid>("高级表格1")) {}
+
+void open_sql_window() {
+  load_sql_window();
+  QEventLoop loop;
+  the_window->on_hidden = [&loop] { loop.quit(); };
+  loop.exec();
+  unload_sql_window();
+}
+
+void load_sql_window() {
+  unload_sql_window();
+  the_window = std::make_unique<platform::ui::Window>(sql_window_design);
+  the_units = std::make_unique<SqlWindow>(*the_window);
+  the_window->setWindowModality(Qt::ApplicationModal);
+  the_window->unit<QLabel>("标签3").setWordWrap(true);
+  bind(*the_units);
+  sql_window_created();
+  the_window->show();
+}
+
+void unload_sql_window() {
+  the_units.reset();
+  the_window.reset();
+}
+
+SqlWindow& sql_window() {
+  return *the_units;
+}
+
+std::vector<std::string> parse_sql_templates(std::string_view file_bytes) {
+  const std::string text = platform::to_text(file_bytes);
+  if (text.empty()) return {};
+  std::vector<std::string> lines = platform::split_text(text, "\r\n");
+  if (lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+void sql_window_created() {
+  SqlWindow& s = sql_window();
+  // A copy as the main tree stands now; it is not refreshed while the window is open.
+  QTreeWidget& tree = manager_window().树型框1;
+  for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+    QTreeWidgetItem* root = tree.topLevelItem(i)->clone();
+    s.树型框1.addTopLevelItem(root);
+    root->setExpanded(true);
+  }
+
+  // The template list covers the tree and the SQL box while it is shown.
+  platform::ui::DataGrid& list = s.高级表格1;
+  list.hide();
+  list.raise();
+  list.setGeometry(0, 0, s.按钮_从模板导入.x(), s.window.height());
+  const std::vector<std::string> templates = parse_sql_templates(
+      platform::read_whole_file(platform::program_dir() + "/SQL模板.txt").value_or(""));
+  std::vector<std::vector<std::string>> cells{{"序号"_gbk, "SQL模板"_gbk}};
+  for (size_t i = 0; i < templates.size(); ++i)
+    cells.push_back({std::to_string(i + 1), templates[i]});
+  list.set_column_count(2);
+  list.set_row_count(static_cast<int>(cells.size()));
+  list.set_cells(cells);
+  list.set_fixed_rows(1);
+  list.set_editable(false);
+  list.setColumnWidth(0, 32);
+  list.setColumnWidth(1, list.width() - 50);
+}
+
+void classify_sql_statement() {
+  SqlWindow& s = sql_window();
+  const std::string text = platform::trim_text(platform::ui::text_of(s.编辑框_SQL语句));
+  if (starts_with_word(text, "select")) {
+    s.单选框_查询类SQL.setChecked(true);
+    return;
+  }
+  for (std::string_view word : {"update", "delete", "insert", "create", "drop"}) {
+    if (starts_with_word(text, word)) {
+      s.单选框_执行类SQL.setChecked(true);
+      return;
+    }
+  }
+}
+
+void run_sql_statement() {
+  SqlWindow& s = sql_window();
+  platform::SqliteDB& db = globals().manager_db;
+  // The user's own SQL: it runs as typed.
+  const std::string sql = platform::ui::text_of(s.编辑框_SQL语句);
+  if (s.单选框_查询类SQL.isChecked()) {
+    // One pass collects the header and the rows, so a statement with side effects (an UPDATE
+    // ... RETURNING) runs exactly once.
+    platform::SqliteDataset result(db);
+    if (!result.open(sql))
+      return show_db_error("SQL语句执行失败！"_gbk, db.short_error_text(), &s.window);
+    show_rows_in_main_grid(result);
+    show_message("查询成功，查询结果已显示到主窗口表格中。"_gbk, 0, &s.window);
+    return;
+  }
+  const bool done = !sql.empty() && db.execute(sql);
+  // Reloading the structure runs statements of its own; the error text is taken first.
+  const std::string engine_text = db.short_error_text();
+  reload_structure();
+  if (done)
+    show_message("SQL语句执行成功！"_gbk, 0, &s.window);
+  else
+    show_db_error("SQL语句执行失败！"_gbk, engine_text, &s.window);
+}
+
+void apply_selected_template() {
+  SqlWindow& s = sql_window();
+  const int row = s.高级表格1.cursor_row();
+  if (row < 0) return;
+  // Writing the box raises its change event, which classifies the new text.
+  platform::ui::set_text(s.编辑框_SQL语句, s.高级表格1.cell(row, 1));
+  s.高级表格1.hide();
+}
+
+void toggle_template_list() {
+  platform::ui::DataGrid& list = sql_window().高级表格1;
+  list.setVisible(!list.isVisible());
+}
+
+void load_sql_from_file() {
+  SqlWindow& s = sql_window();
+  std::optional<std::string> path = platform::open_file_dialog({}, sql_file_filter(), &s.window);
+  if (!path || path->empty()) return;
+  platform::ui::set_text(s.编辑框_SQL语句,
+                         platform::to_text(platform::read_whole_file(*path).value_or("")));
+}
+
+void on_sql_tree_double_click(QTreeWidgetItem* item) {
+  if (!item) return;
+  const int data = item_data(*item);
+  if (data != kTableItem && data != kViewItem) return;
+  // Straight into the box at the cursor (replacing a selection); the clipboard is the user's.
+  QPlainTextEdit& box = sql_window().编辑框_SQL语句;
+  box.insertPlainText(platform::to_qstring(item_name(*item)));
+  box.setFocus();
+}
+
+void close_sql_window() {
+  sql_window().window.close();
+}
+
+}  // namespace dunlin

@@ -1,0 +1,178 @@
+#include "dbmanager/value_panel.h"
+
+#include <variant>
+
+#include "dbmanager/manager.h"
+#include "dbmanager/manager_window_design.h"
+#include "dbmanager/operation_log.h"
+#include "dbmanager/structure_tree.h"
+#include "platform/paths.h"
+#include "platform/prompt.h"
+#include "platform/text.h"
+#include "platform/ui/widgets.h"
+
+namespace dunlin {
+namespace {
+
+// The row id of a record number of the grid, or none when the number names no shown row.
+std::optional<std::int64_t> record_rowid(int record) {
+  const std::vector<std::int64_t>& rowids = globals().shown_rows.rowids;
+  if (record < 1 || static_cast<size_t>(record) > rowids.size()) return std::nullopt;
+  return rowids[static_cast<size_t>(record - 1)];
+}
+
+bool panel_ready() {
+  return has_record_and_field_selection() && globals().shown_table.is_open();
+}
+
+// The integer page keeps whole numbers exact as 64-bit integers; the decimal page always
+// writes a double.
+platform::SqlValue number_value(const std::string& text, ValueKind kind) {
+  std::variant<std::int64_t, double> number = platform::to_number(text);
+  if (const auto* whole = std::get_if<std::int64_t>(&number))
+    return kind == kValueInteger ? platform::SqlValue(*whole)
+                                 : platform::SqlValue(static_cast<double>(*whole));
+  return std::get<double>(number);
+}
+
+}  // namespace
+
+int selected_record_number() {
+  return manager_window().组合框_记录序号.currentIndex() + 1;
+}
+int selected_field_number() {
+  return manager_window().组合框_字段名称.currentIndex() + 1;
+}
+bool has_record_and_field_selection() {
+  return selected_record_number() > 0 && selected_field_number() > 0;
+}
+
+void clear_value_editors() {
+  ManagerWindow& w = manager_window();
+  platform::ui::set_text(w.编辑框_文本字段值, "");
+  platform::ui::set_text(w.编辑框_整数字段值, "");
+  platform::ui::set_text(w.编辑框_小数字段值, "");
+  platform::ui::set_picture(w.图片框_字节集预览, "");
+}
+
+void read_field_value(ValueKind kind, bool save) {
+  clear_value_editors();
+  if (!panel_ready()) return;
+  ManagerWindow& w = manager_window();
+  std::optional<std::int64_t> rowid = record_rowid(selected_record_number());
+  std::optional<std::string> value;
+  if (rowid) value = globals().shown_table.read_field(*rowid, selected_field_number() - 1);
+  if (!value) return show_message("读字段值失败！"_gbk);
+  switch (kind) {
+    case kValueText:
+      return platform::ui::set_text(w.编辑框_文本字段值, *value);
+    case kValueInteger:
+      return platform::ui::set_text(w.编辑框_整数字段值, *value);
+    case kValueDecimal:
+      return platform::ui::set_text(w.编辑框_小数字段值, *value);
+    case kValueBytes:
+      platform::ui::set_picture(w.图片框_字节集预览, *value);
+      break;
+    case kValueClear:
+      return show_message("读字段值失败！"_gbk);
+  }
+  if (!save) return;
+  std::optional<std::string> path = platform::save_file_dialog({}, any_file_filter(), &w.window);
+  if (!path || path->empty()) return;
+  if (platform::write_whole_file(*path, *value))
+    show_message("已成功写入文件 "_gbk + path_text(*path));
+  else
+    show_message("写文件失败！"_gbk);
+}
+
+void write_field_value(ValueKind kind) {
+  if (!panel_ready()) return;
+  ManagerWindow& w = manager_window();
+  if (kind == kValueClear &&
+      platform::message_box("本操作将清除字段 ["_gbk + platform::ui::text_of(w.组合框_字段名称) +
+                                "] 中的现有数据，确认要继续吗？"_gbk,
+                            {}, platform::kButtonsYesNoCancel | platform::kIconQuestion,
+                            &w.window) != platform::kAnswerYes)
+    return;
+  const int record = selected_record_number();
+  std::optional<std::int64_t> rowid = record_rowid(record);
+  if (!rowid) return show_message("写字段值失败！"_gbk, platform::kIconError);
+
+  platform::SqlValue value;
+  switch (kind) {
+    case kValueText:
+      value = platform::ui::text_of(w.编辑框_文本字段值);
+      break;
+    case kValueInteger:
+      value = number_value(platform::ui::text_of(w.编辑框_整数字段值), kind);
+      break;
+    case kValueDecimal:
+      value = number_value(platform::ui::text_of(w.编辑框_小数字段值), kind);
+      break;
+    case kValueBytes: {
+      std::optional<std::string> path =
+          platform::open_file_dialog({}, any_file_filter(), &w.window);
+      // A file that cannot be read must not wipe the field as if it were empty.
+      std::optional<std::string> bytes;
+      if (path && !path->empty()) bytes = platform::read_whole_file(*path);
+      if (!bytes) return show_message("写字段值失败！"_gbk);
+      value = platform::Blob{std::move(*bytes)};
+      break;
+    }
+    case kValueClear:
+      value = platform::Blob{};  // a zero-length blob, not NULL
+      break;
+  }
+  std::optional<std::int64_t> now =
+      globals().shown_table.update_field(*rowid, selected_field_number() - 1, value);
+  if (!now) return show_message("写字段值失败！"_gbk, platform::kIconError);
+  // Writing the row-id column moves the record; the grid row still stands for it.
+  globals().shown_rows.rowids[static_cast<size_t>(record - 1)] = *now;
+  show_message("已成功写入字段值！"_gbk);
+}
+
+void read_field_for_current_tab() {
+  ManagerGlobals& g = globals();
+  if (!is_table_selected() || !g.shown_table.is_open() || !g.shown_table.rows_addressable()) return;
+  static constexpr ValueKind kinds[] = {kValueText, kValueInteger, kValueDecimal, kValueBytes};
+  const int page = manager_window().高级选择夹1.currentIndex();
+  if (page >= 0 && page < 4) read_field_value(kinds[page]);
+}
+
+void on_load_text_from_file_clicked() {
+  ManagerWindow& w = manager_window();
+  std::optional<std::string> path = platform::open_file_dialog({}, text_file_filter(), &w.window);
+  if (!path || path->empty()) return;
+  platform::ui::set_text(w.编辑框_文本字段值,
+                         platform::to_text(platform::read_whole_file(*path).value_or("")));
+}
+
+void on_save_text_to_file_clicked() {
+  save_text_to_chosen_file(platform::ui::text_of(manager_window().编辑框_文本字段值));
+}
+
+void bind_value_panel(ManagerWindow& w) {
+  QObject* owner = &w.window;
+  auto clicked = [owner](QPushButton& button, auto handler) {
+    QObject::connect(&button, &QPushButton::clicked, owner, handler);
+  };
+  QObject::connect(&w.组合框_记录序号, &QComboBox::currentIndexChanged, owner,
+                   [] { read_field_for_current_tab(); });
+  QObject::connect(&w.组合框_字段名称, &QComboBox::currentIndexChanged, owner,
+                   [] { read_field_for_current_tab(); });
+  QObject::connect(&w.高级选择夹1, &QTabWidget::currentChanged, owner,
+                   [] { read_field_for_current_tab(); });
+  clicked(w.按钮_读文本字段值, [] { read_field_value(kValueText); });
+  clicked(w.按钮_写文本字段值, [] { write_field_value(kValueText); });
+  clicked(w.按钮_读整数字段值, [] { read_field_value(kValueInteger); });
+  clicked(w.按钮_写整数字段值, [] { write_field_value(kValueInteger); });
+  clicked(w.按钮_读小数字段值, [] { read_field_value(kValueDecimal); });
+  clicked(w.按钮_写小数字段值, [] { write_field_value(kValueDecimal); });
+  clicked(w.按钮_写字节集字段值到文件, [] { read_field_value(kValueBytes, true); });
+  clicked(w.按钮_从文件写到字节集字段, [] { write_field_value(kValueBytes); });
+  clicked(w.按钮_清除字节集字段, [] { write_field_value(kValueClear); });
+  clicked(w.按钮_从文件读入文本, on_load_text_from_file_clicked);
+  clicked(w.按钮_写文本到文件, on_save_text_to_file_clicked);
+}
+
+}  // namespace dunlin

@@ -1,0 +1,211 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QTimer>
+
+#include "dbmanager/sql_window.h"
+#include "dbmanager/startup.h"
+#include "dbmanager/structure_tree.h"
+#include "platform/text.h"
+#include "platform/ui/widgets.h"
+#include "tests/dbmanager/manager_fixture.h"
+
+using namespace dunlin_test;
+using platform::PromptReply;
+using test_support::write_file;
+
+class SqlWindowTest : public ManagerTest {
+ protected:
+  void TearDown() override {
+    dunlin::unload_sql_window();
+    ManagerTest::TearDown();
+  }
+  void open(const std::string& sql = "create table t(x); create view v as select x from t;") {
+    start({make_db("a.sdb", sql)});
+    dunlin::load_sql_window();
+  }
+  dunlin::SqlWindow& s() { return dunlin::sql_window(); }
+  void type(const std::string& sql) { platform::ui::set_text(s().编辑框_SQL语句, sql); }
+  void run(const std::string& sql, bool query) {
+    type(sql);
+    (query ? s().单选框_查询类SQL : s().单选框_执行类SQL).setChecked(true);
+    prompts.clear();
+    s().按钮_确定.click();
+  }
+  std::string only_message() {
+    auto seen = prompts.seen();
+    EXPECT_EQ(seen.size(), 1u);
+    return seen.empty() ? "(none)" : seen[0].text;
+  }
+};
+
+TEST(SqlTemplates, OneTemplateALine) {
+  struct Case {
+    std::string file;
+    std::vector<std::string> templates;
+  } cases[] = {
+      {"", {}},
+      {"select 1", {"select 1"}},
+      {"select 1\r\nselect 2\r\n", {"select 1", "select 2"}},
+      {"a\r\n\r\nb", {"a", "", "b"}},
+      {"\r\n", {""}},
+      {"a\nb\n", {"a\nb\n"}},  // bare line feeds do not end a line
+      {std::string("a\r\nb\0c\r\nd", 9), {"a", "b"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dunlin::parse_sql_templates(c.file), c.templates) << c.file;
+}
+
+TEST_F(SqlWindowTest, ClassifiesByTheLeadingWord) {
+  struct Case {
+    std::string text;
+    bool query_before;
+    bool query_after;
+  } cases[] = {
+      {"  SELECT * from t", false, true},
+      {"selected", false, true},
+      {"Insert into t values(1)", true, false},
+      {"\r\nupdate t set x = 1", true, false},
+      {"dropped", true, false},
+      {"\xA1\xA1"
+       "create table u(y)",
+       true, false},  // a full-width blank first
+      {"pragma table_info(t)", true, true},
+      {"pragma table_info(t)", false, false},
+      {"with a as (select 1) select * from a", false, false},
+      {"", true, true},
+  };
+  open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    (c.query_before ? s().单选框_查询类SQL : s().单选框_执行类SQL).setChecked(true);
+    type(c.text);
+    EXPECT_EQ(s().单选框_查询类SQL.isChecked(), c.query_after);
+    EXPECT_NE(s().单选框_执行类SQL.isChecked(), c.query_after);
+  }
+}
+
+TEST_F(SqlWindowTest, AQueryFillsTheMainGridWithoutALimit) {
+  open(
+      "create table t(x); with recursive n(i) as (select 1 union all select i + 1 from n "
+      "where i < 5000) insert into t select i from n;");
+  select("t");
+  ASSERT_EQ(w().高级表格1.row_count(), 1001);
+  run("select x, x * 2 as y from t", true);
+  EXPECT_EQ(only_message(), "查询成功，查询结果已显示到主窗口表格中。"_gbk);
+  platform::ui::DataGrid& grid = w().高级表格1;
+  EXPECT_EQ(grid.row_count(), 5001);
+  EXPECT_EQ(grid.column_count(), 3);
+  EXPECT_EQ(grid.cell(0, 0), "序号"_gbk);
+  EXPECT_EQ(grid.cell(0, 2), "y");
+  EXPECT_EQ(grid.cell(5000, 0), "5000");
+  EXPECT_EQ(grid.cell(5000, 2), "10000");
+  EXPECT_FALSE(grid.editable());
+  EXPECT_EQ(w().树型框1.currentItem(), w().树型框1.topLevelItem(0));
+  EXPECT_FALSE(w().分组框_字段读写.isVisibleTo(&w().window));
+
+  // No rows: the empty grid, and success all the same.
+  run("select x from t where x < 0", true);
+  EXPECT_EQ(only_message(), "查询成功，查询结果已显示到主窗口表格中。"_gbk);
+  EXPECT_EQ(grid.row_count(), 1);
+  EXPECT_EQ(grid.cell(0, 0), "序号"_gbk);
+}
+
+TEST_F(SqlWindowTest, AStatementUnderTheQueryButtonRunsOnce) {
+  open("create table c(n); insert into c values(0);");
+  run("update c set n = n + 1 returning n", true);
+  EXPECT_EQ(only_message(), "查询成功，查询结果已显示到主窗口表格中。"_gbk);
+  EXPECT_EQ(g().manager_db.query_int("select n from c"), 1);
+  EXPECT_EQ(w().高级表格1.cell(1, 1), "1");
+
+  run("update c set n = n + 1", true);
+  EXPECT_EQ(g().manager_db.query_int("select n from c"), 2);
+  EXPECT_EQ(w().高级表格1.row_count(), 1);
+}
+
+TEST_F(SqlWindowTest, FailuresShowTheEnginesText) {
+  open();
+  for (bool query : {true, false}) {
+    SCOPED_TRACE(query);
+    run("selec * from t", query);
+    ASSERT_EQ(prompts.seen().size(), 1u);
+    EXPECT_EQ(prompts.seen()[0].text,
+              "SQL语句执行失败！错误信息如下：\r\n\r\nnear \"selec\": syntax error"_gbk);
+    EXPECT_EQ(prompts.seen()[0].title, "错误："_gbk);
+    EXPECT_EQ(prompts.seen()[0].flags, platform::kIconError);
+  }
+}
+
+TEST_F(SqlWindowTest, ExecutedStatementsReloadOnlyTheMainTree) {
+  open();
+  const int copied = s().树型框1.topLevelItem(0)->childCount();
+  run("create table fresh(a); insert into fresh values(1);", false);
+  EXPECT_EQ(only_message(), "SQL语句执行成功！"_gbk);
+  EXPECT_EQ(tree_texts()[0], "表 (2)"_gbk);
+  EXPECT_EQ(s().树型框1.topLevelItem(0)->childCount(), copied);
+  EXPECT_EQ(g().manager_db.query_int("select count(*) from fresh"), 1);
+
+  // A query run as an execution shows nothing and succeeds.
+  run("select * from fresh", false);
+  EXPECT_EQ(only_message(), "SQL语句执行成功！"_gbk);
+}
+
+TEST_F(SqlWindowTest, TemplatesComeFromTheFileBesideTheProgram) {
+  write_file(program_dir + "/SQL模板.txt",
+             "select 1\r\n"_gbk + "delete from t where x = '甲'\r\n"_gbk);
+  open();
+  platform::ui::DataGrid& list = s().高级表格1;
+  EXPECT_FALSE(list.isVisibleTo(&s().window));
+  s().按钮_从模板导入.click();
+  EXPECT_TRUE(list.isVisibleTo(&s().window));
+  ASSERT_EQ(list.row_count(), 3);
+  EXPECT_EQ(list.cell(0, 1), "SQL模板"_gbk);
+  EXPECT_EQ(list.cell(2, 0), "2");
+  list.set_cursor(2, 1);
+  dunlin::apply_selected_template();
+  EXPECT_EQ(platform::ui::text_of(s().编辑框_SQL语句), "delete from t where x = '甲'"_gbk);
+  EXPECT_TRUE(s().单选框_执行类SQL.isChecked());
+  EXPECT_FALSE(list.isVisibleTo(&s().window));
+}
+
+TEST_F(SqlWindowTest, WithoutATemplateFileTheListIsEmpty) {
+  open();
+  EXPECT_EQ(s().高级表格1.row_count(), 1);
+  EXPECT_EQ(s().高级表格1.cell(0, 0), "序号"_gbk);
+}
+
+TEST_F(SqlWindowTest, SqlIsLoadedFromAFileUpToAZeroByte) {
+  open();
+  write_file(dir.file("q.sql"), std::string("  delete from t\0junk", 20));
+  prompts.answer(PromptReply{platform::kAnswerOk, dir.file("q.sql")});
+  s().按钮_从文件导入.click();
+  EXPECT_EQ(platform::ui::text_of(s().编辑框_SQL语句), "  delete from t");
+  EXPECT_TRUE(s().单选框_执行类SQL.isChecked());
+  s().按钮_从文件导入.click();  // cancelled
+  EXPECT_EQ(platform::ui::text_of(s().编辑框_SQL语句), "  delete from t");
+}
+
+TEST_F(SqlWindowTest, ANameIsPastedAtTheCursorAndTheClipboardIsLeftAlone) {
+  open("create table \"my table\"(x);");
+  QApplication::clipboard()->setText("the user's");
+  type("select * from XX where 1");
+  QTextCursor cursor = s().编辑框_SQL语句.textCursor();
+  cursor.setPosition(14);
+  cursor.setPosition(16, QTextCursor::KeepAnchor);  // "XX" selected
+  s().编辑框_SQL语句.setTextCursor(cursor);
+  QTreeWidgetItem* root = s().树型框1.topLevelItem(0);
+  dunlin::on_sql_tree_double_click(root);  // a root pastes nothing
+  dunlin::on_sql_tree_double_click(root->child(0));
+  EXPECT_EQ(platform::ui::text_of(s().编辑框_SQL语句), "select * from my table where 1");
+  EXPECT_EQ(QApplication::clipboard()->text(), "the user's");
+}
+
+TEST_F(SqlWindowTest, TheToolBarButtonOpensTheWindowUntilItIsClosed) {
+  start({make_db("a.sdb", "create table t(x);")});
+  dunlin::unload_sql_window();
+  bool was_open = false;
+  QTimer::singleShot(0, [&] {
+    was_open = s().window.isVisible();
+    s().按钮_关闭.click();
+  });
+  dunlin::on_toolbar_clicked(12);
+  EXPECT_TRUE(was_open);
+}
