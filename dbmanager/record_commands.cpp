@@ -31,11 +31,8 @@ void delete_current_record() {
                             &manager_window().window) != platform::kAnswerYes)
     return;
   // The record chosen in the record-number combo, by the row id it was read with.
-  const int record = selected_record_number();
-  const std::vector<std::int64_t>& rowids = g.shown_rows.rowids;
-  if (record < 1 || static_cast<size_t>(record) > rowids.size() ||
-      !g.shown_table.delete_row(rowids[static_cast<size_t>(record - 1)]))
-    return show_db_error("删除当前记录失败！"_gbk);
+  std::optional<std::int64_t> rowid = record_rowid(selected_record_number());
+  if (!rowid || !g.shown_table.delete_row(*rowid)) return show_db_error("删除当前记录失败！"_gbk);
   refresh_current_object();
   show_message("已成功删除当前记录。"_gbk);
 }

@@ -14,13 +14,6 @@
 namespace dunlin {
 namespace {
 
-// The row id of a record number of the grid, or none when the number names no shown row.
-std::optional<std::int64_t> record_rowid(int record) {
-  const std::vector<std::int64_t>& rowids = globals().shown_rows.rowids;
-  if (record < 1 || static_cast<size_t>(record) > rowids.size()) return std::nullopt;
-  return rowids[static_cast<size_t>(record - 1)];
-}
-
 bool panel_ready() {
   return has_record_and_field_selection() && globals().shown_table.is_open();
 }
@@ -36,6 +29,12 @@ platform::SqlValue number_value(const std::string& text, ValueKind kind) {
 }
 
 }  // namespace
+
+std::optional<std::int64_t> record_rowid(int record) {
+  const std::vector<std::int64_t>& rowids = globals().shown_rows.rowids;
+  if (record < 1 || static_cast<size_t>(record) > rowids.size()) return std::nullopt;
+  return rowids[static_cast<size_t>(record - 1)];
+}
 
 int selected_record_number() {
   return manager_window().组合框_记录序号.currentIndex() + 1;

@@ -3,6 +3,9 @@
 // preview, and the text editor loaded from and saved to text files.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 namespace dunlin {
 
 struct ManagerWindow;
@@ -21,6 +24,9 @@ enum ValueKind : int {
 int selected_record_number();
 int selected_field_number();
 bool has_record_and_field_selection();
+// The row id a record number of the grid is written back by; none when the number names no
+// shown row or the rows have no row ids.
+std::optional<std::int64_t> record_rowid(int record);
 
 // Reads the chosen field into the page of the kind; with `save` a byte set is then offered
 // to be saved to a file.

@@ -286,3 +286,21 @@ TEST_F(ValuePanel, TextFilesLoadUpToAZeroByteAndSaveAsTyped) {
   EXPECT_EQ(editor(kText), "ab\r\ncd");
   EXPECT_EQ(prompts.seen().size(), 1u);
 }
+
+TEST_F(ValuePanel, WritingTheRowIdKeepsThePanelOnItsRecord) {
+  start({make_db("a.sdb",
+                 "create table t(id integer primary key, v); insert into t values(1, 'a');"
+                 "insert into t values(2, 'b');")});
+  select("t");
+  choose(kInteger, 1);  // field 1: id
+  platform::ui::set_text(w().编辑框_整数字段值, "99");
+  w().按钮_写整数字段值.click();
+  w().组合框_字段名称.setCurrentIndex(1);
+  w().高级选择夹1.setCurrentIndex(kText);
+  EXPECT_EQ(editor(kText), "a");
+  platform::ui::set_text(w().编辑框_文本字段值, "moved");
+  w().按钮_写文本字段值.click();
+  EXPECT_EQ(last_message(), "已成功写入字段值！"_gbk);
+  EXPECT_EQ(stored(99, "v"), "moved");
+  EXPECT_EQ(stored(2, "v"), "b");
+}
