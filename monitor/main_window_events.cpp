@@ -14,6 +14,7 @@
 #include "monitor/category_tree.h"
 #include "monitor/icons.h"
 #include "monitor/main_window.h"
+#include "monitor/monitoring_buttons.h"
 #include "monitor/new_article_alert.h"
 #include "monitor/options_window.h"
 #include "monitor/settings.h"
@@ -349,4 +350,5 @@ void bind_main_window() {
   bind_category_tree();
   bind_article_list();
   bind_web_frame();
+  bind_monitoring_buttons();
 }

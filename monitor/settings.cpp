@@ -1,10 +1,12 @@
 #include "monitor/settings.h"
 
+#include "engine/keyword_filter.h"
 #include "engine/text_helpers.h"
 #include "monitor/main_window.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
+#include "platform/secret_store.h"
 #include "platform/text.h"
 #include "platform/ui/widgets.h"
 
@@ -65,7 +67,9 @@ void load_mail_and_keyword_settings() {
   decode_alert_mode();
   mail_recipient = ini_get_set("收件人账号"_gbk, "");
   mail_account = ini_get_set("发件人账号"_gbk, "");
-  mail_password = ini_get_set("发件人密码"_gbk, "");
+  // Kept in the desktop's secret store where there is one; a plain value in the file is still
+  // read, and moved there.
+  mail_password = platform::load_secret({settings_path(), "配置"_gbk, "发件人密码"_gbk});
   mail_subject = ini_get_set("邮件标题"_gbk, "");
   mail_server_index = to_int(ini_get_set("发件服务器"_gbk, ""));
   mail_domain = (mail_server_index >= 0 && mail_server_index < 3)
@@ -81,6 +85,8 @@ void load_mail_and_keyword_settings() {
     include_keywords = split_list_setting(include_keywords_text);
     exclude_keywords = split_list_setting(exclude_keywords_text);
   }
+  // The monitoring runs store by these.
+  set_keyword_settings({store_condition, include_keywords, exclude_keywords});
 }
 
 void menu_remember_size_and_frequency() {

@@ -10,6 +10,8 @@
 #include "monitor/icons.h"
 #include "monitor/main_window.h"
 #include "monitor/main_window_events.h"
+#include "monitor/monitoring_buttons.h"
+#include "monitor/new_articles_popup.h"
 #include "monitor/options_db.h"
 #include "monitor/row_style.h"
 #include "monitor/settings.h"
@@ -104,6 +106,8 @@ void exit_cleanup() {
   if (cleaned_up) return;
   cleaned_up = true;
   platform::stop_all_threads(kStopWaitMs);
+  end_monitoring();
+  unload_popup_window();
   platform::ui::unregister_hot_keys();
   options_db.close();
   options_recordset.close();
