@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/text.h"
 #include "platform/threads.h"
 
 namespace platform {
@@ -73,6 +74,23 @@ bool connected(CURL* easy) {
 }
 
 }  // namespace
+
+std::string wire_url(std::string_view gbk_url) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string utf8 = gbk_to_utf8(gbk_url);
+  std::string out;
+  out.reserve(utf8.size());
+  for (unsigned char c : utf8) {
+    if (c >= 0x80 || c == ' ') {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
 
 HttpResponse http_exchange(const HttpRequest& request) {
   global_init();

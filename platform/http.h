@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -41,5 +42,8 @@ struct HttpResponse {
 
 // Without a whole response: ok false, status 0, no headers, no body.
 HttpResponse http_exchange(const HttpRequest& request);
+
+// A GBK address as it goes on the wire: bytes beyond ASCII and blanks percent-encoded as UTF-8.
+std::string wire_url(std::string_view gbk_url);
 
 }  // namespace platform

@@ -5,26 +5,6 @@
 #include "platform/text.h"
 
 namespace platform {
-namespace {
-
-std::string wire_url(const std::string& url) {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string utf8 = gbk_to_utf8(url);
-  std::string out;
-  out.reserve(utf8.size());
-  for (unsigned char c : utf8) {
-    if (c >= 0x80 || c == ' ') {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 std::string winhttp_request(const std::string& url, WinHttpParams& p) {
   static const char* const verbs[] = {"GET", "POST", "HEAD"};
