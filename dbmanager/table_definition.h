@@ -1,0 +1,48 @@
+// A table's fields as the table designer shows them: the display types with their type codes,
+// the type words read back to display types, and the stored CREATE TABLE text read back into
+// column declarations and table constraints.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dunlin {
+
+// The type code of a display type that is not one of the drop-down list's items.
+constexpr int kBadTypeCode = -100;
+
+// The drop-down list of the designer's type column, in order: the empty text, "整数型",
+// "小数型", "文本型", "字节集型", "（通用型）", "主键（自增字段）".
+const std::vector<std::string>& design_type_items();
+
+// The type code of a display type, compared exactly after trimming; kBadTypeCode for any
+// other text.
+int display_type_to_code(std::string_view display_type);
+// A stored type word read back to its display type (the empty text when none fits).
+std::string sql_type_to_display_type(std::string_view type_word);
+
+// The integer part of a text's leading decimal number (0 for none), within the range of int.
+int integer_part(std::string_view text);
+
+// One column of a stored CREATE TABLE text.
+struct ColumnDeclaration {
+  std::string name;          // quotes removed, as the engine names the column
+  std::string type_word;     // the declared type name, without its bracketed size
+  int length = 0;            // the first number of the bracketed size
+  std::string display_type;  // what the designer shows for the declaration
+  std::string rest;          // everything after the name, as stored (type, key, constraints)
+};
+
+struct TableDefinition {
+  std::vector<ColumnDeclaration> columns;
+  std::vector<std::string> constraints;  // table constraints, as stored
+  std::string options;                   // what follows the column list (WITHOUT ROWID...)
+};
+
+// Reads a CREATE TABLE text; nullopt when it has no column list. Parts are split at commas
+// outside brackets, quotes and comments only.
+std::optional<TableDefinition> parse_table_definition(std::string_view create_sql);
+
+}  // namespace dunlin
