@@ -20,6 +20,7 @@
 #include "dbmanager/schema_commands.h"
 #include "dbmanager/sql_window.h"
 #include "dbmanager/structure_tree.h"
+#include "dbmanager/table_designer.h"
 #include "dbmanager/transactions.h"
 #include "dbmanager/value_panel.h"
 #include "platform/text.h"
@@ -160,6 +161,8 @@ void load_manager_window(const std::vector<std::string>& args) {
   bind_record_commands(w);
   bind_transactions(w);
   bind_menu_item(w, "菜单_执行SQL语句", open_sql_window);
+  bind_menu_item(w, "菜单_新建表", open_designer_for_create);
+  bind_menu_item(w, "菜单_修改表", open_designer_for_modify);
   w.window.show();
   main_window_created(args);
 }
@@ -190,6 +193,12 @@ void on_toolbar_clicked(int index) {
     case kToolCloseDatabase:
       close_database();
       break;
+    case kToolNewTable:
+      open_designer_for_create();
+      break;
+    case kToolModifyTable:
+      open_designer_for_modify();
+      break;
     case kToolDropTable:
       on_drop_table_menu();
       break;
@@ -206,7 +215,7 @@ void on_toolbar_clicked(int index) {
       open_sql_window();
       break;
     default:
-      break;  // the table designer's buttons belong to its own window
+      break;
   }
 }
 

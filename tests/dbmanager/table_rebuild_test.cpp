@@ -1,0 +1,287 @@
+#include "dbmanager/table_rebuild.h"
+
+#include <gtest/gtest.h>
+
+#include "dbmanager/table_definition.h"
+#include "platform/text.h"
+#include "tests/support/temp_dir.h"
+
+using dunlin::DesignField;
+using dunlin::RebuildResult;
+
+namespace {
+
+class Rebuild : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(db.open(dir.file("a.sdb"), true)); }
+
+  void run(const std::string& sql) { ASSERT_TRUE(db.execute(sql)) << db.error_text(); }
+  // The designer's records of a table as loaded, untouched.
+  std::vector<DesignField> load(const std::string& table) {
+    std::vector<DesignField> records;
+    auto definition = dunlin::parse_table_definition(db.create_sql(table));
+    EXPECT_TRUE(definition);
+    if (!definition) return records;
+    for (const dunlin::ColumnDeclaration& c : definition->columns) {
+      DesignField f;
+      f.name = f.original_name = c.name;
+      f.type = f.original_type = c.display_type;
+      f.length = std::to_string(c.length);
+      f.original_length = c.length;
+      f.original_rest = c.rest;
+      records.push_back(f);
+    }
+    return records;
+  }
+  static DesignField added(const std::string& name, const std::string& type) {
+    DesignField f;
+    f.name = name;
+    f.type = type;
+    f.is_new = true;
+    return f;
+  }
+  RebuildResult rebuild(const std::string& table, const std::vector<DesignField>& records) {
+    auto fields = dunlin::validate_design(records);
+    EXPECT_TRUE(std::holds_alternative<std::vector<dunlin::DesignedField>>(fields));
+    return dunlin::rebuild_table_layout(db, table,
+                                        std::get<std::vector<dunlin::DesignedField>>(fields));
+  }
+  std::vector<std::vector<std::string>> rows(const std::string& sql) {
+    platform::SqliteDataset set(db);
+    EXPECT_TRUE(set.open(sql)) << db.error_text();
+    return set.rows();
+  }
+  // Everything of the file that a failed rebuild must leave as it was.
+  std::vector<std::vector<std::string>> snapshot(const std::string& table) {
+    auto all = rows("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY name");
+    auto data = rows("SELECT rowid, * FROM " + platform::quote_identifier(table));
+    all.insert(all.end(), data.begin(), data.end());
+    return all;
+  }
+
+  test_support::TempDir dir;
+  platform::SqliteDB db;
+};
+
+using Rows = std::vector<std::vector<std::string>>;
+
+}  // namespace
+
+TEST(DesignValidation, FirstProblemIsReported) {
+  auto field = [](std::string name, std::string type, std::string length, bool deleted = false) {
+    DesignField f;
+    f.name = name;
+    f.type = type;
+    f.length = length;
+    f.deleted = deleted;
+    return f;
+  };
+  struct Case {
+    std::vector<DesignField> records;
+    int row, column;
+    std::string message;
+  } cases[] = {
+      {{field("a", "", "0"), field("  ", "", "0")}, 2, 1, "字段名称不能为空！"_gbk},
+      {{field("x", "", "", true), field("b", "日期", "0")},
+       1,
+       2,
+       "字段 b 的类型设置错误！请从下拉列表中选取。"_gbk},
+      {{field(" c ", "文本型"_gbk, "-3")}, 1, 3, "字段 c 的最大文本长度不能为负数！"_gbk},
+      {{field("a", "", "0", true)}, 0, 0, "尚未添加任何字段！"_gbk},
+      {{}, 0, 0, "尚未添加任何字段！"_gbk},
+  };
+  for (const Case& c : cases) {
+    auto result = dunlin::validate_design(c.records);
+    ASSERT_TRUE(std::holds_alternative<dunlin::DesignProblem>(result)) << c.message;
+    const auto& problem = std::get<dunlin::DesignProblem>(result);
+    EXPECT_EQ(problem.row, c.row);
+    EXPECT_EQ(problem.column, c.column);
+    EXPECT_EQ(problem.message, c.message);
+  }
+  auto good = dunlin::validate_design({field(" a ", " 文本型 "_gbk, "20.7abc")});
+  auto& fields = std::get<std::vector<dunlin::DesignedField>>(good);
+  ASSERT_EQ(fields.size(), 1u);
+  EXPECT_EQ(fields[0].info.name, "a");
+  EXPECT_EQ(fields[0].info.type, 10);
+  EXPECT_EQ(fields[0].info.length, 20);
+}
+
+TEST(TemporaryTable, NameHasTheTableAndNoMinus) {
+  const std::string name = dunlin::temporary_table_name("info");
+  EXPECT_EQ(name.rfind("__temp_info_", 0), 0u);
+  EXPECT_EQ(name.substr(name.size() - 5), "_temp");
+  EXPECT_EQ(name.find('-'), std::string::npos);
+}
+
+TEST_F(Rebuild, RenamedInsertedAndDeletedFields) {
+  run("create table t(a INTEGER, b TEXT, gone BLOB);"
+      "insert into t values(1,'x',x'00'),(2,'y',x'01')");
+  auto records = load("t");
+  records[1].name = "c";
+  records[2].deleted = true;
+  records.insert(records.begin() + 1, added("fresh", "整数型"_gbk));
+  ASSERT_EQ(rebuild("t", records).status, RebuildResult::kDone);
+  EXPECT_EQ(rows("select * from t"), (Rows{{"1", "", "x"}, {"2", "", "y"}}));
+  EXPECT_EQ(rows("select count(*) from t where fresh is null"), (Rows{{"2"}}));
+  EXPECT_EQ(rows("select name from pragma_table_info('t')"), (Rows{{"a"}, {"fresh"}, {"c"}}));
+  EXPECT_EQ(rows("select count(*) from sqlite_master where name like '\\_\\_temp%' escape '\\'"),
+            (Rows{{"0"}}));
+}
+
+TEST_F(Rebuild, ChangedTypeConvertsByAffinity) {
+  run("create table t(v TEXT); insert into t values('12'),('abc')");
+  auto records = load("t");
+  records[0].type = "整数型"_gbk;
+  ASSERT_EQ(rebuild("t", records).status, RebuildResult::kDone);
+  EXPECT_EQ(rows("select typeof(v), v from t"), (Rows{{"integer", "12"}, {"text", "abc"}}));
+  EXPECT_EQ(db.create_sql("t"), "CREATE TABLE \"t\" (\"v\" INTEGER)");
+}
+
+TEST_F(Rebuild, RowIdsRenumberedWithoutKeyAndKeptWithOne) {
+  run("create table t(v); insert into t(rowid, v) values(3,'a'),(7,'b'),(9,'c');"
+      "create table k(id INTEGER PRIMARY KEY, v); insert into k values(3,'a'),(7,'b'),(9,'c')");
+  ASSERT_EQ(rebuild("t", load("t")).status, RebuildResult::kDone);
+  EXPECT_EQ(rows("select rowid, v from t"), (Rows{{"1", "a"}, {"2", "b"}, {"3", "c"}}));
+  ASSERT_EQ(rebuild("k", load("k")).status, RebuildResult::kDone);
+  EXPECT_EQ(rows("select rowid, v from k"), (Rows{{"3", "a"}, {"7", "b"}, {"9", "c"}}));
+}
+
+TEST_F(Rebuild, UntouchedDeclarationsAndConstraintsAreKept) {
+  run("create table t(id INTEGER PRIMARY KEY AUTOINCREMENT, n TEXT NOT NULL DEFAULT 'z', "
+      "d DATETIME, b NUMERIC(10,2), c, UNIQUE (n, c));"
+      "insert into t(n, d, b, c) values('p', '2020-01-01', 1.5, 'after b')");
+  auto records = load("t");
+  ASSERT_EQ(records.size(), 5u);  // the table constraint is not a field
+  records[2].name = "d2";
+  records.push_back(added("e", "文本型"_gbk));
+  ASSERT_EQ(rebuild("t", records).status, RebuildResult::kDone);
+  EXPECT_EQ(db.create_sql("t"),
+            "CREATE TABLE \"t\" (\"id\" INTEGER PRIMARY KEY AUTOINCREMENT, \"n\" TEXT NOT NULL "
+            "DEFAULT 'z', \"d2\" DATETIME, \"b\" NUMERIC(10,2), \"c\", \"e\" TEXT, UNIQUE (n, c))");
+  // The column after a NUMERIC(10,2) keeps its own values.
+  EXPECT_EQ(rows("select id, n, d2, b, c, e from t"),
+            (Rows{{"1", "p", "2020-01-01", "1.5", "after b", ""}}));
+  EXPECT_FALSE(db.execute("insert into t(n) values(null)"));
+}
+
+TEST_F(Rebuild, IndexesAndTriggersMadeAgainWhereTheyApply) {
+  run("create table t(a, b); create table log(x);"
+      "create index t_a on t(a); create unique index t_b on t(b);"
+      "create trigger t_ins after insert on t begin insert into log values(new.a); end;"
+      "insert into t values(1, 2)");
+  auto records = load("t");
+  records[1].deleted = true;
+  RebuildResult result = rebuild("t", records);
+  ASSERT_EQ(result.status, RebuildResult::kDone);
+  EXPECT_EQ(result.lost, std::vector<std::string>{"t_b"});
+  EXPECT_EQ(rows("select name from sqlite_master where tbl_name = 't' and type != 'table' "
+                 "order by name"),
+            (Rows{{"t_a"}, {"t_ins"}}));
+  run("insert into t values(5)");
+  EXPECT_EQ(rows("select x from log"), (Rows{{"1"}, {"5"}}));
+}
+
+TEST_F(Rebuild, NoKeptFieldRecreatesTheTable) {
+  run("create table t(a); insert into t values(1)");
+  auto records = load("t");
+  records[0].deleted = true;
+  records.push_back(added("z", ""));
+  ASSERT_EQ(rebuild("t", records).status, RebuildResult::kDone);
+  EXPECT_EQ(rows("select count(*) from t"), (Rows{{"0"}}));
+  EXPECT_EQ(rows("select name from pragma_table_info('t')"), (Rows{{"z"}}));
+}
+
+TEST_F(Rebuild, FailuresLeaveTheTableAsItWas) {
+  run("create table t(a TEXT, b); insert into t values('x', 1), ('x', 2)");
+  const auto before = snapshot("t");
+  {
+    auto records = load("t");
+    records[0].type = "主键（自增字段）"_gbk;  // 'x' twice cannot be a row id
+    RebuildResult result = rebuild("t", records);
+    EXPECT_EQ(result.status, RebuildResult::kFailed);
+    EXPECT_EQ(result.message, "datatype mismatch");
+    EXPECT_EQ(snapshot("t"), before);
+  }
+  {
+    run("update t set a = '5'");
+    const auto same_key = snapshot("t");
+    auto records = load("t");
+    records[0].type = "主键（自增字段）"_gbk;
+    RebuildResult result = rebuild("t", records);
+    EXPECT_EQ(result.status, RebuildResult::kFailed);
+    EXPECT_NE(result.message.find("UNIQUE constraint failed"), std::string::npos);
+    EXPECT_EQ(snapshot("t"), same_key);
+  }
+  {
+    run("update t set a = 'x'; insert into t select hex(zeroblob(3000)), 3 from t");
+    const auto full = snapshot("t");
+    const auto pages = rows("pragma page_count")[0][0];
+    run("pragma max_page_count = " + pages);
+    auto records = load("t");
+    records[1].name = "c";
+    RebuildResult result = rebuild("t", records);
+    EXPECT_EQ(result.status, RebuildResult::kFailed);
+    EXPECT_EQ(result.message, "database or disk is full");
+    run("pragma max_page_count = 1000000");
+    EXPECT_EQ(snapshot("t"), full);
+  }
+}
+
+TEST_F(Rebuild, KeptFieldWithoutItsColumnIsRefused) {
+  run("create table t(a, b); insert into t values(1, 2)");
+  const auto before = snapshot("t");
+  auto records = load("t");
+  records[1].original_name = "nowhere";
+  RebuildResult result = rebuild("t", records);
+  EXPECT_EQ(result.status, RebuildResult::kRefused);
+  EXPECT_EQ(result.message, "表 t 中没有字段 nowhere，无法修改表！"_gbk);
+  EXPECT_EQ(snapshot("t"), before);
+}
+
+TEST_F(Rebuild, OpenTransactionOfTheUserSurvives) {
+  run("create table t(a); create table other(x); insert into t values(1)");
+  run("begin; insert into other values('mine')");
+  auto records = load("t");
+  records[0].name = "b";
+  ASSERT_EQ(rebuild("t", records).status, RebuildResult::kDone);
+  EXPECT_EQ(sqlite3_get_autocommit(db.handle()), 0);
+  EXPECT_EQ(rows("select x from other"), (Rows{{"mine"}}));
+  run("rollback");
+  EXPECT_EQ(rows("select count(*) from other"), (Rows{{"0"}}));
+  EXPECT_EQ(rows("select name from pragma_table_info('t')"), (Rows{{"a"}}));
+}
+
+TEST_F(Rebuild, ForeignKeysNeverCascade) {
+  run("pragma foreign_keys = on;"
+      "create table p(id INTEGER PRIMARY KEY, v);"
+      "create table c(pid REFERENCES p(id) ON DELETE CASCADE);"
+      "insert into p values(1, 'a'); insert into c values(1)");
+  auto records = load("p");
+  records[1].name = "w";
+  ASSERT_EQ(rebuild("p", records).status, RebuildResult::kDone);
+  EXPECT_EQ(rows("select count(*) from c"), (Rows{{"1"}}));
+  EXPECT_EQ(rows("pragma foreign_keys"), (Rows{{"1"}}));
+
+  run("begin");
+  const auto before = snapshot("p");
+  RebuildResult refused = rebuild("p", load("p"));
+  EXPECT_EQ(refused.status, RebuildResult::kRefused);
+  EXPECT_EQ(snapshot("p"), before);
+  run("commit");
+  EXPECT_EQ(rows("select count(*) from c"), (Rows{{"1"}}));
+}
+
+TEST_F(Rebuild, HostileNameTouchesOnlyItself) {
+  const std::string name = "x\"; DROP TABLE y; --";
+  run("create table y(k); insert into y values(1);"
+      "create table " +
+      platform::quote_identifier(name) +
+      "(a); "
+      "insert into " +
+      platform::quote_identifier(name) + " values('v')");
+  auto records = load(name);
+  records[0].name = "b\"]";
+  ASSERT_EQ(rebuild(name, records).status, RebuildResult::kDone);
+  EXPECT_EQ(rows("select * from y"), (Rows{{"1"}}));
+  EXPECT_EQ(rows("select \"b\"\"]\" from " + platform::quote_identifier(name)), (Rows{{"v"}}));
+}
