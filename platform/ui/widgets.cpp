@@ -2,8 +2,11 @@
 
 #include <QAbstractButton>
 #include <QBuffer>
+#include <QClipboard>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,6 +94,40 @@ void set_picture(QLabel& box, std::string_view bytes) {
 
 std::string picture_of(const QLabel& box) {
   return box.property(kPictureBytes).toByteArray().toStdString();
+}
+
+void set_clipboard_text(std::string_view gbk) {
+  QGuiApplication::clipboard()->setText(to_qstring(gbk));
+}
+
+std::string clipboard_text() {
+  return from_qstring(QGuiApplication::clipboard()->text());
+}
+
+namespace {
+
+class FocusHook : public QObject {
+ public:
+  FocusHook(QWidget& unit, std::function<void(bool)> handler)
+      : QObject(&unit), handler_(std::move(handler)) {
+    unit.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn) handler_(true);
+    if (event->type() == QEvent::FocusOut) handler_(false);
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void(bool)> handler_;
+};
+
+}  // namespace
+
+void on_focus_change(QWidget& unit, std::function<void(bool got)> handler) {
+  new FocusHook(unit, std::move(handler));
 }
 
 }  // namespace platform::ui

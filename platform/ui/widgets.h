@@ -3,6 +3,7 @@
 // writing a combo box's text raises nothing and chooses the matching item, or none.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,5 +25,13 @@ void append_text(QPlainTextEdit& box, std::string_view gbk);
 // to fit the box; anything else leaves it blank. picture_of gives the bytes back.
 void set_picture(QLabel& box, std::string_view bytes);
 std::string picture_of(const QLabel& box);
+
+// The system clipboard's text.
+void set_clipboard_text(std::string_view gbk);
+std::string clipboard_text();
+
+// Calls handler(true) when the unit gets the keyboard focus and handler(false) when it loses
+// it (the got_focus and lost_focus events). The hook lives as long as the unit.
+void on_focus_change(QWidget& unit, std::function<void(bool got)> handler);
 
 }  // namespace platform::ui

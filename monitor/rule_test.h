@@ -1,0 +1,12 @@
+// The rule test of the rule editor: fetches the page named in the editor (or takes the pasted
+// source), tidies and cuts it as monitoring does, shows the processed source, applies the
+// pattern and lists every match with its groups. A test with matches enables saving. Nothing is
+// stored. Runs on the user-interface thread.
+#pragma once
+
+// The button's handler: refuses an empty pattern and a region without both markers.
+void on_rule_test_button();
+void run_rule_test();
+
+// Connects the test button; called when the window is built.
+void bind_rule_test();
