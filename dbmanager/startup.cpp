@@ -12,6 +12,7 @@
 
 #include "dbmanager/database_files.h"
 #include "dbmanager/file_association.h"
+#include "dbmanager/insert_record.h"
 #include "dbmanager/manager.h"
 #include "dbmanager/manager_window_design.h"
 #include "dbmanager/operation_log.h"
@@ -163,6 +164,7 @@ void load_manager_window(const std::vector<std::string>& args) {
   bind_menu_item(w, "菜单_执行SQL语句", open_sql_window);
   bind_menu_item(w, "菜单_新建表", open_designer_for_create);
   bind_menu_item(w, "菜单_修改表", open_designer_for_modify);
+  bind_menu_item(w, "菜单_插入记录", open_insert_record_window);
   w.window.show();
   main_window_created(args);
 }

@@ -275,7 +275,8 @@ void on_design_cursor_moved(int row, int column) {
   if (!the_units || closing) return;
   platform::ui::DataGrid& g = grid();
   const int last = g.row_count() - 1;
-  if (last <= 1 || row < 0) return;
+  // A move already overtaken by another is stale.
+  if (last <= 1 || row < 0 || row != g.cursor_row()) return;
   if (row == last && !the_state.up_key_pressed) return;
   if (!platform::trim_text(g.cell(last, 1)).empty()) return;
   g.delete_row(last);

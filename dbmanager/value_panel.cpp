@@ -30,6 +30,17 @@ platform::SqlValue number_value(const std::string& text, ValueKind kind) {
 
 }  // namespace
 
+ValueKind value_kind_of_page(int page) {
+  static constexpr ValueKind kinds[] = {kValueText, kValueInteger, kValueDecimal, kValueBytes};
+  return page >= 0 && page < 4 ? kinds[page] : kValueText;
+}
+
+int value_page_of_kind(ValueKind kind) {
+  for (int page = 0; page < 4; ++page)
+    if (value_kind_of_page(page) == kind) return page;
+  return 0;
+}
+
 std::optional<std::int64_t> record_rowid(int record) {
   const std::vector<std::int64_t>& rowids = globals().shown_rows.rowids;
   if (record < 1 || static_cast<size_t>(record) > rowids.size()) return std::nullopt;
@@ -133,9 +144,8 @@ void write_field_value(ValueKind kind) {
 void read_field_for_current_tab() {
   ManagerGlobals& g = globals();
   if (!is_table_selected() || !g.shown_table.is_open() || !g.shown_table.rows_addressable()) return;
-  static constexpr ValueKind kinds[] = {kValueText, kValueInteger, kValueDecimal, kValueBytes};
   const int page = manager_window().高级选择夹1.currentIndex();
-  if (page >= 0 && page < 4) read_field_value(kinds[page]);
+  if (page >= 0 && page < 4) read_field_value(value_kind_of_page(page));
 }
 
 void on_load_text_from_file_clicked() {

@@ -20,6 +20,10 @@ enum ValueKind : int {
   kValueBytes = 11,
 };
 
+// The kind of a value page (0 to 3) and the page of a kind; text for anything else.
+ValueKind value_kind_of_page(int page);
+int value_page_of_kind(ValueKind kind);
+
 // The combos' choices, 1-based; 0 when nothing is chosen.
 int selected_record_number();
 int selected_field_number();
