@@ -11,6 +11,8 @@ cp "$db" "$dir/vorlan.sdb"
 printf '[配置]\r\n类别=<新闻><博客>\r\n' | iconv -f UTF-8 -t GBK >"$dir/vorlan.ini"
 sqlite3 "$dir/vorlan.sdb" "insert into rule(class,name,url,isdo,type) values(1,'demo','http://127.0.0.1:9/',1,0);"
 
+# The suite runs offscreen; this test wants the real X11 platform on the virtual display.
+unset QT_QPA_PLATFORM
 export XDG_RUNTIME_DIR="$dir/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
