@@ -1,6 +1,5 @@
 #include "monitor/options_window.h"
 
-#include <QEventLoop>
 #include <algorithm>
 #include <memory>
 
@@ -79,14 +78,6 @@ OptionsWindow::OptionsWindow(Window& w)
       按钮_执行SQL(w.unit<QPushButton>("按钮_执行SQL")) {}
 
 void load_options_window() {
-  create_options_window();
-  QEventLoop loop;
-  the_window->on_hidden = [&loop] { loop.quit(); };
-  loop.exec();
-  unload_options_window();
-}
-
-void create_options_window() {
   unload_options_window();
   // Without a parent, so that its lifetime is this file's alone; modality keeps it above.
   the_window = std::make_unique<Window>(options_window_design);

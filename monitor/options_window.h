@@ -81,13 +81,10 @@ struct OptionsWindow {
   QPushButton& 按钮_执行SQL;
 };
 
-// Loads the options window modally over the main window, on page options_start_tab, and
-// returns when it is closed.
+// Builds the options window anew, runs its creation sequence and shows it modal over the main
+// window, on page options_start_tab; returns at once. A window of an earlier opening is
+// destroyed first; the last one lives until the exit clean-up.
 void load_options_window();
-
-// Builds the window, runs its creation sequence and shows it without waiting (the modal
-// opening, and tests). An open one is closed first.
-void create_options_window();
 void unload_options_window();
 // The open window's units; only while it exists.
 OptionsWindow& options_window();

@@ -13,6 +13,7 @@
 #include "monitor/monitoring_buttons.h"
 #include "monitor/new_articles_popup.h"
 #include "monitor/options_db.h"
+#include "monitor/options_window.h"
 #include "monitor/row_style.h"
 #include "monitor/settings.h"
 #include "monitor/web_frame.h"
@@ -109,6 +110,7 @@ void exit_cleanup() {
   end_monitoring();
   unload_popup_window();
   platform::ui::unregister_hot_keys();
+  unload_options_window();
   options_db.close();
   options_recordset.close();
   main_recordset.close();
