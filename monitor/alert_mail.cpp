@@ -36,6 +36,6 @@ void send_alert_mail(std::string_view article_lines) {
     return;
   }
   std::string result = client.send(mail_subject, alert_mail_body(article_lines), mail_recipient,
-                                    mail_account + "@" + mail_domain);
+                                   mail_account + "@" + mail_domain);
   append_log(result.empty() ? "已发邮件通知"_gbk : "邮件通知失败："_gbk + result);
 }

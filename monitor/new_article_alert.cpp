@@ -22,14 +22,18 @@ void acknowledge_new_article_alert() {
   show_all_articles();
 }
 
-std::string alert_sound_path() { return platform::program_dir() + "/tips.wmv"; }
+std::string alert_sound_path() {
+  return platform::program_dir() + "/tips.wmv";
+}
 
 void ensure_alert_sound_file() {
   const std::string path = alert_sound_path();
   if (!platform::file_exists(path)) platform::write_whole_file(path, platform::chime_wave());
 }
 
-std::string news_page_path() { return platform::program_dir() + "/news.html"; }
+std::string news_page_path() {
+  return platform::program_dir() + "/news.html";
+}
 
 std::string news_page(std::string_view popup_items) {
   // The cursors lie beside the page; a missing one leaves the ordinary pointer.

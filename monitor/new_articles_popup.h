@@ -17,7 +17,7 @@ struct NewArticlesPopup {
 
   platform::ui::Window window;
   platform::ui::HtmlViewer& 超文本浏览框1;
-  QTimer countdown;       // one tick a second while the window counts down
+  QTimer countdown;  // one tick a second while the window counts down
   int seconds_left = 0;
 };
 

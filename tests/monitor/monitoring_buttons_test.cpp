@@ -34,10 +34,12 @@ class MonitoringButtons : public MonitorTest {
     write_settings("类别=<新闻><博客>\r\n提醒方式=10000\r\n");
     std::string sql;
     for (auto [id, category, ticked] : {std::tuple{1, 1, 1}, {2, 1, 0}, {3, 2, 1}})
-      sql += "insert into rule(id,class,code,name,url,regular,before,after,tindex,isdo,type) "
-             "values(" + std::to_string(id) + "," + std::to_string(category) + ",'0','r','" +
-             server_.url("/rule" + std::to_string(id)) + "','(x)','<ul>','</ul>',1," +
-             std::to_string(ticked) + ",0);";
+      sql +=
+          "insert into rule(id,class,code,name,url,regular,before,after,tindex,isdo,type) "
+          "values(" +
+          std::to_string(id) + "," + std::to_string(category) + ",'0','r','" +
+          server_.url("/rule" + std::to_string(id)) + "','(x)','<ul>','</ul>',1," +
+          std::to_string(ticked) + ",0);";
     make_database(sql);
     start();
     prompts_.clear();
@@ -101,8 +103,7 @@ TEST_F(MonitoringButtons, StopClickWithTooShortIntervalKeepsMonitoringThenStops)
   EXPECT_FALSE(monitor_thread);
   EXPECT_FALSE(running.running());  // ended during its pause, not killed
   EXPECT_FALSE(DbBusyLock::held());
-  EXPECT_EQ(requests_after_all_ended(),
-            (std::map<std::string, int>{{"/rule1", 1}, {"/rule3", 1}}));
+  EXPECT_EQ(requests_after_all_ended(), (std::map<std::string, int>{{"/rule1", 1}, {"/rule3", 1}}));
 }
 
 TEST_F(MonitoringButtons, ExtractAllWhileIdleRunsEveryRuleOnce) {
@@ -123,7 +124,8 @@ TEST_F(MonitoringButtons, ExtractAllWhileMonitoringRunsOnlyTheUntickedRules) {
 }
 
 TEST_F(MonitoringButtons, EmptyQueueIsReportedAndTheNextClickReturnsToIdle) {
-  for (QTreeWidgetItem* item : window_->栏目框.findItems("*", Qt::MatchWildcard | Qt::MatchRecursive))
+  for (QTreeWidgetItem* item :
+       window_->栏目框.findItems("*", Qt::MatchWildcard | Qt::MatchRecursive))
     item->setCheckState(0, Qt::Unchecked);
   on_run_button();
   EXPECT_TRUE(monitor_thread.join(kJoinMs));
@@ -150,8 +152,7 @@ TEST_F(MonitoringButtons, StartWritesTheAlertSoundOnlyWhenMissing) {
 TEST_F(MonitoringButtons, NextCycleEmptiesTheStatusBoxFromTheMonitoringThread) {
   MonitorJob job = make_monitor_job(kTickedRepeat);
   set_text(window_->状态框, "log of the last cycle");
-  platform::ThreadHandle worker =
-      platform::start_thread([&](int) { job.before_next_cycle(); }, 0);
+  platform::ThreadHandle worker = platform::start_thread([&](int) { job.before_next_cycle(); }, 0);
   ASSERT_TRUE(worker.join(kJoinMs));
   platform::delay_with_events(0);
   EXPECT_EQ(text_of(window_->状态框), "");

@@ -73,9 +73,9 @@ TEST_F(EndToEnd, RunStoresAlertsByMailTrayAndPopupThenStops) {
 
   EXPECT_EQ(stored_titles(), (std::vector<std::string>{"新闻 一"_gbk, "新闻 二"_gbk}));
   std::string page = *platform::read_whole_file(news_page_path());
-  EXPECT_NE(page.find(std::string("<ul><li><a target='_blank' href='http://site/a/1'>") + "新闻 一"_gbk +
-                      "</a></li><li><a target='_blank' href='http://site/a/2'>" + "新闻 二"_gbk +
-                      "</a></li></ul>"),
+  EXPECT_NE(page.find(std::string("<ul><li><a target='_blank' href='http://site/a/1'>") +
+                      "新闻 一"_gbk + "</a></li><li><a target='_blank' href='http://site/a/2'>" +
+                      "新闻 二"_gbk + "</a></li></ul>"),
             std::string::npos);
   ASSERT_EQ(mail_.sessions().size(), 1u);
   ASSERT_EQ(mail_.sessions()[0].messages.size(), 1u);

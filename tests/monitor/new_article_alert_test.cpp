@@ -69,8 +69,10 @@ TEST_F(AlertTest, WithEveryChannelOffTheTrayAndStatusStillTellAndTheAlertIsPendi
   stored("A", "http://a.example/1");
   raise_from_worker();
   EXPECT_EQ(window_->tray.tip(), "有新的消息！"_gbk);
-  EXPECT_NE(status().find("\r\n发现有新文章！单击托盘图标、左上角全部文章按钮或使用快捷键Alt+Q均可更新列表！ - "_gbk),
-            std::string::npos);
+  EXPECT_NE(
+      status().find(
+          "\r\n发现有新文章！单击托盘图标、左上角全部文章按钮或使用快捷键Alt+Q均可更新列表！ - "_gbk),
+      std::string::npos);
   EXPECT_EQ(alert_pending, 1);
   AlertBatch left = take_alert_batch();
   EXPECT_FALSE(left.new_since_alert);
@@ -92,10 +94,11 @@ TEST_F(AlertTest, PopupPageHoldsTheArticlesSinceTheLastPopupOnly) {
   raise_from_worker();
   std::string page = *platform::read_whole_file(news_page_path());
   EXPECT_EQ(page.rfind("<head><meta charset=\"gb2312\"/><style>body{background:#E6EEE9;", 0), 0u);
-  const std::string items =
-      std::string("<li><a target='_blank' href='http://a.example/1'>A</a></li>"
-      "<li><a target='_blank' href='http://a.example/2'>B</a></li>"
-      "<li><a target='_blank' href='http://a.example/3'>") + "中文 &lt;C"_gbk + "</a></li>";
+  const std::string items = std::string(
+                                "<li><a target='_blank' href='http://a.example/1'>A</a></li>"
+                                "<li><a target='_blank' href='http://a.example/2'>B</a></li>"
+                                "<li><a target='_blank' href='http://a.example/3'>") +
+                            "中文 &lt;C"_gbk + "</a></li>";
   EXPECT_EQ(page.substr(page.size() - items.size() - 12), items + "</ul></body>");
   ASSERT_NE(new_articles_popup, nullptr);
   EXPECT_TRUE(new_articles_popup->window.isVisible());
@@ -159,8 +162,9 @@ TEST_P(AlertMail, StatusTellsHowTheMailWent) {
   ASSERT_EQ(messages.size(), 1u);
   auto mail = test_support::parse_mail(messages[0]);
   EXPECT_EQ(mail.subject, "沃兰新文章提醒"_gbk);
-  EXPECT_EQ(mail.body,
-            "发现有新的文章，请到软件中查看！\r\n\r\nA：http://a.example/1\r\n\r\nBy： \r\n11/30 9:05"_gbk);
+  EXPECT_EQ(
+      mail.body,
+      "发现有新的文章，请到软件中查看！\r\n\r\nA：http://a.example/1\r\n\r\nBy： \r\n11/30 9:05"_gbk);
   EXPECT_EQ(mail.header("From"), "alerts@163.com");
   EXPECT_EQ(mail.header("To"), "me@example.org");
 }
