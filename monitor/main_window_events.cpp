@@ -12,11 +12,13 @@
 #include "engine/rule_table.h"
 #include "monitor/article_list.h"
 #include "monitor/category_tree.h"
+#include "monitor/fetch_now.h"
 #include "monitor/icons.h"
 #include "monitor/main_window.h"
 #include "monitor/monitoring_buttons.h"
 #include "monitor/new_article_alert.h"
 #include "monitor/options_window.h"
+#include "monitor/qr_code.h"
 #include "monitor/settings.h"
 #include "monitor/startup.h"
 #include "monitor/web_frame.h"
@@ -347,8 +349,10 @@ void bind_main_window() {
   on("记住当前界面大小频率", menu_remember_size_and_frequency);
   on("关于", menu_about);
   on("退出", menu_exit);
+  on("生成二维码", menu_qr_code);
   bind_category_tree();
   bind_article_list();
   bind_web_frame();
   bind_monitoring_buttons();
+  bind_fetch_now();
 }

@@ -1,5 +1,9 @@
 #include "monitor/maker_site.h"
 
+#include <QByteArray>
+#include <QString>
+
+#include "monitor/qr_code.h"
 #include "monitor/settings.h"
 #include "platform/text.h"
 #include "platform/ui/html_viewer.h"
@@ -21,14 +25,36 @@ std::string local_home_page() {
          "</body></html>"_gbk;
 }
 
+// The stand-in's QR page: the code of the address in `value` as a picture inside the page, the
+// address under it and a link that closes the frame.
+std::string local_qr_page(const std::string& query) {
+  const std::string key = "value=";
+  if (query.compare(0, key.size(), key) != 0) return "<html><body></body></html>";
+  // The query comes decoded: the rest of it is the address, "&" and all.
+  const std::string address = query.substr(key.size());
+  const std::string png = qr_code_png(platform::gbk_to_utf8(address));
+  const QByteArray base64 = QByteArray(png.data(), static_cast<qsizetype>(png.size())).toBase64();
+  return "<html><head><meta charset=\"gbk\"></head>"
+         "<body style=\"font-family:sans-serif; margin:12px\">"
+         "<p align=\"center\"><img src=\"data:image/png;base64," +
+         base64.toStdString() +
+         "\"></p>"
+         "<p align=\"center\">手机扫一扫，打开文章</p>"_gbk +
+         "<p align=\"center\" style=\"color:#666666\">" +
+         platform::from_qstring(platform::to_qstring(address).toHtmlEscaped()) +
+         "</p><p align=\"center\"><a href=\"?vorlan_act=close&amp;\">关闭</a></p>"
+         "</body></html>"_gbk;
+}
+
 void register_stand_in() {
   static bool registered = false;
   if (registered) return;
   registered = true;
   platform::ui::set_local_site(
       std::string(kStandInHost),
-      [](const std::string& path, const std::string&) -> std::optional<std::string> {
+      [](const std::string& path, const std::string& query) -> std::optional<std::string> {
         if (path == "/zt/softnews.php") return local_home_page();
+        if (path == "/zt/soft/qr.php") return local_qr_page(query);
         return std::nullopt;
       });
 }

@@ -102,9 +102,15 @@ HtmlViewer::HtmlViewer(QWidget* parent) : QTextBrowser(parent) {
 void HtmlViewer::set_address(const std::string& address) {
   std::string previous = address_;
   address_ = address;
-  if (before_navigate && !before_navigate()) {
-    address_ = previous;
-    return;
+  if (before_navigate) {
+    const std::uint64_t navigation = navigation_;
+    const bool go = before_navigate();
+    // A navigation that the handler started itself replaces the one it was asked about.
+    if (navigation_ != navigation) return;
+    if (!go) {
+      address_ = previous;
+      return;
+    }
   }
   show_page(address);
 }

@@ -38,7 +38,8 @@ class HtmlViewer : public QTextBrowser {
   // True while a page on the web is being fetched.
   bool loading() const { return loading_; }
 
-  // Raised before a navigation, with address() holding the target; false cancels it.
+  // Raised before a navigation, with address() holding the target; false cancels it. A
+  // navigation the handler starts replaces the one it was raised for.
   std::function<bool()> before_navigate;
   // Raised when a page has been shown (also a page that tells that loading failed).
   std::function<void()> download_complete;
