@@ -69,6 +69,17 @@ TEST_F(HtmlViewerTest, CancelledNavigationKeepsTheAddressAndThePage) {
   EXPECT_EQ(completed_, 1);
 }
 
+TEST_F(HtmlViewerTest, NavigationStartedByBeforeNavigateReplacesTheOneAskedAbout) {
+  view_.before_navigate = [this] {
+    if (view_.address() == "about:<p>command</p>") view_.set_address("about:<p>instead</p>");
+    return true;
+  };
+  view_.set_address("about:<p>command</p>");
+  EXPECT_EQ(view_.address(), "about:<p>instead</p>");
+  EXPECT_EQ(shown(view_), "instead");
+  EXPECT_EQ(completed_, 1);
+}
+
 TEST_F(HtmlViewerTest, LateResultDoesNotOverwriteANewerPage) {
   std::promise<void> gate;
   std::shared_future<void> open = gate.get_future().share();
