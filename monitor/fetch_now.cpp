@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -46,6 +47,9 @@ std::optional<std::vector<FetchedArticle>> watch_attempts(std::int64_t rule_id) 
     FetchNowAttempt attempt(rule_id);
     for (int poll = 1; poll <= kPollsPerAttempt && !attempt.finished(); ++poll)
       if (!look_at(attempt)) return std::nullopt;
+    // The worker's last texts may still wait in the queue; lines written here come after them.
+    QCoreApplication::processEvents();
+    if (!main_window) return std::nullopt;
     std::vector<FetchedArticle> rows = attempt.rows();
     if (!rows.empty()) return rows;
     // Leaving the scope gives the worker up: it is asked to stop and its results are dropped.

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include "platform/clock.h"
 #include "platform/text.h"
@@ -72,6 +73,10 @@ TEST_F(QrCodeTest, TheRowsLinkIsShownAsACodeInTheFrame) {
   for (int y = 0; y < shot.height(); ++y)
     for (int x = 0; x < shot.width(); ++x) dark += qGray(shot.pixel(x, y)) < 64;
   EXPECT_GT(dark, 3 * 33 * 36);  // at least the dark modules of the three finder patterns
+
+  // The page's own close link hides the frame.
+  emit window_->网页框.anchorClicked(QUrl("?vorlan_act=close&"));
+  EXPECT_FALSE(window_->网页框.isVisible());
 }
 
 TEST(QrCodePng, BlackModulesInsideAQuietZone) {
