@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/status_sink.h"
 #include "platform/text.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/http_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/vorlan_db.h"
@@ -42,22 +43,11 @@ std::vector<std::string> titles(const std::vector<FetchedArticle>& rows) {
   return out;
 }
 
-class FetchNow : public testing::Test {
+class FetchNow : public test_support::EngineTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(main_db.open(test_support::make_vorlan_db(dir_)));
-    clear_rule_table();
-    platform::set_clock([] { return platform::LocalTime{2017, 11, 30, 9, 5, 7}; });
-    platform::set_status_sink([this](const std::string& text) {
-      std::lock_guard lock(mutex_);
-      status_ += text;
-    });
-  }
-  void TearDown() override {
-    platform::set_status_sink({});
-    platform::set_clock({});
-    clear_rule_table();
-    main_db.close();
+    EngineTest::SetUp();
+    page_headers_.push_back("Set-Cookie: token=7; Path=/");
   }
 
   // A rule of list mode `mode` over the list page, loaded into rule_table from table `rule`.
@@ -72,24 +62,6 @@ class FetchNow : public testing::Test {
     load_rule_table();
   }
 
-  void serve(const std::string& page) {
-    std::lock_guard lock(mutex_);
-    page_ = page;
-  }
-  std::string status() {
-    std::lock_guard lock(mutex_);
-    return status_;
-  }
-
-  test_support::TempDir dir_;
-  std::mutex mutex_;
-  std::string page_;
-  std::string status_;
-  HttpServer server_{[this](const ReceivedRequest&) {
-    std::lock_guard lock(mutex_);
-    return Reply{
-        200, {"Content-Type: text/html; charset=utf-8", "Set-Cookie: token=7; Path=/"}, page_};
-  }};
 };
 
 TEST_F(FetchNow, EveryMatchInPageOrderWithOneTimeText) {

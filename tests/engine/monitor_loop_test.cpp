@@ -18,6 +18,7 @@
 #include "platform/status_sink.h"
 #include "platform/text.h"
 #include "platform/threads.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/http_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/vorlan_db.h"
@@ -44,45 +45,15 @@ size_t count_of(const std::string& text, const std::string& part) {
   return n;
 }
 
-class MonitorLoop : public testing::Test {
+class MonitorLoop : public test_support::EngineTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(main_db.open(test_support::make_vorlan_db(dir_)));
-    clear_rule_table();
-    set_keyword_settings({});
-    take_alert_batch();
-    platform::set_status_sink([this](const std::string& text) {
-      std::lock_guard lock(mutex_);
-      status_ += text;
-    });
+    EngineTest::SetUp();
     ASSERT_TRUE(main_db.execute(
         "insert into rule values(1,1,'0','List',?,'','Agent',NULL,NULL,NULL,"
         "'http://site/a/[1]',?,'<ul class=\"list\">','</ul>',2,1,0,1,NULL,0)",
         {server_.url("/list"), placeholders_to_regex("<li><a href=\"/a/[int]\">[var]</a></li>")}));
     load_rule_table();
-  }
-  void TearDown() override {
-    platform::set_status_sink({});
-    take_alert_batch();
-    clear_rule_table();
-    main_db.close();
-  }
-
-  void serve(const std::string& page) {
-    std::lock_guard lock(mutex_);
-    page_ = page;
-  }
-  std::string status() {
-    std::lock_guard lock(mutex_);
-    return status_;
-  }
-  std::vector<std::string> stored_titles() {
-    std::vector<std::string> titles;
-    DbBusyLock lock(10);
-    main_recordset.open("select title from info order by id");
-    for (const auto& row : main_recordset.rows()) titles.push_back(row[0]);
-    main_recordset.close();
-    return titles;
   }
 
   // A job whose alert takes the batch as the real alert does and keeps the titles it saw.
@@ -103,15 +74,7 @@ class MonitorLoop : public testing::Test {
     return alerts_;
   }
 
-  test_support::TempDir dir_;
-  std::mutex mutex_;
-  std::string page_;
-  std::string status_;
   std::vector<std::string> alerts_;
-  HttpServer server_{[this](const ReceivedRequest&) {
-    std::lock_guard lock(mutex_);
-    return Reply{200, {"Content-Type: text/html; charset=utf-8"}, page_};
-  }};
 };
 
 TEST_F(MonitorLoop, EachCycleStoresWhatIsNewAndAlertsOnlyForIt) {

@@ -17,6 +17,7 @@
 #include "platform/status_sink.h"
 #include "platform/text.h"
 #include "platform/threads.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/http_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/vorlan_db.h"
@@ -49,33 +50,8 @@ std::vector<Item> items(std::initializer_list<int> ids) {
   return out;
 }
 
-class MonitorRule : public testing::Test {
+class MonitorRule : public test_support::EngineTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(main_db.open(test_support::make_vorlan_db(dir_)));
-    clear_rule_table();
-    platform::set_clock([] { return platform::LocalTime{2017, 11, 30, 9, 5, 7}; });
-    platform::set_status_sink([this](const std::string& text) {
-      std::lock_guard lock(mutex_);
-      status_ += text;
-    });
-    set_keyword_settings({});
-    take_alert_batch();
-  }
-  void TearDown() override {
-    platform::set_status_sink({});
-    platform::set_clock({});
-    set_keyword_settings({});
-    take_alert_batch();
-    clear_rule_table();
-    main_db.close();
-  }
-
-  void serve(const std::string& page) {
-    std::lock_guard lock(mutex_);
-    page_ = page;
-  }
-
   // Inserts the rule into table `rule` and loads rule_table from it.
   void add_rule(int id, int mode, const std::string& name = "List",
                 const std::string& buquan = "http://site/a/[1]") {
@@ -88,14 +64,6 @@ class MonitorRule : public testing::Test {
     load_rule_table();
   }
 
-  std::vector<std::string> stored_titles() {
-    std::vector<std::string> titles;
-    main_recordset.open("select title from info order by id");
-    for (const auto& row : main_recordset.rows()) titles.push_back(row[0]);
-    main_recordset.close();
-    return titles;
-  }
-
   std::vector<std::string> rule_columns(int id) {
     main_recordset.open("select arttile,arturl,lasttime,lastid from rule where id=?",
                         {std::int64_t{id}});
@@ -104,23 +72,6 @@ class MonitorRule : public testing::Test {
     return row;
   }
 
-  std::string status() {
-    std::lock_guard lock(mutex_);
-    return status_;
-  }
-  void clear_status() {
-    std::lock_guard lock(mutex_);
-    status_.clear();
-  }
-
-  test_support::TempDir dir_;
-  std::mutex mutex_;
-  std::string page_;
-  std::string status_;
-  HttpServer server_{[this](const ReceivedRequest&) {
-    std::lock_guard lock(mutex_);
-    return Reply{200, {"Content-Type: text/html; charset=utf-8"}, page_};
-  }};
 };
 
 struct ModeCase {
