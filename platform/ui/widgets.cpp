@@ -63,7 +63,10 @@ void append_text(QPlainTextEdit& box, std::string_view gbk) {
   QTextCursor cursor(box.document());
   cursor.movePosition(QTextCursor::End);
   cursor.insertText(to_qstring(crlf_to_lf(gbk)));
-  box.verticalScrollBar()->setValue(box.verticalScrollBar()->maximum());
+  // The view follows the end through the caret: the scroll range is laid out later, and a box
+  // lower than one line scrolled to its maximum would show the empty space after the last line.
+  box.setTextCursor(cursor);
+  box.ensureCursorVisible();
 }
 
 namespace {

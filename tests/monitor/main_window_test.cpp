@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QTextBlock>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -159,6 +161,16 @@ TEST_F(MainWindowTest, StatusTextSetAfterAppendedLinesIsInView) {
   platform::ui::append_text(window_->状态框, "\r\none\r\ntwo");
   platform::ui::set_text(window_->状态框, "已刷新列表"_gbk);
   EXPECT_EQ(window_->状态框.verticalScrollBar()->value(), 0);
+}
+
+TEST_F(MainWindowTest, AppendedLinesShowTheLastLine) {
+  QPlainTextEdit& box = window_->状态框;
+  window_->window.show();
+  for (int i = 0; i < 12; ++i)
+    platform::ui::append_text(box, "\r\nline " + std::to_string(i));
+  QCoreApplication::processEvents();
+  // The line at the top of the one-line view is the last one, not the empty space after it.
+  EXPECT_EQ(box.cursorForPosition(QPoint(4, 4)).block().text(), QString("line 11"));
 }
 
 TEST_F(MainWindowTest, HotKeyTogglesTheWindow) {
