@@ -44,16 +44,9 @@ bool is_ui_thread();
 bool stop_all_threads(int timeout_ms);
 
 // Runs fn on the user-interface thread: in order, without waiting for it (post), or waiting
-// for it and returning its result (call). Without an application, or on that thread, fn runs
+// until it has run (call). Without an application, or on that thread, fn runs
 // at once.
 void ui_post(std::function<void()> fn);
 void ui_call(const std::function<void()>& fn);
-
-template <class F>
-auto ui_get(F fn) -> decltype(fn()) {
-  decltype(fn()) result{};
-  ui_call([&] { result = fn(); });
-  return result;
-}
 
 }  // namespace platform

@@ -40,7 +40,7 @@ TEST(Threads, WorkerCallsReachTheUserInterfaceThreadWhileItJoins) {
   // keeps processing events, so both finish.
   std::atomic<bool> answered_on_ui{false};
   ThreadHandle h = start_thread(
-      [&](int) { answered_on_ui = ui_get([] { return is_ui_thread(); }); }, 0);
+      [&](int) { ui_call([&] { answered_on_ui = is_ui_thread(); }); }, 0);
   ASSERT_TRUE(h.join(5000));
   EXPECT_TRUE(answered_on_ui);
 }
