@@ -38,8 +38,7 @@ struct TestPage {
 };
 
 // Fetches the page on a worker; the window keeps answering while it waits.
-TestPage fetch_test_page(const std::string& url, const std::string& cookie,
-                         const std::string& ua) {
+TestPage fetch_test_page(const std::string& url, const std::string& cookie, const std::string& ua) {
   auto page = std::make_shared<TestPage>();
   platform::ThreadHandle worker = platform::start_thread(
       [page, url, cookie, ua](int) {

@@ -168,10 +168,9 @@ class Exchange {
   explicit Exchange(const HttpRequest& request)
       : request_(request),
         receiver_{response_, request.max_response_bytes},
-        deadline_(Clock::now() + std::chrono::milliseconds(
-                                     request.total_timeout_ms > 0
-                                         ? request.total_timeout_ms
-                                         : HttpRequest{}.total_timeout_ms)) {}
+        deadline_(Clock::now() + std::chrono::milliseconds(request.total_timeout_ms > 0
+                                                               ? request.total_timeout_ms
+                                                               : HttpRequest{}.total_timeout_ms)) {}
 
   HttpResponse run() {
     global_init();

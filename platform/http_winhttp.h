@@ -27,7 +27,7 @@ struct WinHttpParams {
   int timeout_s = 0;
   std::string proxy_user;  // empty: no credentials
   std::string proxy_password;
-  int proxy_flags = 1;  // 1: the credentials are the proxy's; 0: the server's
+  int proxy_flags = 1;                      // 1: the credentials are the proxy's; 0: the server's
   HttpFailure failure = HttpFailure::none;  // out: why no response arrived
   std::string failed_host;                  // out: the host it was asked of
 };

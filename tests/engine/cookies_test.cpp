@@ -37,8 +37,8 @@ TEST(Cookies, MergeWithoutReturnedCookiesNormalises) {
 TEST(Cookies, MergeKeepsTheNewestWithinTheBound) {
   auto items = [](const char* prefix, int from, int to) {
     std::string text;
-    for (int i = from; i < to; ++i) text += (text.empty() ? "" : "; ") + std::string(prefix) +
-                                            std::to_string(i) + "=v";
+    for (int i = from; i < to; ++i)
+      text += (text.empty() ? "" : "; ") + std::string(prefix) + std::to_string(i) + "=v";
     return text;
   };
   struct Case {
@@ -53,8 +53,7 @@ TEST(Cookies, MergeKeepsTheNewestWithinTheBound) {
            Case{"mixed", items("o", 0, 45), items("n", 0, 10),
                 items("n", 0, 10) + "; " + items("o", 0, 40)},
            // A cookie may hold 4096 bytes, not more.
-           Case{"sizes", "a=1", big + "; huge=" + std::string(kMaxCookieBytes, 'y'),
-                big + "; a=1"},
+           Case{"sizes", "a=1", big + "; huge=" + std::string(kMaxCookieBytes, 'y'), big + "; a=1"},
        }) {
     std::string cookie = c.cookie, returned = c.returned;
     EXPECT_EQ(merge_cookies(cookie, returned), c.merged) << c.name;

@@ -28,8 +28,8 @@ size_t count_of(const std::string& text, const std::string& part) {
 struct HostileCase {
   const char* name;
   Reply reply;
-  bool tls;           // a TLS site whose certificate nobody trusts
-  bool closed;        // nothing listens at the address
+  bool tls;            // a TLS site whose certificate nobody trusts
+  bool closed;         // nothing listens at the address
   const char* reason;  // UTF-8
 };
 
@@ -75,13 +75,13 @@ Reply endless() {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileSite,
-    testing::Values(
-        HostileCase{"EndlessBody", endless(), false, false, "页面过大，已停止接收"},
-        HostileCase{"SelfSignedCertificate", Reply{200, {}, "<ul></ul>"}, true, false,
-                    "证书校验失败"},
-        HostileCase{"RedirectToAnotherScheme", Reply{302, {"Location: file:///etc/passwd"}, ""},
-                    false, false, "重定向到不支持的协议"},
-        HostileCase{"RefusedPort", Reply{}, false, true, "连接被拒绝"}),
+    testing::Values(HostileCase{"EndlessBody", endless(), false, false, "页面过大，已停止接收"},
+                    HostileCase{"SelfSignedCertificate", Reply{200, {}, "<ul></ul>"}, true, false,
+                                "证书校验失败"},
+                    HostileCase{"RedirectToAnotherScheme",
+                                Reply{302, {"Location: file:///etc/passwd"}, ""}, false, false,
+                                "重定向到不支持的协议"},
+                    HostileCase{"RefusedPort", Reply{}, false, true, "连接被拒绝"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -225,8 +225,8 @@ TEST(HttpRequest, FailureTextsNameTheReasonAndTheHostOnly) {
   // The host as asked, without the credentials of the address.
   WinHttpParams p;
   p.timeout_s = 2;
-  winhttp_request(
-      "http://user:pw@127.0.0.1:" + std::to_string(test_support::closed_port()) + "/", p);
+  winhttp_request("http://user:pw@127.0.0.1:" + std::to_string(test_support::closed_port()) + "/",
+                  p);
   EXPECT_EQ(p.failure, HttpFailure::refused);
   EXPECT_EQ(p.failed_host, "127.0.0.1");
 }

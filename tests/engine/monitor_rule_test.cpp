@@ -72,7 +72,6 @@ class MonitorRule : public test_support::EngineTest {
     main_recordset.close();
     return row;
   }
-
 };
 
 struct ModeCase {
@@ -391,7 +390,8 @@ TEST_F(MonitorRule, CookieSetOnARedirectOpensTheListAndIsKept) {
   add_rule(1, 0);
   set_rule_cell(1, kRuleUrl, server_.url("/gate"));
   server_.set_handler([](const ReceivedRequest& r) {
-    if (r.target == "/gate") return Reply{302, {"Location: /list", "Set-Cookie: gate=ok; path=/"}, ""};
+    if (r.target == "/gate")
+      return Reply{302, {"Location: /list", "Set-Cookie: gate=ok; path=/"}, ""};
     // The list only for a visitor who came through the gate.
     if (r.header("Cookie").find("gate=ok") == std::string::npos) return Reply{200, {}, "<p>no</p>"};
     return Reply{200, {}, list_page(items({2, 1}))};

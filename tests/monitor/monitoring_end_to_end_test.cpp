@@ -62,7 +62,8 @@ TEST_F(EndToEnd, RunStoresAlertsByMailTrayAndPopupThenStops) {
       site_.url("/list") +
       "','Agent','http://site/a/[1]','<li><a href=\"/a/(\\d+)\">(.*?)</a></li>',"
       "'<ul class=\"list\">','</ul>',2,0,0,1,0)");
-  set_alert_mail_server(AlertMailServer{"127.0.0.1", mail_.port(), 300, test_support::test_ca_file()});
+  set_alert_mail_server(
+      AlertMailServer{"127.0.0.1", mail_.port(), 300, test_support::test_ca_file()});
   start();
   window_->window.show();
   set_popup_countdown_manual(true);

@@ -180,8 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
         UnencryptedCase{"Refused454", starttls(true, "454 4.7.0 TLS not available"), true,
                         "服务器不支持加密连接!"_gbk},
         UnencryptedCase{"UntrustedCertificate", starttls(true), false, "证书校验失败!"_gbk},
-        UnencryptedCase{"NoHandshake", starttls(true, "220 2.0.0 Ready to start TLS", false),
-                        true, "网络出错!"_gbk}),
+        UnencryptedCase{"NoHandshake", starttls(true, "220 2.0.0 Ready to start TLS", false), true,
+                        "网络出错!"_gbk}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SmtpClient, RefusesBeforeConnecting) {

@@ -161,7 +161,8 @@ void HttpServer::send_reply(Stream& connection, const ReceivedRequest& request,
   if (reply.endless) {
     // Until the client hangs up or the server stops.
     std::string chunk;
-    while (chunk.size() < 65536) chunk += reply.body.empty() ? std::string("<li>x</li>") : reply.body;
+    while (chunk.size() < 65536)
+      chunk += reply.body.empty() ? std::string("<li>x</li>") : reply.body;
     if (!connection.send_all(head)) return;
     while (!stopping_ && connection.send_all(chunk)) {
     }
