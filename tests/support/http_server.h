@@ -1,5 +1,6 @@
-// A loopback HTTP server for tests: listens on 127.0.0.1 on a port of its own, answers each
-// request on its own thread with what the handler returns, and records every request.
+// A loopback HTTP server for tests: listens on 127.0.0.1 on a port of its own, answers one
+// connection at a time on a thread of its own with what the handler returns (also the hostile
+// ways: silence, an endless body, a drip), optionally over TLS, and records every request.
 #pragma once
 
 #include <atomic>
