@@ -85,7 +85,7 @@ void load_options_window() {
   // A window of its own that belongs to the main window: the desktop keeps it above that one
   // and with it; modality keeps the main window waiting.
   the_window = new Window(options_window_design);
-  the_window->setParent(&main_window->window, the_window->windowFlags() | Qt::Window);
+  the_window->setParent(&main_window->window, the_window->windowFlags() | Qt::Dialog);
   the_window->setWindowModality(Qt::ApplicationModal);
   QObject::connect(the_window, &QObject::destroyed, [] { the_units.reset(); });
   the_units = std::make_unique<OptionsWindow>(*the_window);
