@@ -1,6 +1,7 @@
 #include "dbmanager/database_waits.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 
 #include "dbmanager/manager.h"
 #include "platform/text.h"
@@ -33,7 +34,15 @@ void wait_for_locks_with_box(platform::SqliteDB& db) {
     // A wait inside any statement is over when the program is back in its event loop; one
     // inside a read ends with the read.
     if (own) box.end_when_idle();
-    return box.keep_going();
+    // The statements that follow a timed-out one in the same wait give up at once: a click
+    // that runs several of them waits once, not once for each.
+    static int wait_number = 0;
+    static QElapsedTimer waited;
+    if (box.wait_number() != wait_number) {
+      wait_number = box.wait_number();
+      waited.start();
+    }
+    return waited.elapsed() < kLockWaitMs && box.keep_going();
   });
 }
 

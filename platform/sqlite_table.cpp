@@ -71,6 +71,9 @@ bool SqliteTable::open(SqliteDB& db, std::string_view name) {
       {std::string(name)})};
   if (!kind || sqlite3_step(kind.stmt) != SQLITE_ROW) return false;
   const bool view = column_text(kind.stmt, 0) == "view";
+  // Finished now: finalizing it later would clear the error of a statement below.
+  sqlite3_finalize(kind.stmt);
+  kind.stmt = nullptr;
 
   Statement head{prepare_bound(db.handle(), "SELECT * FROM " + quoted + " LIMIT 0", {})};
   if (!head) return false;

@@ -32,6 +32,7 @@ void WaitBox::begin(QWidget* parent, const std::string& text) {
   }
   if (running_) return;
   parent_ = parent;
+  ++wait_number_;
   running_ = true;
   stopped_ = false;
   last_events_ = 0;

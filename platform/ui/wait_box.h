@@ -33,6 +33,8 @@ class WaitBox {
 
   bool keep_going();
   bool running() const { return running_; }
+  // Counts the waits begun: tells one wait from the next.
+  int wait_number() const { return wait_number_; }
   bool stopped() const { return stopped_; }
   // The box while it is shown, else nullptr.
   QDialog* box() const { return box_.get(); }
@@ -49,6 +51,7 @@ class WaitBox {
   QLabel* label_ = nullptr;
   QElapsedTimer clock_;
   qint64 last_events_ = 0;
+  int wait_number_ = 0;
   bool running_ = false;
   bool stopped_ = false;
   bool in_events_ = false;
