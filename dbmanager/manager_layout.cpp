@@ -25,14 +25,21 @@ void bind_splitter_bar(ManagerWindow& w) {
   const int left_gap = bar.x() - (w.树型框1.x() + w.树型框1.width());
   const int right_gap = definition_group.x() - (bar.x() + bar.width());
   const int definition_margin = definition_group.width() - definition.width();
+  // The summary line shares its row with the log's buttons under the tree: it follows the
+  // bar to the right but never reaches further left than designed.
   struct RightUnit {
     QWidget* unit;
     int right;
+    int leftmost;
   };
-  std::vector<RightUnit> right_units;
-  for (QWidget* unit : {&definition_group, static_cast<QWidget*>(&w.高级表格1),
-                        static_cast<QWidget*>(&w.编辑框_表基本信息)})
-    right_units.push_back({unit, unit->x() + unit->width()});
+  auto right_unit = [](QWidget& unit, int leftmost) {
+    return RightUnit{&unit, unit.x() + unit.width(), leftmost};
+  };
+  const std::vector<RightUnit> units = {
+      right_unit(definition_group, 0),
+      right_unit(w.高级表格1, 0),
+      right_unit(w.编辑框_表基本信息, w.编辑框_表基本信息.x()),
+  };
   const int grid_right = w.高级表格1.x() + w.高级表格1.width();
   bar.set_range(
       std::max(w.树型框1.x() + kMinTreeWidth, w.组合框_显示内容.x() + kMinComboWidth) + left_gap,
@@ -46,9 +53,10 @@ void bind_splitter_bar(ManagerWindow& w) {
              {static_cast<QWidget*>(&w.组合框_显示内容), static_cast<QWidget*>(&w.树型框1)})
           unit->resize(left_column_right - unit->x(), unit->height());
         const int right_column_left = place + bar.width() + right_gap;
-        for (const RightUnit& u : right_units)
-          u.unit->setGeometry(right_column_left, u.unit->y(), u.right - right_column_left,
-                              u.unit->height());
+        for (const RightUnit& u : units) {
+          const int left = std::max(right_column_left, u.leftmost);
+          u.unit->setGeometry(left, u.unit->y(), u.right - left, u.unit->height());
+        }
         definition.resize(definition_group.width() - definition_margin, definition.height());
       });
 }

@@ -23,16 +23,20 @@ TEST_F(ManagerLayout, TheSplitterBarMovesTheBoundaryBetweenTreeAndGrid) {
     const QPoint grip(2, 100);
     QTest::mousePress(&bar, Qt::LeftButton, {}, grip);
     QTest::mouseMove(&bar, grip + QPoint(c.drag, 0));
-    QTest::mouseRelease(&bar, Qt::LeftButton, {}, bar.mapFromGlobal(bar.mapToGlobal(grip)));
+    // The pointer is let go over the bar where it now stands.
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, grip);
     EXPECT_EQ(bar.x(), c.bar_x);
     // The gaps around the bar stay as designed: 5 pixels on the left, 7 on the right.
     EXPECT_EQ(tree.x() + tree.width(), c.bar_x - 5);
     EXPECT_EQ(w().组合框_显示内容.x() + w().组合框_显示内容.width(), c.bar_x - 5);
-    for (QWidget* unit :
-         {&definition_group, &grid, static_cast<QWidget*>(&w().编辑框_表基本信息)}) {
+    for (QWidget* unit : {&definition_group, &grid}) {
       EXPECT_EQ(unit->x(), c.bar_x + 4 + 7);
       EXPECT_EQ(unit->x() + unit->width(), 616);  // the right edge stays
     }
+    // The summary line shares its row with the log's buttons: it never covers them.
+    QWidget& summary = w().编辑框_表基本信息;
+    EXPECT_EQ(summary.x(), std::max(c.bar_x + 4 + 7, 232));
+    EXPECT_EQ(summary.x() + summary.width(), 616);
     EXPECT_EQ(w().编辑框_表或视图定义.width(), definition_group.width() - 16);
     // The units that are no part of either column stay put.
     EXPECT_EQ(w().分组框_字段读写.x(), 624);
