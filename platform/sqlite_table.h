@@ -67,8 +67,8 @@ class SqliteTable {
   bool count_rows();
   // The number of rows of the last count; 0 before one.
   std::int64_t row_count() const { return row_count_; }
-  // "rowid", "_rowid_" or "oid", the first that no column shadows; empty for a view, a table
-  // without row ids or one that shadows all three: its rows cannot be written.
+  // "rowid", "_rowid_" or "oid", the first that no column shadows; empty when its rows cannot
+  // be written, read_only() telling why.
   const std::string& rowid_alias() const { return rowid_alias_; }
   bool rows_addressable() const { return !rowid_alias_.empty(); }
   ReadOnly read_only() const { return read_only_; }
