@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QSignalBlocker>
 
+#include "dbmanager/database_waits.h"
 #include "dbmanager/manager.h"
 #include "dbmanager/operation_log.h"
 #include "dbmanager/structure_tree.h"
@@ -15,9 +16,14 @@
 namespace dunlin {
 namespace {
 
-void open_failed(const std::string& kind, const std::string& name) {
-  platform::message_box("打开"_gbk + kind + "失败："_gbk + name, {}, platform::kIconError,
-                        &manager_window().window);
+// Nothing of the object shown before may stay in view: its rows would pass for this one's.
+// The definition box keeps the stored CREATE text of the object that failed.
+void open_failed(const std::string& kind, const std::string& name, const std::string& engine_text) {
+  ManagerWindow& w = manager_window();
+  const std::string definition = platform::ui::text_of(w.编辑框_表或视图定义);
+  clear_table_view();
+  platform::ui::set_text(w.编辑框_表或视图定义, definition);
+  show_db_error("打开"_gbk + kind + "失败："_gbk + name, engine_text);
   append_log_line("[×]打开"_gbk + kind + "失败！"_gbk + name);
 }
 
@@ -69,8 +75,26 @@ void fill_combo_with_numbers(QComboBox& combo, int first, int last, int selectio
   combo.setCurrentIndex(selection);
 }
 
+std::string read_only_reason(const platform::SqliteTable& table) {
+  const std::string name = "表 "_gbk + table.table_name();
+  switch (table.read_only()) {
+    case platform::ReadOnly::kWithoutRowid:
+      return name + " 没有行号（WITHOUT ROWID），其记录不能逐条定位，只能查看。"_gbk;
+    case platform::ReadOnly::kRowidShadowed:
+      return name + " 的字段名占用了 rowid、_rowid_ 和 oid，读不到行号，其记录只能查看。"_gbk;
+    case platform::ReadOnly::kTooManyColumns:
+      return name + " 有"_gbk + std::to_string(table.column_count()) +
+             "个字段，再加上行号就超出了一次能读出的列数，其记录只能查看。"_gbk;
+    case platform::ReadOnly::kNo:
+    case platform::ReadOnly::kView:
+      break;
+  }
+  return {};
+}
+
 void show_table_or_view(const std::string& name, int item_data) {
-  if (name.empty()) return;
+  // A read already running lets events in through its box; another one waits for a new choice.
+  if (name.empty() || StoppableRead::running()) return;
   ManagerGlobals& g = globals();
   ManagerWindow& w = manager_window();
   QElapsedTimer elapsed;
@@ -79,16 +103,30 @@ void show_table_or_view(const std::string& name, int item_data) {
   const bool table = item_data == kTableItem;
   const std::string kind = table ? "表"_gbk : "视图"_gbk;
 
-  if (!g.shown_table.open(g.manager_db, name)) return open_failed(kind, name);
-  // Only the rows shown are read, in row-id order, each with the row id it is written back by.
-  std::optional<platform::TableRows> read = g.shown_table.read_first_rows(g.row_limit);
+  // Only the rows shown are read, in row-id order, each with the row id it is written back by;
+  // then the rows are counted. Either may take long (a view can be endless): the user may stop
+  // them, and a stopped count keeps what it counted.
+  g.shown_rows = {};
+  std::optional<platform::TableRows> read;
+  bool counted = false;
+  std::string engine_text;
+  {
+    StoppableRead reading(&w.window, "正在读取"_gbk + kind + " " + name + "……"_gbk);
+    if (g.shown_table.open(g.manager_db, name)) read = g.shown_table.read_first_rows(g.row_limit);
+    if (read && !read->stopped) counted = g.shown_table.count_rows();
+    if (!read || (!read->stopped && !counted && !platform::was_interrupted(g.manager_db))) {
+      engine_text = g.manager_db.short_error_text();
+      read.reset();
+    }
+  }
   if (!read) {
     g.shown_table.close();
-    return open_failed(kind, name);
+    return open_failed(kind, name, engine_text);
   }
   g.shown_rows = std::move(*read);
-  const std::int64_t count = g.shown_table.row_count();
   const int shown = static_cast<int>(g.shown_rows.rows.size());
+  const bool complete = counted;
+  const std::int64_t count = g.shown_rows.stopped ? shown : g.shown_table.row_count();
 
   fill_combo_from_texts(w.组合框_字段名称, g.shown_table.column_names(), -1);
   fill_combo_with_numbers(w.组合框_记录序号, 1, shown, -1);
@@ -105,14 +143,22 @@ void show_table_or_view(const std::string& name, int item_data) {
   w.高级表格1.set_editable(editable);
   w.高级表格1.fit_columns(240);
 
-  std::string summary = "共"_gbk + std::to_string(count) + "条记录，"_gbk;
-  summary += g.row_limit <= count ? "显示前"_gbk + std::to_string(g.row_limit) + "条，"_gbk
-                                  : "已全部显示，"_gbk;
+  std::string summary;
+  if (complete) {
+    summary = "共"_gbk + std::to_string(count) + "条记录，"_gbk;
+    summary += g.row_limit <= count ? "显示前"_gbk + std::to_string(g.row_limit) + "条，"_gbk
+                                    : "已全部显示，"_gbk;
+  } else {
+    summary = "已数到"_gbk + std::to_string(count) + "条记录（计数已停止，未数完），显示前"_gbk +
+              std::to_string(shown) + "条，"_gbk;
+  }
   summary += "耗时"_gbk + std::to_string(elapsed.elapsed()) + "毫秒。"_gbk;
   if (editable) summary += "可直接修改文本字段。"_gbk;
   platform::ui::set_text(w.编辑框_表基本信息, summary);
 
   append_log_line("打开"_gbk + kind + "："_gbk + name);
+  if (!complete) append_log_line("已停止读取"_gbk + kind + " " + name + "，记录数未数完。"_gbk);
+  if (table && !editable) append_log_line(read_only_reason(g.shown_table));
   // The value panel addresses records by row id, as edits do.
   w.分组框_字段读写.setVisible(editable);
 }
@@ -123,6 +169,8 @@ void clear_table_view() {
   platform::ui::DataGrid& grid = w.高级表格1;
   grid.reset_grid();
   grid.set_cell(0, 0, "无数据"_gbk);
+  // The column may still have the width of a narrow column shown before.
+  grid.fit_columns(240);
   grid.set_editable(false);
   platform::ui::set_text(w.编辑框_表基本信息, "");
   platform::ui::set_text(w.编辑框_表或视图定义, "");

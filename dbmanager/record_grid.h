@@ -11,11 +11,19 @@ namespace platform::ui {
 class DataGrid;
 }
 
+namespace platform {
+class SqliteTable;
+}
+
 namespace dunlin {
 
 struct ManagerWindow;
 
+// Reads the table or view into the grid, its first row_limit rows and its row count; the user
+// may stop a long read. A failure clears the view and shows the engine's message.
 void show_table_or_view(const std::string& name, int item_data);
+// Why the records of the open table can only be viewed; empty when they can be written.
+std::string read_only_reason(const platform::SqliteTable& table);
 void clear_table_view();
 
 // Fills a grid from rows of texts: with `header` the first row becomes the fixed header row;

@@ -11,9 +11,11 @@
 #include <csignal>
 
 #include "dbmanager/database_files.h"
+#include "dbmanager/database_waits.h"
 #include "dbmanager/file_association.h"
 #include "dbmanager/insert_record.h"
 #include "dbmanager/manager.h"
+#include "dbmanager/manager_layout.h"
 #include "dbmanager/manager_window_design.h"
 #include "dbmanager/operation_log.h"
 #include "dbmanager/record_commands.h"
@@ -84,6 +86,7 @@ void bind_menus(ManagerWindow& w) {
 
 void init_manager_globals() {
   the_globals = std::make_unique<ManagerGlobals>();
+  wait_for_locks_with_box(the_globals->manager_db);
 }
 
 void release_globals() {
@@ -157,6 +160,7 @@ void load_manager_window(const std::vector<std::string>& args) {
   bind_menus(w);
   bind_structure_tree(w);
   bind_record_grid(w);
+  bind_splitter_bar(w);
   bind_value_panel(w);
   bind_schema_commands(w);
   bind_record_commands(w);

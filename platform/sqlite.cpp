@@ -5,6 +5,12 @@
 #include "platform/text.h"
 
 namespace platform {
+namespace {
+
+// Engine steps between two calls of a stoppable statement's check: a few microseconds.
+constexpr int kProgressSteps = 1000;
+
+}  // namespace
 
 SqliteDB::~SqliteDB() { close(); }
 
@@ -14,6 +20,8 @@ bool SqliteDB::open(const std::string& path, bool create) {
   int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  // Reading the schema below may already meet another program's lock.
+  if (rc == SQLITE_OK) apply_lock_wait(db);
   if (rc == SQLITE_OK) {
     // Opening is lazy; reading the schema tells a database from any other file.
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
@@ -30,6 +38,52 @@ bool SqliteDB::open(const std::string& path, bool create) {
 void SqliteDB::close() {
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
+}
+
+void SqliteDB::wait_for_locks(int timeout_ms, std::function<bool()> waiting) {
+  lock_timeout_ms_ = timeout_ms;
+  lock_waiting_ = std::move(waiting);
+  if (db_) apply_lock_wait(db_);
+}
+
+void SqliteDB::apply_lock_wait(sqlite3* db) {
+  sqlite3_busy_handler(db, lock_timeout_ms_ > 0 ? on_busy : nullptr, this);
+}
+
+int SqliteDB::on_busy(void* self, int count) {
+  auto* db = static_cast<SqliteDB*>(self);
+  const auto now = std::chrono::steady_clock::now();
+  if (count == 0) db->lock_wait_start_ = now;
+  if (now - db->lock_wait_start_ >= std::chrono::milliseconds(db->lock_timeout_ms_)) return 0;
+  if (db->lock_waiting_ && !db->lock_waiting_()) return 0;
+  sqlite3_sleep(5);
+  return 1;
+}
+
+SqliteStoppable::SqliteStoppable(SqliteDB& db, std::function<bool()> keep_going)
+    : db_(db), keep_going_(std::move(keep_going)) {
+  if (db_.handle()) sqlite3_progress_handler(db_.handle(), kProgressSteps, on_progress, this);
+}
+
+SqliteStoppable::~SqliteStoppable() {
+  if (db_.handle()) sqlite3_progress_handler(db_.handle(), 0, nullptr, nullptr);
+}
+
+int SqliteStoppable::on_progress(void* self) {
+  auto* stoppable = static_cast<SqliteStoppable*>(self);
+  if (stoppable->keep_going_()) return 0;
+  sqlite3* db = stoppable->db_.handle();
+  if (!sqlite3_get_autocommit(db)) {
+    for (sqlite3_stmt* stmt = sqlite3_next_stmt(db, nullptr); stmt;
+         stmt = sqlite3_next_stmt(db, stmt))
+      if (sqlite3_stmt_busy(stmt) && !sqlite3_stmt_readonly(stmt)) return 0;
+  }
+  stoppable->stopped_ = true;
+  return 1;
+}
+
+bool was_interrupted(const SqliteDB& db) {
+  return db.error_code() == SQLITE_INTERRUPT;
 }
 
 bool SqliteDB::execute(std::string_view sql) {
@@ -238,6 +292,10 @@ bool SqliteDataset::open(std::string_view sql, const std::vector<SqlValue>& para
     rows_.push_back(std::move(row));
   }
   sqlite3_finalize(stmt);
+  if (rc == SQLITE_INTERRUPT) {
+    stopped_ = true;
+    return false;
+  }
   if (rc != SQLITE_DONE) {
     close();
     return false;
@@ -248,6 +306,7 @@ bool SqliteDataset::open(std::string_view sql, const std::vector<SqlValue>& para
 
 void SqliteDataset::close() {
   open_ = false;
+  stopped_ = false;
   columns_.clear();
   rows_.clear();
 }

@@ -24,6 +24,7 @@
 
 #include "platform/ui/data_grid.h"
 #include "platform/ui/html_viewer.h"
+#include "platform/ui/splitter_bar.h"
 
 namespace platform::ui {
 namespace {
@@ -203,12 +204,8 @@ QWidget* Window::make_unit(const UnitDesign& unit, QWidget* parent) {
       }
       return bar;
     }
-    case UnitKind::SplitterBar: {
-      auto* frame = new QFrame(parent);
-      frame->setFrameShape(unit.width < unit.height ? QFrame::VLine : QFrame::HLine);
-      frame->setFrameShadow(QFrame::Sunken);
-      return frame;
-    }
+    case UnitKind::SplitterBar:
+      return new SplitterBar(unit.width < unit.height, parent);
   }
   fail("unknown kind", unit.name);
 }
