@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/sqlite.h"
@@ -36,6 +37,8 @@ struct TableRows {
   std::vector<std::vector<std::string>> rows;
   // The row id of each row; empty when the rows cannot be addressed.
   std::vector<std::int64_t> rowids;
+  // The cells (row, column) that hold a BLOB; their texts are its bytes.
+  std::vector<std::pair<size_t, size_t>> blob_cells;
 };
 
 class SqliteTable {

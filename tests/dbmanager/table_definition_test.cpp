@@ -116,6 +116,21 @@ TEST(TableDefinition, ParsesDeclarations) {
        {{"名称"_gbk, "TEXT", "文本型"_gbk, 0, "TEXT"}},
        {},
        ""},
+      // Texts in UTF-8, or in no encoding at all, end where the engine ends them: a byte that
+      // looks like a GBK lead byte never takes the closing quote with it.
+      {"CREATE TABLE u8b(id INTEGER PRIMARY KEY, a TEXT DEFAULT '中', b TEXT DEFAULT 'x', c INT)",
+       {{"id", "INTEGER", "主键（自增字段）"_gbk, 0, "INTEGER PRIMARY KEY"},
+        {"a", "TEXT", "文本型"_gbk, 0, "TEXT DEFAULT '中'"},
+        {"b", "TEXT", "文本型"_gbk, 0, "TEXT DEFAULT 'x'"},
+        {"c", "INT", "整数型"_gbk, 0, "INT"}},
+       {},
+       ""},
+      {"CREATE TABLE t (\"\xE4\" TEXT DEFAULT '\x81', [\xFE] CHECK (\xFE <> '\xC0'), z)",
+       {{"\xE4", "TEXT", "文本型"_gbk, 0, "TEXT DEFAULT '\x81'"},
+        {"\xFE", "", "", 0, "CHECK (\xFE <> '\xC0')"},
+        {"z", "", "", 0, ""}},
+       {},
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);

@@ -28,7 +28,6 @@ class Rebuild : public ::testing::Test {
       f.type = f.original_type = c.display_type;
       f.length = std::to_string(c.length);
       f.original_length = c.length;
-      f.original_rest = c.rest;
       records.push_back(f);
     }
     return records;
@@ -44,7 +43,8 @@ class Rebuild : public ::testing::Test {
     auto fields = dunlin::validate_design(records);
     EXPECT_TRUE(std::holds_alternative<std::vector<dunlin::DesignedField>>(fields));
     return dunlin::rebuild_table_layout(db, table,
-                                        std::get<std::vector<dunlin::DesignedField>>(fields));
+                                        std::get<std::vector<dunlin::DesignedField>>(fields),
+                                        dunlin::deleted_columns(records));
   }
   std::vector<std::vector<std::string>> rows(const std::string& sql) {
     platform::SqliteDataset set(db);
