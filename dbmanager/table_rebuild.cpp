@@ -30,15 +30,39 @@ RebuildResult refused(std::string message) {
 
 using platform::quote_identifier;
 
-// Runs one statement; nullopt when it could not be prepared (the engine's text says why).
+// Whether one statement can be prepared (the engine's text says why not).
 bool prepares(platform::SqliteDB& db, const std::string& sql) {
   sqlite3_stmt* stmt = platform::prepare_bound(db.handle(), sql, {});
   sqlite3_finalize(stmt);
   return stmt != nullptr;
 }
 
+// While it lives, a double-quoted name that names no column is an error. Otherwise the engine
+// reads it as a text, and a view over a column the rebuild took away would still seem to work,
+// showing the column's name in every row.
+class StrictNames {
+ public:
+  explicit StrictNames(sqlite3* db) : db_(db) {
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, -1, &dml_);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, -1, &ddl_);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+  }
+  ~StrictNames() {
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, dml_, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, ddl_, nullptr);
+  }
+  StrictNames(const StrictNames&) = delete;
+  StrictNames& operator=(const StrictNames&) = delete;
+
+ private:
+  sqlite3* db_;
+  int dml_ = 1, ddl_ = 1;
+};
+
 // The views of the file that can be read now.
 std::vector<std::string> usable_views(platform::SqliteDB& db) {
+  StrictNames strict(db.handle());
   std::vector<std::string> usable;
   for (const std::string& view : db.table_names(false, true))
     if (prepares(db, "SELECT * FROM " + quote_identifier(view) + " LIMIT 0"))
@@ -49,6 +73,7 @@ std::vector<std::string> usable_views(platform::SqliteDB& db) {
 // The engine's own check of every view and trigger, as renaming a table runs it ("error in
 // trigger t: no such column: b"); tried and undone. Empty when nothing is wrong.
 std::string schema_problem(platform::SqliteDB& db, const std::string& table) {
+  StrictNames strict(db.handle());
   if (!db.execute("SAVEPOINT schema_check")) return db.short_error_text();
   std::string problem;
   if (!db.execute("ALTER TABLE " + quote_identifier(table) + " RENAME TO " +
