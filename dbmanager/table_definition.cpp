@@ -177,6 +177,8 @@ std::string retyped_declaration(const ColumnDeclaration& column, int type_code, 
     type = "INTEGER";
   else if (type_code != -1 && column.display_type == "主键（自增字段）"_gbk)
     constraints = without_primary_key(constraints);
+  else if (column.primary_key && type == "INTEGER")
+    type = "INT";  // an integer that stays a key without becoming the row id
   if (type.empty() || constraints.empty()) return type + constraints;
   return type + " " + constraints;
 }

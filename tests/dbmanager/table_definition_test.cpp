@@ -173,3 +173,31 @@ TEST(TableDefinition, CreatedTableLoadsBack) {
     EXPECT_EQ(parsed->columns[i].length, fields[i].length);
   }
 }
+
+// A new type replaces the type words only; the key follows the key type.
+TEST(TableDefinition, RetypingKeepsTheConstraints) {
+  struct Case {
+    std::string declaration;
+    int code, length;
+    std::string expected;
+  } cases[] = {
+      {"TEXT(20) NOT NULL", 10, 40, "TEXT(40) NOT NULL"},
+      {"INT DEFAULT 0", 5, 0, "NUMERIC DEFAULT 0"},
+      {"UNSIGNED BIG INT NOT NULL COLLATE NOCASE", 10, 0, "TEXT NOT NULL COLLATE NOCASE"},
+      {"DEFAULT 'a'", 11, 0, "BLOB DEFAULT 'a'"},
+      {"VARCHAR(10)", 0, 0, ""},
+      {"TEXT PRIMARY KEY", 3, 0, "INT PRIMARY KEY"},  // a key, yet not the row id
+      {"TEXT PRIMARY KEY NOT NULL", -1, 0, "INTEGER PRIMARY KEY NOT NULL"},
+      {"TEXT NOT NULL", -1, 0, "INTEGER PRIMARY KEY NOT NULL"},
+      {"INTEGER PRIMARY KEY AUTOINCREMENT", 3, 0, "INTEGER"},
+      {"INTEGER CONSTRAINT k PRIMARY KEY DESC ON CONFLICT REPLACE NOT NULL", 10, 0,
+       "TEXT NOT NULL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.declaration);
+    auto parsed = parse_table_definition("CREATE TABLE t (c " + c.declaration + ")");
+    ASSERT_TRUE(parsed);
+    ASSERT_EQ(parsed->columns.size(), 1u);
+    EXPECT_EQ(dunlin::retyped_declaration(parsed->columns[0], c.code, c.length), c.expected);
+  }
+}
