@@ -312,3 +312,29 @@ TEST_F(RealFile, ValuePanelShowsWhatIsStoredAfterEveryWrite) {
   dunlin::reload_structure();
   EXPECT_EQ(platform::ui::text_of(w().编辑框_文本字段值), "by sql");
 }
+
+// With foreign keys on, a rebuild cannot run inside the user's transaction: the same question
+// comes first, and staying changes nothing.
+TEST_F(RealFile, RebuildOutsideTheTransactionAsksFirst) {
+  start({path});
+  ASSERT_TRUE(g().manager_db.execute("PRAGMA foreign_keys = ON"));
+  select("plan");
+  dunlin::on_begin_menu();
+  edit_cell(2, 2, "edited");
+  ASSERT_TRUE(dunlin::load_table_designer(0, "plan"));
+  set_design_row(2, "title", "文本型"_gbk, "20");
+  prompts.clear();
+  prompts.answer(PromptReply{platform::kAnswerCancel, {}});
+  dunlin::confirm_table_design();
+  ASSERT_EQ(prompts.seen().size(), 1u);
+  EXPECT_NE(prompts.seen()[0].text.find("尚未提交的事务"_gbk), std::string::npos);
+  EXPECT_TRUE(dunlin::table_designer_open());
+  EXPECT_TRUE(g().manager_db.in_transaction());
+  EXPECT_EQ(rows("select name from pragma_table_info('plan') where cid = 1"), (Rows{{"planname"}}));
+
+  prompts.answer(PromptReply{platform::kAnswerYes, {}});
+  dunlin::confirm_table_design();
+  EXPECT_EQ(last_message(), "修改表 plan 成功！"_gbk);
+  EXPECT_NE(log().find("已提交事务。"_gbk), std::string::npos);
+  EXPECT_EQ(rows("select title from plan where id = 2"), (Rows{{"edited"}}));
+}
