@@ -58,6 +58,19 @@ class RealFile : public ManagerTest {
     pclose(shell);
     return text;
   }
+  // The first line where two dumps differ; empty when they are the same.
+  static std::string first_difference(const std::string& before, const std::string& after) {
+    if (before == after) return {};
+    size_t line = 0;
+    while (line < before.size() && line < after.size()) {
+      const size_t end = before.find('\n', line);
+      if (end == std::string::npos) break;
+      if (before.compare(line, end - line + 1, after, line, end - line + 1) != 0) break;
+      line = end + 1;
+    }
+    return "before: " + before.substr(line, before.find('\n', line) - line) +
+           "\nafter:  " + after.substr(line, after.find('\n', line) - line);
+  }
   Rows rows(const std::string& sql) {
     platform::SqliteDataset set(g().manager_db);
     EXPECT_TRUE(set.open(sql)) << sql << ": " << g().manager_db.error_text();
@@ -132,7 +145,7 @@ TEST_F(RealFile, CellsLeftUnchangedAreNeverWritten) {
   for (int column = 1; column < grid().column_count(); ++column)
     leave_editor_unchanged(1, column, true);
   EXPECT_EQ(log().find("已修改"_gbk), std::string::npos);
-  EXPECT_EQ(dump(), before);
+  EXPECT_EQ(first_difference(before, dump()), "");
 }
 
 TEST_F(RealFile, DesignerConfirmedUnchangedKeepsEveryColumnAndRow) {
@@ -197,7 +210,7 @@ TEST_F(RealFile, RenamesReachViewsAndTriggersOrTheRebuildIsUndone) {
       << platform::gbk_to_utf8(last_message());
   EXPECT_NE(last_message().find("已撤销修改"_gbk), std::string::npos);
   EXPECT_TRUE(dunlin::table_designer_open());
-  EXPECT_EQ(dump(), before);
+  EXPECT_EQ(first_difference(before, dump()), "");
 }
 
 TEST_F(RealFile, BackupAtOpeningHoldsEveryCommittedRow) {
