@@ -157,22 +157,19 @@ RebuildResult run_rebuild(platform::SqliteDB& db, const std::string& table,
                        {table}))
     return failed();
 
-  std::vector<std::string> old_columns, new_columns;
-  for (const DesignedField& field : fields) {
-    if (field.original_name.empty()) continue;
-    old_columns.push_back(quote_identifier(field.info.name));  // renamed already
-    new_columns.push_back(quote_identifier(field.info.name));
-  }
-  if (old_columns.empty()) {
+  // The kept columns, under their new names already.
+  std::vector<std::string> kept;
+  for (const DesignedField& field : fields)
+    if (!field.original_name.empty()) kept.push_back(quote_identifier(field.info.name));
+  if (kept.empty()) {
     // No column is kept: there is nothing to copy.
     if (!platform::drop_table(db, table) || !create(table, *layout)) return failed();
   } else {
     const std::string temporary = temporary_table_name(table);
     if (!create(temporary, *layout)) return failed();
     const std::string order = old_rowid.empty() ? "" : " ORDER BY " + old_rowid;
-    if (!db.execute("INSERT INTO " + quote_identifier(temporary) + " (" + joined(new_columns, ",") +
-                    ") SELECT " + joined(old_columns, ",") + " FROM " + quote_identifier(table) +
-                    order))
+    if (!db.execute("INSERT INTO " + quote_identifier(temporary) + " (" + joined(kept, ",") +
+                    ") SELECT " + joined(kept, ",") + " FROM " + quote_identifier(table) + order))
       return failed();
     platform::SqliteTable copy;
     const std::string copy_order = copy.open(db, temporary) && copy.rows_addressable()

@@ -38,23 +38,14 @@ bool settle_open_transaction(QWidget* over) {
       "当前有尚未提交的事务，是否提交？\r\n\r\n选“是”提交事务，选“否”回滚事务，选“取消”返回。"_gbk,
       {}, platform::kButtonsYesNoCancel | platform::kIconQuestion,
       over ? over : &manager_window().window);
-  if (answer == platform::kAnswerYes) {
-    if (!db.execute("COMMIT TRANSACTION ")) {
-      show_db_error("提交事务失败！"_gbk);
-      return false;
-    }
-    append_log_line("已提交事务。"_gbk);
-    return true;
+  if (answer != platform::kAnswerYes && answer != platform::kAnswerNo) return false;
+  const bool commit = answer == platform::kAnswerYes;
+  if (!db.execute(commit ? "COMMIT TRANSACTION " : "ROLLBACK TRANSACTION ")) {
+    show_db_error(commit ? "提交事务失败！"_gbk : "回滚事务失败！"_gbk);
+    return false;
   }
-  if (answer == platform::kAnswerNo) {
-    if (!db.execute("ROLLBACK TRANSACTION ")) {
-      show_db_error("回滚事务失败！"_gbk);
-      return false;
-    }
-    append_log_line("已回滚事务，其中的修改已放弃。"_gbk);
-    return true;
-  }
-  return false;
+  append_log_line(commit ? "已提交事务。"_gbk : "已回滚事务，其中的修改已放弃。"_gbk);
+  return true;
 }
 
 void show_last_error_text() {
