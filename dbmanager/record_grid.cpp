@@ -29,6 +29,21 @@ void open_failed(const std::string& kind, const std::string& name, const std::st
 
 }  // namespace
 
+std::string blob_placeholder(size_t bytes) {
+  return "<二进制数据 "_gbk + std::to_string(bytes) + " 字节>"_gbk;
+}
+
+bool editable_in_place(const std::string& text) {
+  bool plain = true;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    // Line breaks and other control bytes do not survive a one-line editor.
+    if (byte < 0x20) return false;
+    plain &= byte < 0x80;
+  }
+  return plain || platform::from_qstring(platform::to_qstring(text)) == text;
+}
+
 void fill_grid_from_array(platform::ui::DataGrid& grid,
                           const std::vector<std::vector<std::string>>& rows, bool header,
                           bool number_column) {
@@ -103,6 +118,11 @@ void show_table_or_view(const std::string& name, int item_data) {
   const bool table = item_data == kTableItem;
   const std::string kind = table ? "表"_gbk : "视图"_gbk;
 
+  // Showing the same table again keeps the cursor cell, and with it the value panel's field.
+  const bool again = g.shown_table.is_open() && g.shown_table.table_name() == name;
+  const int cursor_row = again ? w.高级表格1.cursor_row() : -1;
+  const int cursor_column = again ? w.高级表格1.cursor_column() : -1;
+
   // Only the rows shown are read, in row-id order, each with the row id it is written back by;
   // then the rows are counted. Either may take long (a view can be endless): the user may stop
   // them, and a stopped count keeps what it counted.
@@ -137,10 +157,24 @@ void show_table_or_view(const std::string& name, int item_data) {
     rows.push_back(g.shown_rows.columns);
     rows.insert(rows.end(), g.shown_rows.rows.begin(), g.shown_rows.rows.end());
   }
+  // A BLOB shows its kind and size; the value panel edits it.
+  for (const auto& [r, c] : g.shown_rows.blob_cells) {
+    std::string& cell = rows[r + 1][c];
+    cell = blob_placeholder(cell.size());
+  }
   fill_grid_from_array(w.高级表格1, rows, true, true);
   // Rows without a row id to write them back by are shown read-only.
   const bool editable = table && g.shown_table.rows_addressable();
   w.高级表格1.set_editable(editable);
+  if (editable) {
+    // A cell whose bytes an editor cannot hand back unchanged is not edited in place.
+    for (const auto& [r, c] : g.shown_rows.blob_cells)
+      w.高级表格1.set_cell_read_only(static_cast<int>(r) + 1, static_cast<int>(c) + 1);
+    for (size_t r = 0; r < g.shown_rows.rows.size(); ++r)
+      for (size_t c = 0; c < g.shown_rows.rows[r].size(); ++c)
+        if (!editable_in_place(g.shown_rows.rows[r][c]))
+          w.高级表格1.set_cell_read_only(static_cast<int>(r) + 1, static_cast<int>(c) + 1);
+  }
   w.高级表格1.fit_columns(240);
 
   std::string summary;
@@ -161,6 +195,11 @@ void show_table_or_view(const std::string& name, int item_data) {
   if (table && !editable) append_log_line(read_only_reason(g.shown_table));
   // The value panel addresses records by row id, as edits do.
   w.分组框_字段读写.setVisible(editable);
+  // The panel never keeps a value of the rows shown before.
+  clear_value_editors();
+  if (cursor_row >= 1 && cursor_row <= shown && cursor_column >= 1 &&
+      cursor_column < w.高级表格1.column_count())
+    w.高级表格1.set_cursor(cursor_row, cursor_column);
 }
 
 void clear_table_view() {
@@ -199,7 +238,9 @@ void on_grid_edit_end(int row, int column) {
   }
   append_log_line("已修改 "_gbk + grid.cell(0, column) + " 字段值："_gbk + text);
   // The row-id column was written: the grid's rows must be tied to their records anew.
-  if (*now != rowid) refresh_current_object();
+  if (*now != rowid) return refresh_current_object();
+  // The panel shows what is stored now, so that its "写入" cannot put the old value back.
+  read_field_for_current_tab();
 }
 
 void on_grid_cursor_moved(int row, int column) {

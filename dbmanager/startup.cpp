@@ -76,7 +76,7 @@ void quit_on_terminate_signal() {
 void bind_menus(ManagerWindow& w) {
   bind_menu_item(w, "菜单_新建数据库", on_new_database_menu);
   bind_menu_item(w, "菜单_打开数据库", on_open_database_menu);
-  bind_menu_item(w, "菜单_关闭数据库", close_database);
+  bind_menu_item(w, "菜单_关闭数据库", on_close_database_menu);
   bind_menu_item(w, "菜单_备份数据库", on_backup_menu);
   bind_menu_item(w, "菜单_退出", on_exit_menu);
   bind_menu_item(w, "菜单_关于", show_about);
@@ -169,6 +169,8 @@ void load_manager_window(const std::vector<std::string>& args) {
   bind_menu_item(w, "菜单_新建表", open_designer_for_create);
   bind_menu_item(w, "菜单_修改表", open_designer_for_modify);
   bind_menu_item(w, "菜单_插入记录", open_insert_record_window);
+  // Leaving by the title bar asks about an open transaction as the menu does.
+  w.window.on_close_query = [] { return settle_open_transaction(); };
   w.window.show();
   main_window_created(args);
 }
@@ -197,7 +199,7 @@ void on_toolbar_clicked(int index) {
       on_open_database_menu();
       break;
     case kToolCloseDatabase:
-      close_database();
+      on_close_database_menu();
       break;
     case kToolNewTable:
       open_designer_for_create();
@@ -226,7 +228,8 @@ void on_toolbar_clicked(int index) {
 }
 
 void on_exit_menu() {
-  close_database();
+  // Staying was chosen over an open transaction.
+  if (!close_database()) return;
   manager_window().window.close();
 }
 

@@ -12,7 +12,9 @@ constexpr int kProgressSteps = 1000;
 
 }  // namespace
 
-SqliteDB::~SqliteDB() { close(); }
+SqliteDB::~SqliteDB() {
+  close();
+}
 
 bool SqliteDB::open(const std::string& path, bool create) {
   close();
@@ -33,6 +35,10 @@ bool SqliteDB::open(const std::string& path, bool create) {
   }
   db_ = db;
   return true;
+}
+
+bool SqliteDB::in_transaction() const {
+  return db_ && sqlite3_get_autocommit(db_) == 0;
 }
 
 void SqliteDB::close() {
@@ -114,7 +120,8 @@ void SqliteSavepoint::rollback() {
   db_.execute("RELEASE platform_savepoint");
 }
 
-sqlite3_stmt* prepare_bound(sqlite3* db, std::string_view sql, const std::vector<SqlValue>& params) {
+sqlite3_stmt* prepare_bound(sqlite3* db, std::string_view sql,
+                            const std::vector<SqlValue>& params) {
   if (!db) return nullptr;
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) !=
@@ -178,7 +185,9 @@ std::optional<std::int64_t> SqliteDB::query_int(std::string_view sql,
   return result;
 }
 
-int SqliteDB::changes() const { return db_ ? sqlite3_changes(db_) : 0; }
+int SqliteDB::changes() const {
+  return db_ ? sqlite3_changes(db_) : 0;
+}
 
 std::int64_t SqliteDB::last_insert_rowid() const {
   return db_ ? sqlite3_last_insert_rowid(db_) : 0;
@@ -189,7 +198,9 @@ std::string SqliteDB::error_text() const {
   return sqlite3_errmsg(db_);
 }
 
-int SqliteDB::error_code() const { return db_ ? sqlite3_errcode(db_) : 0; }
+int SqliteDB::error_code() const {
+  return db_ ? sqlite3_errcode(db_) : 0;
+}
 
 std::string SqliteDB::short_error_text() const {
   std::string text = error_text();
@@ -206,14 +217,15 @@ std::string SqliteDB::short_error_text() const {
   return text.substr(0, end);
 }
 
-bool SqliteDB::backup_to(const std::string& target) {
-  if (!db_) return false;
+namespace {
+
+bool copy_database(sqlite3* source, const std::string& target) {
   std::remove(target.c_str());
   sqlite3* copy = nullptr;
-  int rc = sqlite3_open_v2(target.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                           nullptr);
+  int rc =
+      sqlite3_open_v2(target.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc == SQLITE_OK) {
-    sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db_, "main");
+    sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source, "main");
     if (backup) {
       sqlite3_backup_step(backup, -1);
       rc = sqlite3_backup_finish(backup);
@@ -224,6 +236,23 @@ bool SqliteDB::backup_to(const std::string& target) {
   sqlite3_close_v2(copy);
   if (rc != SQLITE_OK) std::remove(target.c_str());
   return rc == SQLITE_OK;
+}
+
+}  // namespace
+
+bool SqliteDB::backup_to(const std::string& target) {
+  return db_ && copy_database(db_, target);
+}
+
+bool SqliteDB::backup_file(const std::string& source, const std::string& target) {
+  sqlite3* db = nullptr;
+  // Read-only: making the copy never changes the file, yet the engine still reads its log.
+  bool copied = sqlite3_open_v2(source.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+                sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) ==
+                    SQLITE_OK &&
+                copy_database(db, target);
+  sqlite3_close_v2(db);
+  return copied;
 }
 
 std::vector<std::string> SqliteDB::table_names(bool tables, bool views, bool temporary) {

@@ -35,6 +35,8 @@ class SqliteDB {
   bool open(const std::string& path, bool create = false);
   void close();
   bool is_open() const { return db_ != nullptr; }
+  // True while a transaction begun by the user (not by one statement alone) is open.
+  bool in_transaction() const;
 
   // Runs an SQL text of one or more statements.
   bool execute(std::string_view sql);
@@ -59,6 +61,9 @@ class SqliteDB {
   // Copies the whole database into a new file at `target` (a file there is replaced) through
   // the engine's backup, so an open database is copied consistently.
   bool backup_to(const std::string& target);
+  // The same for a database file that is not open here: every committed row, also those
+  // still in its write-ahead log. False when the file cannot be read as a database.
+  static bool backup_file(const std::string& source, const std::string& target);
 
   // Names of the tables and/or views of the main (or the temporary) database, in name order;
   // empty without a connection or on an engine error.

@@ -157,7 +157,11 @@ std::optional<TableRows> SqliteTable::read_first_rows(int limit) const {
     if (addressed) result.rowids.push_back(sqlite3_column_int64(stmt.stmt, 0));
     std::vector<std::string> row;
     row.reserve(static_cast<size_t>(n - first));
-    for (int i = first; i < n; ++i) row.push_back(column_text(stmt.stmt, i));
+    for (int i = first; i < n; ++i) {
+      if (sqlite3_column_type(stmt.stmt, i) == SQLITE_BLOB)
+        result.blob_cells.emplace_back(result.rows.size(), static_cast<size_t>(i - first));
+      row.push_back(column_text(stmt.stmt, i));
+    }
     result.rows.push_back(std::move(row));
   }
   result.stopped = rc == SQLITE_INTERRUPT;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/sqlite.h"
@@ -38,6 +39,8 @@ struct TableRows {
   std::vector<std::int64_t> rowids;
   // The read was stopped part-way (SqliteStoppable): the rows are those read until then.
   bool stopped = false;
+  // The cells (row, column) that hold a BLOB; their texts are its bytes.
+  std::vector<std::pair<size_t, size_t>> blob_cells;
 };
 
 // Why the rows of an open table or view cannot be written.
