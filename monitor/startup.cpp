@@ -21,6 +21,7 @@
 #include "platform/prompt.h"
 #include "platform/text.h"
 #include "platform/threads.h"
+#include "platform/ui/design_look.h"
 #include "platform/ui/hotkey.h"
 #include "platform/ui/widgets.h"
 
@@ -35,7 +36,9 @@ bool cleaned_up = false;
 constexpr int kStopWaitMs = 3000;
 }  // namespace
 
-bool main_close_requested() { return close_requested; }
+bool main_close_requested() {
+  return close_requested;
+}
 
 void init_globals() {
   close_requested = false;
@@ -145,5 +148,6 @@ int program_entry(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
+  platform::ui::use_design_look();
   return run_monitor();
 }

@@ -1,17 +1,23 @@
 #include "platform/prompt.h"
 
+#include <QAbstractButton>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QUrl>
 #include <mutex>
+#include <utility>
 
 #include "platform/text.h"
 #include "platform/threads.h"
 
 namespace platform {
 namespace {
+
+// Room a window frame takes beside its title for its own buttons.
+constexpr int kTitleBarButtons = 120;
 
 std::mutex responder_mutex;
 PromptResponder responder;
@@ -28,11 +34,16 @@ std::optional<PromptReply> scripted(const Prompt& prompt) {
 
 QMessageBox::Icon icon_of(int flags) {
   switch (flags & 0x70) {
-    case kIconError: return QMessageBox::Critical;
-    case kIconQuestion: return QMessageBox::Question;
-    case kIconWarning: return QMessageBox::Warning;
-    case kIconInformation: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case kIconError:
+      return QMessageBox::Critical;
+    case kIconQuestion:
+      return QMessageBox::Question;
+    case kIconWarning:
+      return QMessageBox::Warning;
+    case kIconInformation:
+      return QMessageBox::Information;
+    default:
+      return QMessageBox::NoIcon;
   }
 }
 
@@ -63,11 +74,33 @@ int message_box(const std::string& text, const std::string& title, int flags, QW
       default:
         box.setStandardButtons(QMessageBox::Ok);
     }
+    // The buttons speak the programs' language whatever the desktop's.
+    const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
+        {QMessageBox::Ok, "确定"},
+        {QMessageBox::Cancel, "取消"},
+        {QMessageBox::Yes, "是"},
+        {QMessageBox::No, "否"}};
+    for (const auto& [which, caption] : captions)
+      if (QAbstractButton* button = box.button(which)) button->setText(QString::fromUtf8(caption));
+    // A short message makes a narrow box whose frame would cut its title: the box is made at
+    // least wide enough for the title beside the frame's buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+      const int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleBarButtons;
+      grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                    grid->rowCount(), 0, 1, grid->columnCount());
+    }
     switch (box.exec()) {
-      case QMessageBox::Cancel: answer = kAnswerCancel; break;
-      case QMessageBox::Yes: answer = kAnswerYes; break;
-      case QMessageBox::No: answer = kAnswerNo; break;
-      default: answer = kAnswerOk;
+      case QMessageBox::Cancel:
+        answer = kAnswerCancel;
+        break;
+      case QMessageBox::Yes:
+        answer = kAnswerYes;
+        break;
+      case QMessageBox::No:
+        answer = kAnswerNo;
+        break;
+      default:
+        answer = kAnswerOk;
     }
   });
   return answer;
@@ -80,9 +113,9 @@ std::optional<std::string> input_box(const std::string& text, const std::string&
   std::optional<std::string> result;
   ui_call([&] {
     bool ok = false;
-    QString value = QInputDialog::getText(parent, to_qstring(prompt.title),
-                                          to_qstring(crlf_to_lf(prompt.text)), QLineEdit::Normal,
-                                          to_qstring(initial), &ok);
+    QString value =
+        QInputDialog::getText(parent, to_qstring(prompt.title), to_qstring(crlf_to_lf(prompt.text)),
+                              QLineEdit::Normal, to_qstring(initial), &ok);
     if (ok) result = from_qstring(value);
   });
   return result;
@@ -95,11 +128,10 @@ std::optional<std::string> file_dialog(PromptKind kind, const std::string& title
   if (auto reply = scripted(prompt)) return reply->text;
   std::optional<std::string> result;
   ui_call([&] {
-    QString path = kind == PromptKind::OpenFile
-                       ? QFileDialog::getOpenFileName(parent, to_qstring(title), {},
-                                                      to_qstring(filter))
-                       : QFileDialog::getSaveFileName(parent, to_qstring(title), {},
-                                                      to_qstring(filter));
+    QString path =
+        kind == PromptKind::OpenFile
+            ? QFileDialog::getOpenFileName(parent, to_qstring(title), {}, to_qstring(filter))
+            : QFileDialog::getSaveFileName(parent, to_qstring(title), {}, to_qstring(filter));
     if (!path.isEmpty()) result = path.toStdString();
   });
   return result;
@@ -148,7 +180,9 @@ ScriptedPrompts::ScriptedPrompts() {
   });
 }
 
-ScriptedPrompts::~ScriptedPrompts() { set_prompt_responder({}); }
+ScriptedPrompts::~ScriptedPrompts() {
+  set_prompt_responder({});
+}
 
 std::vector<Prompt> ScriptedPrompts::seen() const {
   std::lock_guard lock(mutex_);

@@ -37,6 +37,7 @@ std::string text_of(const QWidget& unit) {
 void set_text(QWidget& unit, std::string_view gbk) {
   if (auto* e = qobject_cast<QLineEdit*>(&unit)) {
     e->setText(to_qstring(gbk));
+    e->setCursorPosition(0);  // a written field shows its start, not its end
   } else if (auto* e = qobject_cast<QPlainTextEdit*>(&unit)) {
     e->setPlainText(to_qstring(crlf_to_lf(gbk)));
     // New content shows from its start: a box lower than one line would otherwise keep an
@@ -50,7 +51,10 @@ void set_text(QWidget& unit, std::string_view gbk) {
     QSignalBlocker quiet(c);
     QString text = to_qstring(gbk);
     c->setCurrentIndex(c->findText(text, Qt::MatchExactly));
-    if (c->isEditable()) c->setEditText(text);
+    if (c->isEditable()) {
+      c->setEditText(text);
+      c->lineEdit()->setCursorPosition(0);
+    }
   } else if (auto* g = qobject_cast<QGroupBox*>(&unit)) {
     g->setTitle(to_qstring(gbk));
   } else {
@@ -65,6 +69,10 @@ void append_text(QPlainTextEdit& box, std::string_view gbk) {
   cursor.insertText(to_qstring(crlf_to_lf(gbk)));
   // The view follows the end through the caret: the scroll range is laid out later, and a box
   // lower than one line scrolled to its maximum would show the empty space after the last line.
+  box.setTextCursor(cursor);
+  box.ensureCursorVisible();
+  // A last line wrapped over more rows than the box shows is read from its start.
+  cursor.movePosition(QTextCursor::StartOfBlock);
   box.setTextCursor(cursor);
   box.ensureCursorVisible();
 }

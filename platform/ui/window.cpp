@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -28,6 +29,20 @@ namespace {
 
 QString q(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+// The smallest font a page control's captions shrink to.
+constexpr int kSmallestTabFontPixels = 9;
+
+// Page captions too wide to sit side by side in the unit get a smaller font, so that every
+// page stays in view without scroll arrows.
+void fit_tabs(QTabBar& bar, int width) {
+  QFont font = bar.font();
+  for (int pixels = font.pixelSize();
+       bar.sizeHint().width() > width && pixels > kSmallestTabFontPixels;) {
+    font.setPixelSize(--pixels);
+    bar.setFont(font);
+  }
 }
 
 }  // namespace
@@ -76,7 +91,7 @@ Window::Window(const WindowDesign& design, QWidget* parent) : QWidget(parent), n
 }
 
 void Window::add_columns(std::span<const ColumnDesign> columns) {
-  std::map<QTreeWidget*, int> counts;  // a new list already has one (untitled) column
+  std::map<QTreeWidget*, int> counts;
   for (const ColumnDesign& column : columns) {
     auto& list = unit<QTreeWidget>(column.unit);
     int index = counts[&list]++;
@@ -125,16 +140,19 @@ QWidget* Window::make_unit(const UnitDesign& unit, QWidget* parent) {
         return edit;
       }
       auto* edit = new QLineEdit(caption, parent);
+      edit->setCursorPosition(0);  // a field opens showing its start
       edit->setReadOnly(unit.flags & kReadOnly);
       if (unit.flags & kPassword) edit->setEchoMode(QLineEdit::Password);
       return edit;
     }
     case UnitKind::PicBox:
-    case UnitKind::Label:
       return new QLabel(caption, parent);
+    case UnitKind::Label:
     case UnitKind::TransLabel: {
+      // A static text longer than its box wraps onto the next line, as the designs expect.
       auto* label = new QLabel(caption, parent);
-      label->setAttribute(Qt::WA_TranslucentBackground);
+      label->setWordWrap(true);
+      if (unit.kind == UnitKind::TransLabel) label->setAttribute(Qt::WA_TranslucentBackground);
       return label;
     }
     case UnitKind::ShapeBox: {
@@ -166,6 +184,7 @@ QWidget* Window::make_unit(const UnitDesign& unit, QWidget* parent) {
       auto* combo = new QComboBox(parent);
       combo->setEditable(unit.flags & kEditable);
       if (!caption.isEmpty()) combo->addItems(caption.split('|'));
+      if (combo->lineEdit()) combo->lineEdit()->setCursorPosition(0);
       return combo;
     }
     case UnitKind::TreeBox: {
@@ -175,6 +194,7 @@ QWidget* Window::make_unit(const UnitDesign& unit, QWidget* parent) {
     }
     case UnitKind::ListView: {
       auto* list = new QTreeWidget(parent);
+      list->setColumnCount(0);  // no header until the design or the program adds columns
       list->setRootIsDecorated(false);
       list->setUniformRowHeights(true);
       list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -185,6 +205,7 @@ QWidget* Window::make_unit(const UnitDesign& unit, QWidget* parent) {
       auto* tabs = new QTabWidget(parent);
       for (const QString& page : caption.split('|', Qt::SkipEmptyParts))
         tabs->addTab(new QWidget(tabs), page);
+      fit_tabs(*tabs->tabBar(), unit.width);
       return tabs;
     }
     case UnitKind::HtmlViewer:
@@ -242,8 +263,7 @@ void Window::resizeEvent(QResizeEvent* event) {
 
 void Window::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow() && on_activated)
-    on_activated();
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && on_activated) on_activated();
   // Minimising changes no size, but the layout rules look at the state too.
   if (event->type() == QEvent::WindowStateChange && on_resized) on_resized();
 }
