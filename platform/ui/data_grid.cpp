@@ -195,6 +195,8 @@ void DataGrid::reset_grid() {
     model_->fixed_rows = 0;
     model_->fixed_columns = 0;
   });
+  // The width an earlier content fitted would cut the empty grid's text.
+  horizontalHeader()->resizeSection(0, horizontalHeader()->defaultSectionSize());
   show_headers();
 }
 

@@ -88,7 +88,8 @@ TEST_F(RecordGrid, TheCornerShowsItsHeadingAndTheEmptyGridItsNoteWhole) {
   dunlin::clear_table_view();
   QCoreApplication::processEvents();
   EXPECT_EQ(grid.cell(0, 0), "无数据"_gbk);
-  EXPECT_GE(grid.columnWidth(0), grid.sizeHintForColumn(0));
+  // Room for the text and the cell's margins, so it is not cut to "…".
+  EXPECT_GE(grid.columnWidth(0), grid.fontMetrics().horizontalAdvance(QString("无数据")) + 8);
 }
 
 TEST_F(RecordGrid, ShowsAViewReadOnly) {

@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <vector>
 
 #include "monitor/new_article_alert.h"
 #include "platform/clock.h"
@@ -124,14 +125,14 @@ TEST_F(PopupTest, ItemsAreSingleLinesOfTwentyFourPixels) {
   ASSERT_TRUE(platform::write_whole_file(news_page_path(), news_page(items)));
   show_new_articles_popup(page_);
   QTextDocument& page = *popup().超文本浏览框1.document();
-  int shown = 0;
+  std::vector<double> tops;
   for (QTextBlock block = page.begin(); block.isValid(); block = block.next()) {
     if (block.text().isEmpty()) continue;
-    ++shown;
-    EXPECT_EQ(block.layout()->lineCount(), 1) << shown;
-    EXPECT_EQ(page.documentLayout()->blockBoundingRect(block).height(), 24) << shown;
+    EXPECT_EQ(block.layout()->lineCount(), 1) << tops.size();
+    tops.push_back(page.documentLayout()->blockBoundingRect(block).top());
   }
-  EXPECT_EQ(shown, 2);
+  ASSERT_EQ(tops.size(), 2u);
+  EXPECT_EQ(tops[1] - tops[0], 24);
 }
 
 }  // namespace

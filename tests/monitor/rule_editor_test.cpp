@@ -96,6 +96,7 @@ TEST_F(OptionsTest, RegionMarkersNullUntickTheSwitch) {
 
 TEST_F(OptionsTest, RadiosSetTheModeAndOpenTheIdGroup) {
   open();
+  w().分组框1.setEnabled(true);  // as a rule test that found matches leaves it
   struct Case {
     QRadioButton& radio;
     int mode;
@@ -129,6 +130,7 @@ TEST_F(OptionsTest, SaveInsertsAndUpdatesWithQuotesInEveryField) {
   set_text(w().正则框, "<a '[var]'>[int0]");
   set_text(w().uindex框, "");
   w().组合框1.setCurrentIndex(1);
+  w().分组框1.setEnabled(true);  // as a rule test that found matches leaves it
   w().单选框3.click();
   on_save_rule();
   EXPECT_EQ(text_of(w().测试编辑框), g("\r\n　添加成功！　"));
