@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <cstdio>
 #include <cstdlib>
@@ -72,9 +73,9 @@ void append_text(QPlainTextEdit& box, std::string_view gbk) {
   box.setTextCursor(cursor);
   box.ensureCursorVisible();
   // A last line wrapped over more rows than the box shows is read from its start.
-  cursor.movePosition(QTextCursor::StartOfBlock);
-  box.setTextCursor(cursor);
-  box.ensureCursorVisible();
+  QScrollBar& rows = *box.verticalScrollBar();
+  const int start = box.document()->lastBlock().firstLineNumber();
+  if (rows.value() > start) rows.setValue(start);
 }
 
 namespace {

@@ -31,6 +31,27 @@ QString q(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
+// A multi-line edit box shows whole lines only, centred in its height: a box sized for one
+// line never shows part of the next one above or below it.
+class LinesBox : public QPlainTextEdit {
+ public:
+  LinesBox(const QString& text, QWidget* parent) : QPlainTextEdit(text, parent) {
+    document()->setDocumentMargin(0);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    const int line = fontMetrics().lineSpacing();
+    const int room = contentsRect().height();
+    const int spare = room >= line ? room % line : 0;
+    setViewportMargins(kTextIndent, spare / 2, 0, spare - spare / 2);
+    QPlainTextEdit::resizeEvent(event);
+  }
+
+ private:
+  static constexpr int kTextIndent = 2;
+};
+
 // The smallest font a page control's captions shrink to.
 constexpr int kSmallestTabFontPixels = 9;
 
@@ -133,7 +154,7 @@ QWidget* Window::make_unit(const UnitDesign& unit, QWidget* parent) {
   switch (unit.kind) {
     case UnitKind::EditBox: {
       if (unit.flags & kMultiLine) {
-        auto* edit = new QPlainTextEdit(caption, parent);
+        auto* edit = new LinesBox(caption, parent);
         edit->setReadOnly(unit.flags & kReadOnly);
         edit->setVerticalScrollBarPolicy((unit.flags & kScrollBars) ? Qt::ScrollBarAsNeeded
                                                                     : Qt::ScrollBarAlwaysOff);
