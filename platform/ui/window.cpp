@@ -37,6 +37,7 @@ class LinesBox : public QPlainTextEdit {
  public:
   LinesBox(const QString& text, QWidget* parent) : QPlainTextEdit(text, parent) {
     document()->setDocumentMargin(0);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // lines wrap at the box's width
   }
 
  protected:
