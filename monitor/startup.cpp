@@ -36,9 +36,7 @@ bool cleaned_up = false;
 constexpr int kStopWaitMs = 3000;
 }  // namespace
 
-bool main_close_requested() {
-  return close_requested;
-}
+bool main_close_requested() { return close_requested; }
 
 void init_globals() {
   close_requested = false;

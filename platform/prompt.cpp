@@ -34,16 +34,11 @@ std::optional<PromptReply> scripted(const Prompt& prompt) {
 
 QMessageBox::Icon icon_of(int flags) {
   switch (flags & 0x70) {
-    case kIconError:
-      return QMessageBox::Critical;
-    case kIconQuestion:
-      return QMessageBox::Question;
-    case kIconWarning:
-      return QMessageBox::Warning;
-    case kIconInformation:
-      return QMessageBox::Information;
-    default:
-      return QMessageBox::NoIcon;
+    case kIconError: return QMessageBox::Critical;
+    case kIconQuestion: return QMessageBox::Question;
+    case kIconWarning: return QMessageBox::Warning;
+    case kIconInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
   }
 }
 
@@ -90,17 +85,10 @@ int message_box(const std::string& text, const std::string& title, int flags, QW
                     grid->rowCount(), 0, 1, grid->columnCount());
     }
     switch (box.exec()) {
-      case QMessageBox::Cancel:
-        answer = kAnswerCancel;
-        break;
-      case QMessageBox::Yes:
-        answer = kAnswerYes;
-        break;
-      case QMessageBox::No:
-        answer = kAnswerNo;
-        break;
-      default:
-        answer = kAnswerOk;
+      case QMessageBox::Cancel: answer = kAnswerCancel; break;
+      case QMessageBox::Yes: answer = kAnswerYes; break;
+      case QMessageBox::No: answer = kAnswerNo; break;
+      default: answer = kAnswerOk;
     }
   });
   return answer;
@@ -113,9 +101,9 @@ std::optional<std::string> input_box(const std::string& text, const std::string&
   std::optional<std::string> result;
   ui_call([&] {
     bool ok = false;
-    QString value =
-        QInputDialog::getText(parent, to_qstring(prompt.title), to_qstring(crlf_to_lf(prompt.text)),
-                              QLineEdit::Normal, to_qstring(initial), &ok);
+    QString value = QInputDialog::getText(parent, to_qstring(prompt.title),
+                                          to_qstring(crlf_to_lf(prompt.text)), QLineEdit::Normal,
+                                          to_qstring(initial), &ok);
     if (ok) result = from_qstring(value);
   });
   return result;
@@ -128,10 +116,11 @@ std::optional<std::string> file_dialog(PromptKind kind, const std::string& title
   if (auto reply = scripted(prompt)) return reply->text;
   std::optional<std::string> result;
   ui_call([&] {
-    QString path =
-        kind == PromptKind::OpenFile
-            ? QFileDialog::getOpenFileName(parent, to_qstring(title), {}, to_qstring(filter))
-            : QFileDialog::getSaveFileName(parent, to_qstring(title), {}, to_qstring(filter));
+    QString path = kind == PromptKind::OpenFile
+                       ? QFileDialog::getOpenFileName(parent, to_qstring(title), {},
+                                                      to_qstring(filter))
+                       : QFileDialog::getSaveFileName(parent, to_qstring(title), {},
+                                                      to_qstring(filter));
     if (!path.isEmpty()) result = path.toStdString();
   });
   return result;
@@ -180,9 +169,7 @@ ScriptedPrompts::ScriptedPrompts() {
   });
 }
 
-ScriptedPrompts::~ScriptedPrompts() {
-  set_prompt_responder({});
-}
+ScriptedPrompts::~ScriptedPrompts() { set_prompt_responder({}); }
 
 std::vector<Prompt> ScriptedPrompts::seen() const {
   std::lock_guard lock(mutex_);

@@ -285,7 +285,8 @@ void Window::resizeEvent(QResizeEvent* event) {
 
 void Window::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow() && on_activated) on_activated();
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && on_activated)
+    on_activated();
   // Minimising changes no size, but the layout rules look at the state too.
   if (event->type() == QEvent::WindowStateChange && on_resized) on_resized();
 }

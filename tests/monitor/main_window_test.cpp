@@ -166,7 +166,8 @@ TEST_F(MainWindowTest, StatusTextSetAfterAppendedLinesIsInView) {
 TEST_F(MainWindowTest, AppendedLinesShowTheLastLine) {
   QPlainTextEdit& box = window_->状态框;
   window_->window.show();
-  for (int i = 0; i < 12; ++i) platform::ui::append_text(box, "\r\nline " + std::to_string(i));
+  for (int i = 0; i < 12; ++i)
+    platform::ui::append_text(box, "\r\nline " + std::to_string(i));
   QCoreApplication::processEvents();
   // The line at the top of the one-line view is the last one, not the empty space after it.
   EXPECT_EQ(box.cursorForPosition(QPoint(4, 4)).block().text(), QString("line 11"));
