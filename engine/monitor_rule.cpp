@@ -12,12 +12,10 @@
 #include "engine/pattern.h"
 #include "engine/rule_table.h"
 #include "engine/text_helpers.h"
-#include "platform/status_sink.h"
 #include "platform/text.h"
 #include "platform/threads.h"
 #include "platform/time_text.h"
 
-using platform::append_status;
 using platform::format_now;
 
 namespace {
@@ -40,7 +38,7 @@ std::string cut_region(const std::string& page, const RuleRow& row, int mode, bo
     long at = platform::find_text(region, marker);
     if (at < 0) {
       by_link = true;
-      append_status("源码中末发现最后文章标记！已启用URL对比模式"_gbk);
+      report_progress("源码中末发现最后文章标记！已启用URL对比模式"_gbk);
     } else if (mode == kNewestLast) {
       region.erase(0, static_cast<size_t>(at - 1) + marker.size());
     } else {
@@ -54,7 +52,7 @@ std::string cut_region(const std::string& page, const RuleRow& row, int mode, bo
 
 void monitor_rule(std::int64_t r) {
   const std::string id_text = std::to_string(r);
-  append_status("\r\n开始提取 方案"_gbk + id_text + " 的新文章 ---- "_gbk + format_now());
+  report_progress("\r\n开始提取 方案"_gbk + id_text + " 的新文章 ---- "_gbk + format_now());
   // An id that was never loaded runs like a rule with every text empty: there is no page.
   const RuleRow row = rule_row(r).value_or(RuleRow{});
   const bool gbk = row[kRuleCode] == "1";
@@ -62,28 +60,30 @@ void monitor_rule(std::int64_t r) {
   const std::int64_t last_id = platform::to_int64(row[kRuleLastid]);
   std::int64_t largest_id = last_id;
 
-  append_status("\r\n正在 采集源码"_gbk);
+  report_progress("\r\n正在 采集源码"_gbk);
   std::string page = fetch_rule_page(r, row[kRuleUrl], row[kRuleUa], gbk);
-  if (page.empty()) {
-    append_status("、重试中.."_gbk);
+  if (page.empty() && !platform::stop_requested()) {
+    report_progress("、重试中.."_gbk);
     page = fetch_rule_page(r, row[kRuleUrl], row[kRuleUa], gbk);
   }
-  append_status("、整理源码"_gbk);
+  // Asked to stop during a request: the empty page is no news about the site.
+  if (platform::stop_requested()) return;
+  report_progress("、整理源码"_gbk);
   page = tidy_source(page);
-  append_status("、取有效源码"_gbk);
+  report_progress("、取有效源码"_gbk);
   bool by_link = false;
   page = cut_region(page, row, mode, by_link);
   if (page.empty()) {
-    append_status("\r\n截取源码为空，可能是 无新文章、采集区域设置、源站无法访问 等原因！"_gbk);
+    report_progress("\r\n截取源码为空，可能是 无新文章、采集区域设置、源站无法访问 等原因！"_gbk);
     return;
   }
 
-  append_status("、匹配文章"_gbk);
+  report_progress("、匹配文章"_gbk);
   Regex pattern;
   pattern.compile(row[kRuleRegular]);
   const std::vector<SearchResult> matches = pattern.search_all(page);
   const size_t n = matches.size();
-  append_status(" 取到 "_gbk + std::to_string(n) + " 篇新文章"_gbk);
+  report_progress(" 取到 "_gbk + std::to_string(n) + " 篇新文章"_gbk);
 
   if (n > 0) {
     const std::vector<std::string> placeholders = extract_all_between(row[kRuleBuquan], "[", "]");
@@ -146,11 +146,11 @@ void monitor_rule(std::int64_t r) {
           batch.alert_popup_items += found.alert_popup_items;
         });
       } else if (!platform::stop_requested()) {
-        append_status("\r\n新文章入库失败："_gbk + error);
+        report_progress("\r\n新文章入库失败："_gbk + error);
       } else {
         return;
       }
     }
   }
-  append_status("\r\n任务"_gbk + id_text + "已结束----"_gbk + format_now());
+  report_progress("\r\n任务"_gbk + id_text + "已结束----"_gbk + format_now());
 }

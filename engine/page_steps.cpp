@@ -4,7 +4,13 @@
 
 #include "engine/rule_table.h"
 #include "platform/http_winhttp.h"
+#include "platform/status_sink.h"
 #include "platform/text.h"
+#include "platform/threads.h"
+
+void report_progress(const std::string& text) {
+  if (!platform::stop_requested()) platform::append_status(text);
+}
 
 std::string fetch_rule_page(std::int64_t rule_id, const std::string& url, const std::string& ua,
                             bool page_is_gbk) {
@@ -15,6 +21,8 @@ std::string fetch_rule_page(std::int64_t rule_id, const std::string& url, const 
   std::string body = platform::winhttp_request(url, p);
   // Kept in memory only, so the rule's next request sends what the site set last.
   set_rule_cell(rule_id, kRuleCookie, p.cookie);
+  if (p.failure != platform::HttpFailure::none)
+    report_progress("\r\n" + platform::http_failure_text(p.failure, p.failed_host));
   body.resize(std::min(body.size(), body.find('\0')));
   return page_is_gbk ? body : platform::utf8_to_gbk(body);
 }

@@ -10,13 +10,14 @@ packages=(
   libsqlite3-dev sqlite3
   libboost-regex-dev
   libcurl4-openssl-dev ca-certificates
+  libssl-dev
   libqrencode-dev
   libsecret-1-dev
   libx11-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libasound2-dev libmpg123-dev
   dbus-daemon gnome-keyring
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils xdotool
   python3
   clang-format
 )

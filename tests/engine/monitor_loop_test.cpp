@@ -165,6 +165,10 @@ TEST_F(MonitorLoop, StopDuringAStalledRequestEndsPromptlyAndStoresNothing) {
   EXPECT_TRUE(alerts().empty());
   EXPECT_FALSE(DbBusyLock::held());
   EXPECT_EQ(server_.requests().size(), 1u);  // no retry after the stop
+  // The stopped run says nothing more: not a retry, not that the site failed.
+  EXPECT_NE(status().find("\r\n正在 采集源码"_gbk), std::string::npos);
+  for (const char* later : {"重试中", "整理源码", "截取源码为空", "请求失败", "已结束"})
+    EXPECT_EQ(status().find(platform::utf8_to_gbk(later)), std::string::npos) << later;
 }
 
 TEST_F(MonitorLoop, OneShotRunsBesideTheContinuousOneStoreEachArticleOnce) {

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QTabWidget>
+#include <QWindow>
 
 #include "monitor/advanced_settings.h"
 #include "monitor/options_db.h"
@@ -11,8 +12,10 @@
 #include "monitor/settings.h"
 #include "platform/secret_store.h"
 #include "platform/ui/widgets.h"
+#include "platform/ui/window.h"
 #include "tests/monitor/options_fixture.h"
 #include "tests/support/smtp_server.h"
+#include "tests/support/tls_stream.h"
 
 using platform::ui::set_text;
 using platform::ui::text_of;
@@ -40,6 +43,33 @@ TEST_F(OptionsTest, StartPageIsClampedToThePages) {
   EXPECT_EQ(w().window.windowTitle(), "选项");
   EXPECT_EQ(w().发件密码框.echoMode(), QLineEdit::Password);
   EXPECT_TRUE(prompts_.seen().empty());
+}
+
+TEST_F(OptionsTest, OpensOverTheMainWindowAndWhollyOnTheScreen) {
+  write_settings("");
+  make_database();
+  start();
+  QWidget& main = window_->window;
+  main.show();
+  const QRect area = platform::ui::available_area(main);
+  // The main window where the user left it: a corner, far down and right, partly off screen.
+  const QPoint places[] = {area.topLeft(), area.bottomRight() - QPoint(100, 100), {-500, -400}};
+  for (const QPoint& at : places) {
+    SCOPED_TRACE(testing::Message() << at.x() << "," << at.y());
+    main.move(at);
+    load_options_window();
+    QWidget& options = w().window;
+    EXPECT_TRUE(options.isWindow());
+    EXPECT_EQ(options.parentWidget(), &main);
+    ASSERT_NE(options.windowHandle(), nullptr);
+    EXPECT_EQ(options.windowHandle()->transientParent(), main.windowHandle());
+    EXPECT_TRUE(area.contains(options.frameGeometry()));
+  }
+  // A window larger than the screen is made to fit it.
+  QWidget big;
+  big.resize(area.width() * 3, area.height() * 2);
+  platform::ui::place_over(big, main);
+  EXPECT_TRUE(area.contains(big.frameGeometry()));
 }
 
 TEST_F(OptionsTest, ControlsShowTheStartUpSettings) {
@@ -116,7 +146,7 @@ class MailTest : public OptionsTest {
 TEST_F(MailTest, AcceptedLoginSavesTheMailSettings) {
   test_support::SmtpServer server;
   open();
-  set_mail_test_server("127.0.0.1", server.port());
+  set_mail_test_server("127.0.0.1", server.port(), test_support::test_ca_file());
   fill("me", "secret");
   w().测试并保存.click();
   EXPECT_EQ(last_text(), "保存成功！");
@@ -135,7 +165,7 @@ TEST_F(MailTest, RefusedOrIncompleteLoginWritesNothing) {
   script.auth_reply = "535 5.7.8 Authentication failed";
   test_support::SmtpServer server(script);
   open();
-  set_mail_test_server("127.0.0.1", server.port());
+  set_mail_test_server("127.0.0.1", server.port(), test_support::test_ca_file());
   const std::pair<const char*, const char*> cases[] = {{"me", "wrong"}, {"", "pw"}, {"me", ""}};
   for (const auto& [account, password] : cases) {
     fill(account, password);
@@ -152,6 +182,21 @@ TEST_F(MailTest, RefusedOrIncompleteLoginWritesNothing) {
   for (const char* key : {"收件人账号", "邮件标题", "发件人账号", "发件服务器"})
     EXPECT_EQ(config_read(g(key)), "") << key;
   EXPECT_EQ(platform::load_secret({settings_path(), g("配置"), g("发件人密码")}), "");
+}
+
+TEST_F(MailTest, ServerWithoutEncryptionGetsNoPasswordAndNothingIsSaved) {
+  test_support::SmtpScript script;
+  script.starttls_reply = "454 4.7.0 TLS not available";
+  test_support::SmtpServer server(script);
+  open();
+  set_mail_test_server("127.0.0.1", server.port(), test_support::test_ca_file());
+  fill("me", "secret");
+  w().测试并保存.click();
+  EXPECT_EQ(last_text(), "邮件发送失败：服务器不支持加密连接!");
+  EXPECT_EQ(last_title(), "保存出错");
+  ASSERT_EQ(server.sessions().size(), 1u);
+  EXPECT_EQ(server.sessions()[0].cleartext.find("AUTH"), std::string::npos);
+  EXPECT_EQ(config_read(g("发件人账号")), "");
 }
 
 TEST_F(OptionsTest, SqlBoxRunsTheTypedTextConverted) {
