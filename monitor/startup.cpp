@@ -22,6 +22,7 @@
 #include "platform/prompt.h"
 #include "platform/text.h"
 #include "platform/threads.h"
+#include "platform/ui/design_look.h"
 #include "platform/ui/hotkey.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window.h"
@@ -171,5 +172,6 @@ int program_entry(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
+  platform::ui::use_design_look();
   return run_monitor();
 }

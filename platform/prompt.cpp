@@ -1,19 +1,25 @@
 #include "platform/prompt.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QUrl>
 #include <mutex>
+#include <utility>
 
 #include "platform/text.h"
 #include "platform/threads.h"
 
 namespace platform {
 namespace {
+
+// Room a window frame takes beside its title for its own buttons.
+constexpr int kTitleBarButtons = 120;
 
 std::mutex responder_mutex;
 PromptResponder responder;
@@ -81,6 +87,21 @@ int message_box(const std::string& text, const std::string& title, int flags, QW
         break;
       default:
         box.setStandardButtons(QMessageBox::Ok);
+    }
+    // The buttons speak the programs' language whatever the desktop's.
+    const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
+        {QMessageBox::Ok, "确定"},
+        {QMessageBox::Cancel, "取消"},
+        {QMessageBox::Yes, "是"},
+        {QMessageBox::No, "否"}};
+    for (const auto& [which, caption] : captions)
+      if (QAbstractButton* button = box.button(which)) button->setText(QString::fromUtf8(caption));
+    // A short message makes a narrow box whose frame would cut its title: the box is made at
+    // least wide enough for the title beside the frame's buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+      const int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleBarButtons;
+      grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                    grid->rowCount(), 0, 1, grid->columnCount());
     }
     switch (box.exec()) {
       case QMessageBox::Cancel:

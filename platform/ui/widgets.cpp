@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,7 @@ std::string text_of(const QWidget& unit) {
 void set_text(QWidget& unit, std::string_view gbk) {
   if (auto* e = qobject_cast<QLineEdit*>(&unit)) {
     e->setText(to_qstring(gbk));
+    e->setCursorPosition(0);  // a written field shows its start, not its end
   } else if (auto* e = qobject_cast<QPlainTextEdit*>(&unit)) {
     e->setPlainText(to_qstring(crlf_to_lf(gbk)));
     // New content shows from its start: a box lower than one line would otherwise keep an
@@ -50,7 +52,10 @@ void set_text(QWidget& unit, std::string_view gbk) {
     QSignalBlocker quiet(c);
     QString text = to_qstring(gbk);
     c->setCurrentIndex(c->findText(text, Qt::MatchExactly));
-    if (c->isEditable()) c->setEditText(text);
+    if (c->isEditable()) {
+      c->setEditText(text);
+      c->lineEdit()->setCursorPosition(0);
+    }
   } else if (auto* g = qobject_cast<QGroupBox*>(&unit)) {
     g->setTitle(to_qstring(gbk));
   } else {
@@ -67,6 +72,10 @@ void append_text(QPlainTextEdit& box, std::string_view gbk) {
   // lower than one line scrolled to its maximum would show the empty space after the last line.
   box.setTextCursor(cursor);
   box.ensureCursorVisible();
+  // A last line wrapped over more rows than the box shows is read from its start.
+  QScrollBar& rows = *box.verticalScrollBar();
+  const int start = box.document()->lastBlock().firstLineNumber();
+  if (rows.value() > start) rows.setValue(start);
 }
 
 namespace {

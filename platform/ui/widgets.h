@@ -17,7 +17,8 @@ namespace platform::ui {
 std::string text_of(const QWidget& unit);
 void set_text(QWidget& unit, std::string_view gbk);
 
-// Appends to a multi-line edit box; the view follows the end.
+// Appends to a multi-line edit box; the view follows the last line, from its start when the
+// line wraps over more rows than the box shows.
 void append_text(QPlainTextEdit& box, std::string_view gbk);
 
 // A picture box keeps any bytes given to it unchanged and shows them when they are a picture
