@@ -17,8 +17,11 @@
 #include <QTextCursor>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 
 #include "platform/text.h"
+#include "platform/threads.h"
 
 namespace platform::ui {
 
@@ -67,6 +70,37 @@ void append_text(QPlainTextEdit& box, std::string_view gbk) {
   // lower than one line scrolled to its maximum would show the empty space after the last line.
   box.setTextCursor(cursor);
   box.ensureCursorVisible();
+}
+
+namespace {
+
+// Texts waiting for the user-interface thread, per box; a box is listed while a flush for it
+// is on its way.
+std::mutex pending_mutex;
+std::map<QPlainTextEdit*, std::string> pending_texts;
+
+}  // namespace
+
+void post_append_text(const QPointer<QPlainTextEdit>& box, std::string gbk) {
+  QPlainTextEdit* key = box.data();
+  if (!key) return;
+  {
+    std::lock_guard lock(pending_mutex);
+    auto [at, first] = pending_texts.try_emplace(key);
+    at->second += gbk;
+    if (!first) return;  // joins the flush already posted
+  }
+  ui_post([box, key] {
+    std::string text;
+    {
+      std::lock_guard lock(pending_mutex);
+      auto at = pending_texts.find(key);
+      if (at == pending_texts.end()) return;
+      text = std::move(at->second);
+      pending_texts.erase(at);
+    }
+    if (box) append_text(*box, text);
+  });
 }
 
 namespace {

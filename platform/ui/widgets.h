@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include <QPointer>
+
 class QWidget;
 class QLabel;
 class QPlainTextEdit;
@@ -19,6 +21,11 @@ void set_text(QWidget& unit, std::string_view gbk);
 
 // Appends to a multi-line edit box; the view follows the end.
 void append_text(QPlainTextEdit& box, std::string_view gbk);
+
+// append_text from any thread, without waiting for the user-interface thread. Texts that
+// arrive while that thread is busy are joined, in order, and go into the box as one edit with
+// one repaint. A box that is gone by then takes nothing.
+void post_append_text(const QPointer<QPlainTextEdit>& box, std::string gbk);
 
 // A picture box keeps any bytes given to it unchanged and shows them when they are a picture
 // Qt's image readers decode (PNG, JPEG, BMP, GIF...) within a bounded allocation, scaled down
