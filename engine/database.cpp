@@ -24,7 +24,9 @@ DbBusyLock::~DbBusyLock() {
   if (owns_) db_busy.store(false, std::memory_order_release);
 }
 
-bool DbBusyLock::held() { return db_busy.load(std::memory_order_acquire); }
+bool DbBusyLock::held() {
+  return db_busy.load(std::memory_order_acquire);
+}
 
 std::int64_t info_db(std::string_view text, bool count_mode) {
   DbBusyLock lock(100);

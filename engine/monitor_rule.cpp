@@ -1,5 +1,6 @@
 #include "engine/monitor_rule.h"
 
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -52,7 +53,7 @@ std::string cut_region(const std::string& page, const RuleRow& row, int mode, bo
 
 }  // namespace
 
-void monitor_rule(std::int64_t r) {
+void monitor_rule(std::int64_t r, std::optional<std::string> fetched) {
   const std::string id_text = std::to_string(r);
   append_status("\r\n开始提取 方案"_gbk + id_text + " 的新文章 ---- "_gbk + format_now());
   // An id that was never loaded runs like a rule with every text empty: there is no page.
@@ -63,7 +64,8 @@ void monitor_rule(std::int64_t r) {
   std::int64_t largest_id = last_id;
 
   append_status("\r\n正在 采集源码"_gbk);
-  std::string page = fetch_rule_page(r, row[kRuleUrl], row[kRuleUa], gbk);
+  std::string page =
+      fetched ? std::move(*fetched) : fetch_rule_page(r, row[kRuleUrl], row[kRuleUa], gbk);
   if (page.empty()) {
     append_status("、重试中.."_gbk);
     page = fetch_rule_page(r, row[kRuleUrl], row[kRuleUa], gbk);
@@ -127,7 +129,7 @@ void monitor_rule(std::int64_t r) {
       links_this_run.insert(article.url);
       stored.push_back(std::move(article));
       if (i == marker_index) marker_stored = true;
-      if (!platform::delay_with_events(50)) return;  // asked to stop: store nothing
+      if (platform::stop_requested()) return;  // store nothing
     }
 
     if (!stored.empty()) {

@@ -1,0 +1,80 @@
+#include "engine/fetch_ahead.h"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include "engine/page_steps.h"
+#include "engine/rule_table.h"
+
+namespace {
+// How often a wait looks for a stop request of its own thread.
+constexpr auto kStopPoll = std::chrono::milliseconds(20);
+}  // namespace
+
+FetchAhead::FetchAhead(std::vector<std::int64_t> queue, int parallel)
+    : queue_(std::move(queue)),
+      parallel_(static_cast<size_t>(std::max(parallel, 1))),
+      slots_(queue_.size()) {
+  const size_t fetchers = std::min(parallel_, queue_.size());
+  for (size_t i = 0; i < fetchers; ++i)
+    fetchers_.push_back(platform::start_thread([this](int) { fetch_pages(); }, 0));
+}
+
+FetchAhead::~FetchAhead() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  // A transfer sees its worker's stop request within a poll.
+  for (const platform::ThreadHandle& fetcher : fetchers_) fetcher.request_stop();
+  for (const platform::ThreadHandle& fetcher : fetchers_) fetcher.join();
+}
+
+void FetchAhead::fetch_pages() {
+  for (;;) {
+    size_t index;
+    {
+      std::unique_lock lock(mutex_);
+      while (!stopping_ && next_ < queue_.size() && next_ > current_ + parallel_)
+        if (changed_.wait_for(lock, kStopPoll) == std::cv_status::timeout &&
+            platform::stop_requested())
+          return;
+      if (stopping_ || next_ >= queue_.size()) return;
+      index = next_++;
+    }
+    const std::int64_t id = queue_[index];
+    Turn turn;
+    turn.run_lock = std::make_unique<RuleRunLock>(id, RuleRunLock::kTry);
+    if (*turn.run_lock) {
+      const RuleRow row = rule_row(id).value_or(RuleRow{});
+      turn.page = fetch_rule_page(id, row[kRuleUrl], row[kRuleUa], row[kRuleCode] == "1");
+    } else {
+      turn.run_lock.reset();  // another run has the rule: its own turn waits for it
+    }
+    {
+      std::lock_guard lock(mutex_);
+      slots_[index].turn = std::move(turn);
+      slots_[index].done = true;
+    }
+    changed_.notify_all();
+  }
+}
+
+FetchAhead::Turn FetchAhead::take(size_t index) {
+  Turn turn;
+  {
+    std::unique_lock lock(mutex_);
+    current_ = index;
+    changed_.notify_all();
+    while (!slots_[index].done && !platform::stop_requested()) changed_.wait_for(lock, kStopPoll);
+    if (platform::stop_requested()) return {};
+    turn = std::move(slots_[index].turn);
+  }
+  if (!turn.run_lock) {
+    auto waited = std::make_unique<RuleRunLock>(queue_[index]);
+    if (*waited) turn.run_lock = std::move(waited);
+  }
+  return turn;
+}
