@@ -175,12 +175,12 @@ class FetchAheadLoop : public MonitorLoop {
   void SetUp() override {
     MonitorLoop::SetUp();
     for (int r = 1; r <= kRules; ++r)
-      ASSERT_TRUE(main_db.execute(
-          "insert or replace into rule values(?,1,'0','List',?,?,?,NULL,NULL,NULL,"
-          "'http://site/a/[1]',?,'<ul class=\"list\">','</ul>',2,1,0,1,NULL,0)",
-          {std::int64_t{r}, server_.url("/list" + std::to_string(r)), "sid=" + std::to_string(r),
-           "Agent " + std::to_string(r),
-           placeholders_to_regex("<li><a href=\"/a/[int]\">[var]</a></li>")}));
+      ASSERT_TRUE(
+          main_db.execute("insert or replace into rule values(?,1,'0','List',?,?,?,NULL,NULL,NULL,"
+                          "'http://site/a/[1]',?,'<ul class=\"list\">','</ul>',2,1,0,1,NULL,0)",
+                          {std::int64_t{r}, server_.url("/list" + std::to_string(r)),
+                           "sid=" + std::to_string(r), "Agent " + std::to_string(r),
+                           placeholders_to_regex("<li><a href=\"/a/[int]\">[var]</a></li>")}));
     load_rule_table();
   }
   MonitorJob all_rules(int mode) {
@@ -215,10 +215,10 @@ TEST_F(FetchAheadLoop, RulesOnOneHostSendTheirOwnAgentAndCookie) {
   server_.set_handler([&](const ReceivedRequest& request) {
     std::lock_guard lock(count_mutex);
     int n = ++answered[request.target];
-    return Reply{200,
-                 {"Set-Cookie: seen=" + request.target.substr(5) + "-" + std::to_string(n) +
-                  "; path=/"},
-                 list_page({n + 1, n})};
+    return Reply{
+        200,
+        {"Set-Cookie: seen=" + request.target.substr(5) + "-" + std::to_string(n) + "; path=/"},
+        list_page({n + 1, n})};
   });
   run_monitor_queue(all_rules(kAllOnce));
   run_monitor_queue(all_rules(kAllOnce));
@@ -232,7 +232,8 @@ TEST_F(FetchAheadLoop, RulesOnOneHostSendTheirOwnAgentAndCookie) {
   for (int r = 1; r <= kRules; ++r) {
     const std::string id = std::to_string(r), path = "/list" + id;
     SCOPED_TRACE(path);
-    EXPECT_EQ(cookies[path], (std::vector<std::string>{"sid=" + id, "seen=" + id + "-1; sid=" + id}));
+    EXPECT_EQ(cookies[path],
+              (std::vector<std::string>{"sid=" + id, "seen=" + id + "-1; sid=" + id}));
     EXPECT_EQ(agents[path], (std::vector<std::string>{"Agent " + id, "Agent " + id}));
     EXPECT_EQ(rule_cell(r, kRuleCookie), "seen=" + id + "-2; sid=" + id);
   }
