@@ -207,8 +207,12 @@ int main(int argc, char** argv) {
 
   char name[] = "/tmp/monitor_cycle_bench_XXXXXX";
   const std::string dir = mkdtemp(name);
-  main_db.open(dir + "/vorlan.sdb", true);
-  main_db.execute(schema());
+  {
+    platform::SqliteDB db;
+    db.open(dir + "/vorlan.sdb", true);
+    db.execute(schema());
+  }
+  open_main_db(dir + "/vorlan.sdb");
   add_rules(rules, port);
   std::vector<std::int64_t> queue;
   for (int r = 1; r <= rules; ++r) queue.push_back(r);

@@ -9,6 +9,13 @@ namespace {
 std::atomic<bool> db_busy{false};
 }  // namespace
 
+bool open_main_db(const std::string& path) {
+  if (!main_db.open(path, false)) return false;
+  main_db.execute("PRAGMA journal_mode=WAL");
+  main_db.execute("PRAGMA synchronous=FULL");
+  return true;
+}
+
 DbBusyLock::DbBusyLock(int poll_ms) {
   for (;;) {
     bool expected = false;

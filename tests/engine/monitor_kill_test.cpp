@@ -52,7 +52,7 @@ std::string title(int rule, int id) {
 TEST(MonitorKill, Child) {
   const char* db = std::getenv(kDbVariable);
   if (!db) GTEST_SKIP() << "runs only as the process that is killed";
-  ASSERT_TRUE(main_db.open(db));
+  ASSERT_TRUE(open_main_db(db));
   load_rule_table();
   MonitorJob job;
   job.queue_mode = std::string(std::getenv(kModeVariable)) == "once" ? kAllOnce : kTickedRepeat;
