@@ -67,10 +67,20 @@ curl_off_t bytes_moved(CURL* easy) {
   return up + down + header;
 }
 
+// The calling thread's multi handle, kept for the thread's life: the connections it keeps open
+// are reused by the thread's next exchanges with the same host.
+CURLM* thread_multi() {
+  thread_local std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+  return multi.get();
+}
+
 bool connected(CURL* easy) {
   curl_off_t t = 0;
+  long sent = 0;
   curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &t);
-  return t > 0;
+  // A reused connection may report no connect time; its request going out shows it.
+  curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &sent);
+  return t > 0 || sent > 0;
 }
 
 }  // namespace
@@ -96,7 +106,7 @@ HttpResponse http_exchange(const HttpRequest& request) {
   global_init();
   HttpResponse response;
   std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-  std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+  CURLM* multi = thread_multi();
   if (!easy || !multi) {
     response.error = "libcurl could not be initialised";
     return response;
@@ -157,14 +167,14 @@ HttpResponse http_exchange(const HttpRequest& request) {
 
   // The multi interface lets the wait be cut short: a stop request and a stalled phase are
   // noticed at every poll.
-  curl_multi_add_handle(multi.get(), h);
+  curl_multi_add_handle(multi, h);
   auto last_progress = Clock::now();
   curl_off_t moved = bytes_moved(h);
   bool was_connected = false;
   const auto stall_limit = std::chrono::milliseconds(request.transfer_timeout_ms);
   for (;;) {
     int running = 0;
-    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+    if (curl_multi_perform(multi, &running) != CURLM_OK) {
       response.error = "transfer failed";
       break;
     }
@@ -184,13 +194,13 @@ HttpResponse http_exchange(const HttpRequest& request) {
       response.error = "timed out waiting for the server";
       break;
     }
-    curl_multi_poll(multi.get(), nullptr, 0, 50, nullptr);
+    curl_multi_poll(multi, nullptr, 0, 50, nullptr);
   }
 
   if (response.error.empty()) {
     int left = 0;
     CURLcode result = CURLE_FAILED_INIT;
-    while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left))
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left))
       if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) result = msg->data.result;
     if (result == CURLE_OK) {
       long code = 0;
@@ -201,7 +211,7 @@ HttpResponse http_exchange(const HttpRequest& request) {
       response.error = curl_easy_strerror(result);
     }
   }
-  curl_multi_remove_handle(multi.get(), h);
+  curl_multi_remove_handle(multi, h);
   if (!response.ok) {
     response.status = 0;
     response.headers.clear();
