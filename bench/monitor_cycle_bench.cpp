@@ -17,8 +17,10 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -165,7 +167,8 @@ double cpu_seconds() {
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// One cycle of the whole queue on a monitoring thread, the window thread processing events.
+// One cycle of the whole queue on a monitoring thread, the window thread idling in its event
+// loop as in the program.
 Usage run_cycle(const std::vector<std::int64_t>& queue) {
   MonitorJob job;
   job.queue_mode = kAllOnce;
@@ -173,10 +176,17 @@ Usage run_cycle(const std::vector<std::int64_t>& queue) {
   const auto start = std::chrono::steady_clock::now();
   const double cpu = cpu_seconds();
   platform::ThreadHandle thread = start_monitor_thread(std::move(job));
-  thread.join();
-  QCoreApplication::processEvents();  // the last status texts
-  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-          cpu_seconds() - cpu};
+  QEventLoop loop;
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, [&] {
+    if (!thread.running()) loop.quit();
+  });
+  check.start(10);
+  loop.exec();
+  Usage used{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+             cpu_seconds() - cpu};
+  platform::delay_with_events(100);  // the last status texts go in
+  return used;
 }
 
 void report(const char* what, const Usage& u, int rules) {

@@ -26,7 +26,7 @@ FetchAhead::~FetchAhead() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  changed_.notify_all();
+  window_moved_.notify_all();
   // A transfer sees its worker's stop request within a poll.
   for (const platform::ThreadHandle& fetcher : fetchers_) fetcher.request_stop();
   for (const platform::ThreadHandle& fetcher : fetchers_) fetcher.join();
@@ -38,7 +38,7 @@ void FetchAhead::fetch_pages() {
     {
       std::unique_lock lock(mutex_);
       while (!stopping_ && next_ < queue_.size() && next_ > current_ + parallel_)
-        if (changed_.wait_for(lock, kStopPoll) == std::cv_status::timeout &&
+        if (window_moved_.wait_for(lock, kStopPoll) == std::cv_status::timeout &&
             platform::stop_requested())
           return;
       if (stopping_ || next_ >= queue_.size()) return;
@@ -58,7 +58,7 @@ void FetchAhead::fetch_pages() {
       slots_[index].turn = std::move(turn);
       slots_[index].done = true;
     }
-    changed_.notify_all();
+    page_done_.notify_one();
   }
 }
 
@@ -67,8 +67,8 @@ FetchAhead::Turn FetchAhead::take(size_t index) {
   {
     std::unique_lock lock(mutex_);
     current_ = index;
-    changed_.notify_all();
-    while (!slots_[index].done && !platform::stop_requested()) changed_.wait_for(lock, kStopPoll);
+    window_moved_.notify_one();  // one more page may be fetched
+    while (!slots_[index].done && !platform::stop_requested()) page_done_.wait_for(lock, kStopPoll);
     if (platform::stop_requested()) return {};
     turn = std::move(slots_[index].turn);
   }

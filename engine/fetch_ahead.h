@@ -43,7 +43,8 @@ class FetchAhead {
   const std::vector<std::int64_t> queue_;
   const size_t parallel_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable window_moved_;  // the run moved on, or the fetches are to stop
+  std::condition_variable page_done_;
   std::vector<Slot> slots_;
   size_t next_ = 0;     // the next index to fetch
   size_t current_ = 0;  // the index being run

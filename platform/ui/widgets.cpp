@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -15,6 +16,8 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextCursor>
+#include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -24,11 +27,38 @@
 #include "platform/threads.h"
 
 namespace platform::ui {
+namespace {
+
+// Texts posted to a box and not yet in it. A box is listed from its first such text until they
+// go in; texts that come meanwhile join them.
+std::mutex pending_mutex;
+std::map<const QPlainTextEdit*, std::string> pending_texts;
+
+// How long posted texts wait for more: a run's texts come in bursts, and each edit costs a
+// layout and a repaint of the box.
+constexpr auto kJoinTime = std::chrono::milliseconds(30);
+
+std::string take_pending(const QPlainTextEdit* box) {
+  std::lock_guard lock(pending_mutex);
+  auto at = pending_texts.find(box);
+  if (at == pending_texts.end()) return {};
+  std::string text = std::move(at->second);
+  pending_texts.erase(at);
+  return text;
+}
+
+std::string pending_of(const QPlainTextEdit* box) {
+  std::lock_guard lock(pending_mutex);
+  auto at = pending_texts.find(box);
+  return at == pending_texts.end() ? std::string() : at->second;
+}
+
+}  // namespace
 
 std::string text_of(const QWidget& unit) {
   if (auto* e = qobject_cast<const QLineEdit*>(&unit)) return from_qstring(e->text());
   if (auto* e = qobject_cast<const QPlainTextEdit*>(&unit))
-    return lf_to_crlf(from_qstring(e->toPlainText()));
+    return lf_to_crlf(from_qstring(e->toPlainText())) + pending_of(e);
   if (auto* l = qobject_cast<const QLabel*>(&unit)) return from_qstring(l->text());
   if (auto* b = qobject_cast<const QAbstractButton*>(&unit)) return from_qstring(b->text());
   if (auto* c = qobject_cast<const QComboBox*>(&unit)) return from_qstring(c->currentText());
@@ -41,6 +71,7 @@ void set_text(QWidget& unit, std::string_view gbk) {
   if (auto* e = qobject_cast<QLineEdit*>(&unit)) {
     e->setText(to_qstring(gbk));
   } else if (auto* e = qobject_cast<QPlainTextEdit*>(&unit)) {
+    take_pending(e);  // appended before this write, so replaced by it
     e->setPlainText(to_qstring(crlf_to_lf(gbk)));
     // New content shows from its start: a box lower than one line would otherwise keep an
     // earlier scroll position past its only line and look empty.
@@ -62,7 +93,9 @@ void set_text(QWidget& unit, std::string_view gbk) {
   }
 }
 
-void append_text(QPlainTextEdit& box, std::string_view gbk) {
+namespace {
+
+void insert_at_end(QPlainTextEdit& box, std::string_view gbk) {
   QTextCursor cursor(box.document());
   cursor.movePosition(QTextCursor::End);
   cursor.insertText(to_qstring(crlf_to_lf(gbk)));
@@ -72,34 +105,28 @@ void append_text(QPlainTextEdit& box, std::string_view gbk) {
   box.ensureCursorVisible();
 }
 
-namespace {
-
-// Texts waiting for the user-interface thread, per box; a box is listed while a flush for it
-// is on its way.
-std::mutex pending_mutex;
-std::map<QPlainTextEdit*, std::string> pending_texts;
-
 }  // namespace
 
+void append_text(QPlainTextEdit& box, std::string_view gbk) {
+  // Texts posted earlier go first.
+  insert_at_end(box, take_pending(&box) + std::string(gbk));
+}
+
 void post_append_text(const QPointer<QPlainTextEdit>& box, std::string gbk) {
-  QPlainTextEdit* key = box.data();
+  const QPlainTextEdit* key = box.data();
   if (!key) return;
   {
     std::lock_guard lock(pending_mutex);
     auto [at, first] = pending_texts.try_emplace(key);
     at->second += gbk;
-    if (!first) return;  // joins the flush already posted
+    if (!first) return;  // joins the texts already waiting
   }
   ui_post([box, key] {
-    std::string text;
-    {
-      std::lock_guard lock(pending_mutex);
-      auto at = pending_texts.find(key);
-      if (at == pending_texts.end()) return;
-      text = std::move(at->second);
-      pending_texts.erase(at);
-    }
-    if (box) append_text(*box, text);
+    QTimer::singleShot(kJoinTime, QCoreApplication::instance(), [box, key] {
+      // Taken also when the box is gone, so that the entry goes with it.
+      std::string text = take_pending(key);
+      if (box && !text.empty()) insert_at_end(*box, text);
+    });
   });
 }
 

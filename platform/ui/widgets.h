@@ -23,8 +23,10 @@ void set_text(QWidget& unit, std::string_view gbk);
 void append_text(QPlainTextEdit& box, std::string_view gbk);
 
 // append_text from any thread, without waiting for the user-interface thread. Texts that
-// arrive while that thread is busy are joined, in order, and go into the box as one edit with
-// one repaint. A box that is gone by then takes nothing.
+// arrive within a few hundredths of a second of each other, or while that thread is busy, are
+// joined in order and go into the box as one edit with one repaint. Until then they already
+// count as the box's content: text_of includes them, append_text puts them before its own
+// text, set_text replaces them. A box that is gone by then takes nothing.
 void post_append_text(const QPointer<QPlainTextEdit>& box, std::string gbk);
 
 // A picture box keeps any bytes given to it unchanged and shows them when they are a picture

@@ -29,7 +29,9 @@ TEST(PostAppendText, TextsSentWhileTheWindowThreadIsBusyGoInAsOneEditInOrder) {
       0);
   // Busy: nothing is processed until the worker is done.
   while (worker.running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  platform::delay_with_events(0);
+  // Posted texts count as the content before they are in the box.
+  EXPECT_EQ(platform::ui::text_of(box), "start\r\none, two\r\nthree");
+  platform::delay_with_events(200);
   EXPECT_EQ(platform::ui::text_of(box), "start\r\none, two\r\nthree");
   EXPECT_EQ(edits, 1);
 
@@ -40,7 +42,24 @@ TEST(PostAppendText, TextsSentWhileTheWindowThreadIsBusyGoInAsOneEditInOrder) {
       [gone_target](int) { platform::ui::post_append_text(gone_target, "x"); }, 0);
   while (worker.running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   delete gone;
-  platform::delay_with_events(0);
+  platform::delay_with_events(200);
+}
+
+TEST(PostAppendText, WritesOnTheWindowThreadComeAfterTextsPostedBefore) {
+  QPlainTextEdit box;
+  QPointer<QPlainTextEdit> target(&box);
+  auto post_from_worker = [&](const char* text) {
+    platform::ThreadHandle worker = platform::start_thread(
+        [target, text](int) { platform::ui::post_append_text(target, text); }, 0);
+    while (worker.running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  };
+  post_from_worker("a");
+  platform::ui::append_text(box, "b");
+  EXPECT_EQ(box.toPlainText().toStdString(), "ab");
+  post_from_worker("c");
+  platform::ui::set_text(box, "x");
+  platform::delay_with_events(200);
+  EXPECT_EQ(platform::ui::text_of(box), "x");
 }
 
 }  // namespace
