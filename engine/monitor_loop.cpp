@@ -26,9 +26,10 @@ MonitorJob take_job(int key) {
   return job;
 }
 
-// Pages fetched at once ahead of the rule being run, per monitoring thread. Enough to keep a
-// cycle going at the pace of its slowest pages; few enough for any one site.
-constexpr int kFetchAhead = 8;
+// Pages fetched at once ahead of the rule being run, per monitoring thread: with pages that
+// take a fifth of a second, a cycle of 200 rules takes about four seconds. Few enough for any
+// one site.
+constexpr int kFetchAhead = 10;
 
 }  // namespace
 
