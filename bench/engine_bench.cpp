@@ -1,5 +1,6 @@
 // The per-page work of a monitoring run (tidy, region cut, matching) against one plain pass
-// over the same bytes, and the count by link on `info` tables of growing size.
+// over the same bytes, the count by link on `info` tables of growing size, and the cookie merge
+// under a flood of cookies.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "engine/page_steps.h"
 #include "engine/pattern.h"
 #include "engine/text_helpers.h"
+#include "platform/http_cookies.h"
 #include "platform/text.h"
 
 namespace {
@@ -123,11 +125,27 @@ void BM_CountByLink(benchmark::State& state) {
 
 }  // namespace
 
+// The cookies of a response that sets n of them, extracted and merged into a full cookie: the
+// time per cookie stays flat as n grows.
+void BM_CookieFlood(benchmark::State& state) {
+  std::string headers, cookie;
+  for (int i = 0; i < state.range(0); ++i)
+    headers += "Set-Cookie: n" + std::to_string(i) + "=value; path=/\r\n";
+  for (int i = 0; i < 50; ++i) cookie += (i ? "; o" : "o") + std::to_string(i) + "=value";
+  for (auto _ : state) {
+    std::string merged = cookie;
+    platform::merge_response_cookies(merged, headers);
+    benchmark::DoNotOptimize(merged.data());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+
 BENCHMARK(BM_PlainPass)->Arg(50 << 10)->Arg(200 << 10)->Arg(1 << 20);
 BENCHMARK(BM_Tidy)->Arg(50 << 10)->Arg(200 << 10)->Arg(1 << 20);
 BENCHMARK(BM_RegionCut)->Arg(50 << 10)->Arg(200 << 10)->Arg(1 << 20);
 BENCHMARK(BM_Match)->Arg(50 << 10)->Arg(200 << 10)->Arg(1 << 20);
 BENCHMARK(BM_WholePage)->Arg(50 << 10)->Arg(200 << 10)->Arg(1 << 20);
 BENCHMARK(BM_CountByLink)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CookieFlood)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

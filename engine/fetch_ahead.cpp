@@ -45,20 +45,26 @@ void FetchAhead::fetch_pages() {
       index = next_++;
     }
     const std::int64_t id = queue_[index];
-    Turn turn;
-    turn.run_lock = std::make_unique<RuleRunLock>(id, RuleRunLock::kTry);
-    if (*turn.run_lock) {
-      const RuleRow row = rule_row(id).value_or(RuleRow{});
-      turn.page = fetch_rule_page(id, row[kRuleUrl], row[kRuleUa], row[kRuleCode] == "1");
-    } else {
-      turn.run_lock.reset();  // another run has the rule: its own turn waits for it
-    }
+    auto run_lock = std::make_unique<RuleRunLock>(id, RuleRunLock::kTry);
+    const bool owns = static_cast<bool>(*run_lock);
     {
       std::lock_guard lock(mutex_);
-      slots_[index].turn = std::move(turn);
+      // Without the lock another run has the rule: its own turn waits for it.
+      if (owns) slots_[index].run_lock = std::move(run_lock);
+      slots_[index].claimed = true;
+    }
+    slot_changed_.notify_all();
+    if (!owns) continue;
+    const RuleRow row = rule_row(id).value_or(RuleRow{});
+    // A failure is reported by the run in its place, not now.
+    FetchedPage fetched =
+        fetch_rule_page_quietly(id, row[kRuleUrl], row[kRuleUa], row[kRuleCode] == "1");
+    {
+      std::lock_guard lock(mutex_);
+      slots_[index].page = std::move(fetched);
       slots_[index].done = true;
     }
-    page_done_.notify_one();
+    slot_changed_.notify_all();
   }
 }
 
@@ -68,13 +74,23 @@ FetchAhead::Turn FetchAhead::take(size_t index) {
     std::unique_lock lock(mutex_);
     current_ = index;
     window_moved_.notify_one();  // one more page may be fetched
-    while (!slots_[index].done && !platform::stop_requested()) page_done_.wait_for(lock, kStopPoll);
+    Slot& slot = slots_[index];
+    while (!slot.claimed && !platform::stop_requested()) slot_changed_.wait_for(lock, kStopPoll);
     if (platform::stop_requested()) return {};
-    turn = std::move(slots_[index].turn);
+    turn.run_lock = std::move(slot.run_lock);
   }
+  turn.fetched_ahead = turn.run_lock != nullptr;
   if (!turn.run_lock) {
     auto waited = std::make_unique<RuleRunLock>(queue_[index]);
     if (*waited) turn.run_lock = std::move(waited);
   }
   return turn;
+}
+
+std::optional<FetchedPage> FetchAhead::page(size_t index) {
+  std::unique_lock lock(mutex_);
+  Slot& slot = slots_[index];
+  while (!slot.done && !platform::stop_requested()) slot_changed_.wait_for(lock, kStopPoll);
+  if (platform::stop_requested()) return std::nullopt;
+  return std::move(slot.page);
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/page_steps.h"
 #include "engine/rule_run_lock.h"
 #include "platform/threads.h"
 
@@ -27,16 +28,21 @@ class FetchAhead {
   struct Turn {
     // Held for the whole run of the rule; empty when the queue's thread was asked to stop.
     std::unique_ptr<RuleRunLock> run_lock;
-    // The page fetched ahead; none when another run held the rule, so the run fetches it.
-    std::optional<std::string> page;
+    // The page is being fetched ahead (page() gives it); otherwise the run fetches it, since
+    // another run held the rule.
+    bool fetched_ahead = false;
   };
   // The turn of queue[index], asked for in queue order by the thread that runs the queue.
   Turn take(size_t index);
+  // The page of a turn fetched ahead, once it is there; none when the thread is asked to stop.
+  std::optional<FetchedPage> page(size_t index);
 
  private:
   struct Slot {
-    bool done = false;
-    Turn turn;
+    bool claimed = false;  // the rule's run lock was tried
+    bool done = false;     // the page is there
+    std::unique_ptr<RuleRunLock> run_lock;
+    FetchedPage page;
   };
   void fetch_pages();
 
@@ -44,7 +50,7 @@ class FetchAhead {
   const size_t parallel_;
   std::mutex mutex_;
   std::condition_variable window_moved_;  // the run moved on, or the fetches are to stop
-  std::condition_variable page_done_;
+  std::condition_variable slot_changed_;
   std::vector<Slot> slots_;
   size_t next_ = 0;     // the next index to fetch
   size_t current_ = 0;  // the index being run

@@ -6,40 +6,31 @@
 #include "engine/pattern.h"
 #include "engine/rule_table.h"
 #include "engine/text_helpers.h"
-#include "platform/status_sink.h"
 #include "platform/text.h"
 #include "platform/time_text.h"
 
-namespace {
-// A worker that has been given up on says nothing more: its lines would run into the next
-// attempt's.
-void report(const std::string& text) {
-  if (!platform::stop_requested()) platform::append_status(text);
-}
-}  // namespace
-
 std::vector<FetchedArticle> fetch_rule_now_worker(std::int64_t rule_id) {
   const RuleRow row = rule_row(rule_id).value_or(RuleRow{});
-  report("\r\n正在 采集源码"_gbk);
+  report_progress("\r\n正在 采集源码"_gbk);
   // One request only: the caller makes a second attempt when this one finds nothing.
   std::string page = fetch_rule_page(rule_id, row[kRuleUrl], row[kRuleUa], row[kRuleCode] == "1");
   if (platform::stop_requested()) return {};
-  report("、整理源码"_gbk);
+  report_progress("、整理源码"_gbk);
   page = tidy_source(page);
-  report("、取有效源码"_gbk);
+  report_progress("、取有效源码"_gbk);
   // The stored markers whatever the list mode: the fetch shows the region as the rule sets it.
   if (row[kRuleBefore] != "NULL" && row[kRuleAfter] != "NULL")
     page = text_between(page, row[kRuleBefore], row[kRuleAfter]);
   if (page.empty()) {
-    report("\r\n截取源码为空，可能是 无新文章、采集区域设置、源站无法访问 等原因！"_gbk);
+    report_progress("\r\n截取源码为空，可能是 无新文章、采集区域设置、源站无法访问 等原因！"_gbk);
     return {};
   }
 
-  report("、匹配文章"_gbk);
+  report_progress("、匹配文章"_gbk);
   Regex pattern;
   pattern.compile(row[kRuleRegular]);
   const std::vector<SearchResult> matches = pattern.search_all(page);
-  report(" 取到 "_gbk + std::to_string(matches.size()) + " 篇新文章"_gbk);
+  report_progress(" 取到 "_gbk + std::to_string(matches.size()) + " 篇新文章"_gbk);
   if (matches.empty()) return {};
 
   const std::string added = platform::format_now();

@@ -87,7 +87,10 @@ void run_monitor_queue(const MonitorJob& job) {
         if (platform::stop_requested()) return;
         FetchAhead::Turn turn = ahead.take(i);
         if (!turn.run_lock) return;
-        monitor_rule(job.queue[i], std::move(turn.page));
+        if (turn.fetched_ahead)
+          monitor_rule(job.queue[i], [&ahead, i] { return ahead.page(i); });
+        else
+          monitor_rule(job.queue[i]);
       }
     }
     // A stopped cycle raises nothing: what it stored waits for the next alert.

@@ -13,12 +13,10 @@
 #include "engine/pattern.h"
 #include "engine/rule_table.h"
 #include "engine/text_helpers.h"
-#include "platform/status_sink.h"
 #include "platform/text.h"
 #include "platform/threads.h"
 #include "platform/time_text.h"
 
-using platform::append_status;
 using platform::format_now;
 
 namespace {
@@ -41,7 +39,7 @@ std::string cut_region(const std::string& page, const RuleRow& row, int mode, bo
     long at = platform::find_text(region, marker);
     if (at < 0) {
       by_link = true;
-      append_status("源码中末发现最后文章标记！已启用URL对比模式"_gbk);
+      report_progress("源码中末发现最后文章标记！已启用URL对比模式"_gbk);
     } else if (mode == kNewestLast) {
       region.erase(0, static_cast<size_t>(at - 1) + marker.size());
     } else {
@@ -53,9 +51,10 @@ std::string cut_region(const std::string& page, const RuleRow& row, int mode, bo
 
 }  // namespace
 
-void monitor_rule(std::int64_t r, std::optional<std::string> fetched) {
+void monitor_rule(std::int64_t r,
+                  const std::function<std::optional<FetchedPage>()>& fetched_ahead) {
   const std::string id_text = std::to_string(r);
-  append_status("\r\n开始提取 方案"_gbk + id_text + " 的新文章 ---- "_gbk + format_now());
+  report_progress("\r\n开始提取 方案"_gbk + id_text + " 的新文章 ---- "_gbk + format_now());
   // An id that was never loaded runs like a rule with every text empty: there is no page.
   const RuleRow row = rule_row(r).value_or(RuleRow{});
   const bool gbk = row[kRuleCode] == "1";
@@ -63,29 +62,38 @@ void monitor_rule(std::int64_t r, std::optional<std::string> fetched) {
   const std::int64_t last_id = platform::to_int64(row[kRuleLastid]);
   std::int64_t largest_id = last_id;
 
-  append_status("\r\n正在 采集源码"_gbk);
-  std::string page =
-      fetched ? std::move(*fetched) : fetch_rule_page(r, row[kRuleUrl], row[kRuleUa], gbk);
-  if (page.empty()) {
-    append_status("、重试中.."_gbk);
+  report_progress("\r\n正在 采集源码"_gbk);
+  std::string page;
+  if (fetched_ahead) {
+    std::optional<FetchedPage> fetched = fetched_ahead();
+    if (!fetched) return;  // asked to stop while it came
+    if (!fetched->failure_line.empty()) report_progress(fetched->failure_line);
+    page = std::move(fetched->page);
+  } else {
     page = fetch_rule_page(r, row[kRuleUrl], row[kRuleUa], gbk);
   }
-  append_status("、整理源码"_gbk);
+  if (page.empty() && !platform::stop_requested()) {
+    report_progress("、重试中.."_gbk);
+    page = fetch_rule_page(r, row[kRuleUrl], row[kRuleUa], gbk);
+  }
+  // Asked to stop during a request: the empty page is no news about the site.
+  if (platform::stop_requested()) return;
+  report_progress("、整理源码"_gbk);
   page = tidy_source(page);
-  append_status("、取有效源码"_gbk);
+  report_progress("、取有效源码"_gbk);
   bool by_link = false;
   page = cut_region(page, row, mode, by_link);
   if (page.empty()) {
-    append_status("\r\n截取源码为空，可能是 无新文章、采集区域设置、源站无法访问 等原因！"_gbk);
+    report_progress("\r\n截取源码为空，可能是 无新文章、采集区域设置、源站无法访问 等原因！"_gbk);
     return;
   }
 
-  append_status("、匹配文章"_gbk);
+  report_progress("、匹配文章"_gbk);
   Regex pattern;
   pattern.compile(row[kRuleRegular]);
   const std::vector<SearchResult> matches = pattern.search_all(page);
   const size_t n = matches.size();
-  append_status(" 取到 "_gbk + std::to_string(n) + " 篇新文章"_gbk);
+  report_progress(" 取到 "_gbk + std::to_string(n) + " 篇新文章"_gbk);
 
   if (n > 0) {
     const std::vector<std::string> placeholders = extract_all_between(row[kRuleBuquan], "[", "]");
@@ -148,11 +156,11 @@ void monitor_rule(std::int64_t r, std::optional<std::string> fetched) {
           batch.alert_popup_items += found.alert_popup_items;
         });
       } else if (!platform::stop_requested()) {
-        append_status("\r\n新文章入库失败："_gbk + error);
+        report_progress("\r\n新文章入库失败："_gbk + error);
       } else {
         return;
       }
     }
   }
-  append_status("\r\n任务"_gbk + id_text + "已结束----"_gbk + format_now());
+  report_progress("\r\n任务"_gbk + id_text + "已结束----"_gbk + format_now());
 }

@@ -18,6 +18,7 @@ namespace {
 
 std::string test_host;
 long test_port = platform::kSmtpPort;
+std::string test_ca_file;
 
 std::string index_text(const QComboBox& box) {
   return std::to_string(box.currentIndex());
@@ -25,9 +26,10 @@ std::string index_text(const QComboBox& box) {
 
 }  // namespace
 
-void set_mail_test_server(std::string host, long port) {
+void set_mail_test_server(std::string host, long port, std::string ca_file) {
   test_host = std::move(host);
   test_port = port;
+  test_ca_file = std::move(ca_file);
 }
 
 void fill_options_controls() {
@@ -74,11 +76,16 @@ void on_test_save_mail() {
   const std::string account = text_of(w.发件账号框);
   const std::string password = text_of(w.发件密码框);
   platform::SmtpAccount smtp{test_host.empty() ? "smtp." + domain : test_host,
-                             test_host.empty() ? platform::kSmtpPort : test_port, account,
-                             password};
+                             test_host.empty() ? platform::kSmtpPort : test_port, account, password,
+                             test_host.empty() ? std::string() : test_ca_file};
   // No domain chosen: nothing to connect to. The client refuses an empty account or password.
-  if (domain.empty() || !platform::smtp_test_login(smtp)) {
-    platform::message_box("可能是账号密码不匹配导致的！"_gbk, "保存出错"_gbk, 0, &w.window);
+  std::string unencrypted;
+  if (domain.empty() ||
+      !platform::smtp_test_login(smtp, platform::kSmtpReplyTimeoutMs, &unencrypted)) {
+    // Without a verified TLS connection the password was never sent: the account may be right.
+    platform::message_box(unencrypted.empty() ? "可能是账号密码不匹配导致的！"_gbk
+                                              : "邮件发送失败："_gbk + unencrypted,
+                          "保存出错"_gbk, 0, &w.window);
     return;
   }
   ini_get_set("收件人账号"_gbk, text_of(w.收件人框));

@@ -15,8 +15,8 @@ void on_save_classes();
 void on_execute_sql();
 
 // Where the account test connects instead of "smtp." + the chosen domain, port 25 (tests use a
-// loopback server); an empty host restores the real one.
-void set_mail_test_server(std::string host, long port);
+// loopback server, whose certificate ca_file holds); an empty host restores the real one.
+void set_mail_test_server(std::string host, long port, std::string ca_file = {});
 
 // Connects the page's buttons; called when the window is built.
 void bind_advanced_settings();

@@ -31,8 +31,9 @@ std::string alert_mail_body(std::string_view article_lines) {
 void send_alert_mail(std::string_view article_lines) {
   const AlertMailServer server = mail_server();
   platform::SmtpClient client(server.reply_timeout_ms);
-  if (!client.connect({server.host, server.port, mail_account, mail_password})) {
-    append_log("邮件通知失败！请检查配置或网络！"_gbk);
+  if (!client.connect({server.host, server.port, mail_account, mail_password, server.ca_file})) {
+    append_log(client.refused_unencrypted() ? "邮件发送失败："_gbk + client.connect_error()
+                                            : "邮件通知失败！请检查配置或网络！"_gbk);
     return;
   }
   std::string result = client.send(mail_subject, alert_mail_body(article_lines), mail_recipient,

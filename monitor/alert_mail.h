@@ -13,6 +13,7 @@ struct AlertMailServer {
   std::string host;
   long port = platform::kSmtpPort;
   int reply_timeout_ms = platform::kSmtpReplyTimeoutMs;
+  std::string ca_file = {};  // empty: the system's certificate store
 };
 void set_alert_mail_server(std::optional<AlertMailServer> server);
 
@@ -20,5 +21,7 @@ void set_alert_mail_server(std::optional<AlertMailServer> server);
 // apart by blank lines, then "By： \r\n" + the short time text.
 std::string alert_mail_body(std::string_view article_lines);
 
-// Sends the mail and says in the status box how it went. Synchronous on the calling thread.
+// Sends the mail and says in the status box how it went. Synchronous on the calling thread. A
+// server that offers no verified TLS connection gets neither the password nor the mail, and
+// the status box says so ("邮件发送失败：服务器不支持加密连接!").
 void send_alert_mail(std::string_view article_lines);

@@ -1,5 +1,9 @@
 #include "monitor/rule_test.h"
 
+#include <QPointer>
+
+#include <memory>
+
 #include "engine/page_steps.h"
 #include "engine/pattern.h"
 #include "engine/text_helpers.h"
@@ -7,6 +11,7 @@
 #include "platform/http_wininet.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
+#include "platform/threads.h"
 #include "platform/ui/widgets.h"
 
 using platform::ui::set_text;
@@ -15,9 +20,46 @@ using platform::ui::text_of;
 namespace {
 
 constexpr int kColumnWidth = 80;
+// The user waits at the window for the test: a short limit for the whole request, a shorter
+// one for each phase.
+constexpr long kTestRequestMs = 15000;
+constexpr long kTestPhaseMs = 10000;
+
+// Set while a test waits for its page: a second click meanwhile starts no second test.
+bool test_running = false;
 
 void say(const std::string& text, const std::string& title = {}, int flags = 0) {
   platform::message_box(text, title, flags, &options_window().window);
+}
+
+struct TestPage {
+  std::string body;
+  std::string failure;  // the status text of a failed request, else empty
+};
+
+// Fetches the page on a worker; the window keeps answering while it waits.
+TestPage fetch_test_page(const std::string& url, const std::string& cookie, const std::string& ua) {
+  auto page = std::make_shared<TestPage>();
+  platform::ThreadHandle worker = platform::start_thread(
+      [page, url, cookie, ua](int) {
+        platform::WinInetParams request;
+        // A copy: the cookies the site returns are not kept.
+        request.cookie = cookie;
+        request.extra_headers = "User-Agent: " + ua;
+        request.connect_timeout_ms = kTestPhaseMs;
+        request.transfer_timeout_ms = kTestPhaseMs;
+        request.total_timeout_ms = kTestRequestMs;
+        page->body = platform::wininet_request(url, request);
+        page->failure = platform::http_failure_text(request.failure, request.failed_host);
+      },
+      0);
+  // The request ends by its own deadline; the margin only guards against a worker that
+  // does not.
+  if (!worker.join(kTestRequestMs + 5000)) {
+    worker.request_stop();
+    worker.join();
+  }
+  return *page;
 }
 
 }  // namespace
@@ -37,26 +79,37 @@ void on_rule_test_button() {
 
 void run_rule_test() {
   OptionsWindow& w = options_window();
+  // The fields as they were when the button was clicked: the window goes on answering while
+  // the page is fetched.
   const bool page_is_gbk = w.gbk.isChecked();
   const std::string typed_pattern = text_of(w.正则框);
   const std::string pattern = placeholders_to_regex(typed_pattern);
   const bool pasted = w.调试框源码.isChecked();
 
-  std::string source;
+  const bool region = w.区域开关.isChecked();
+  const std::string start = text_of(w.采集前), end = text_of(w.采集后);
+
+  std::string source, failure;
   if (pasted) {
     source = text_of(w.测试编辑框);
   } else {
-    platform::WinInetParams request;
-    // A copy: the cookies the site returns are not kept.
-    request.cookie = text_of(w.cookie框);
-    request.extra_headers = "User-Agent: " + text_of(w.ua框);
-    std::string body = platform::wininet_request(text_of(w.编辑框_网址), request);
-    source = page_is_gbk ? platform::to_text(body) : platform::utf8_to_gbk(platform::to_text(body));
+    if (test_running) return;
+    test_running = true;
+    QPointer<QWidget> window(&w.window);
+    TestPage page = fetch_test_page(text_of(w.编辑框_网址), text_of(w.cookie框), text_of(w.ua框));
+    test_running = false;
+    // The window may have been closed while the page was on its way.
+    if (!window) return;
+    source = page_is_gbk ? platform::to_text(page.body)
+                         : platform::utf8_to_gbk(platform::to_text(page.body));
+    failure = page.failure;
   }
   source = tidy_source(source);
-  if (w.区域开关.isChecked()) source = text_between(source, text_of(w.采集前), text_of(w.采集后));
+  if (region) source = text_between(source, start, end);
   if (source.empty()) {
-    say("出错！截取源码为空，请检查方案的采集区域！"_gbk);
+    std::string text = "出错！截取源码为空，请检查方案的采集区域！"_gbk;
+    if (!failure.empty()) text += "\r\n\r\n" + failure;
+    say(text);
     return;
   }
   if (!pasted) set_text(w.测试编辑框, source);

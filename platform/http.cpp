@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/http_cookies.h"
 #include "platform/text.h"
 #include "platform/threads.h"
 
@@ -27,22 +28,40 @@ std::string without_line_breaks(std::string_view text) {
   return out;
 }
 
+// What a transfer writes into: the response, with the bytes of the whole chain counted.
+struct Receiver {
+  HttpResponse& response;
+  long long limit;
+  long long received = 0;
+  bool over_limit = false;
+
+  // False once the chain has brought more than the limit: the transfer then ends.
+  bool take(size_t bytes) {
+    received += static_cast<long long>(bytes);
+    over_limit = over_limit || received > limit;
+    return !over_limit;
+  }
+};
+
 size_t on_body(char* data, size_t size, size_t count, void* user) {
-  static_cast<HttpResponse*>(user)->body.append(data, size * count);
+  auto* receiver = static_cast<Receiver*>(user);
+  if (!receiver->take(size * count)) return 0;
+  receiver->response.body.append(data, size * count);
   return size * count;
 }
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
-  auto* response = static_cast<HttpResponse*>(user);
+  auto* receiver = static_cast<Receiver*>(user);
+  if (!receiver->take(size * count)) return 0;
   std::string_view line(data, size * count);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-  // Every status line starts a new response (a redirect, an interim 100); the text keeps the
-  // headers of the last one only.
+  // A status line starts a new response (an interim 100): the text keeps the last one's.
+  std::string& headers = receiver->response.headers;
   if (line.substr(0, 5) == "HTTP/") {
-    response->headers.clear();
+    headers.clear();
   } else if (!line.empty()) {
-    response->headers.append(line);
-    response->headers.append("\r\n");
+    headers.append(line);
+    headers.append("\r\n");
   }
   return size * count;
 }
@@ -55,6 +74,9 @@ struct MultiDeleter {
 };
 struct ListDeleter {
   void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+struct UrlDeleter {
+  void operator()(CURLU* u) const { curl_url_cleanup(u); }
 };
 
 // The bytes moved so far; any change counts as progress.
@@ -83,6 +105,327 @@ bool connected(CURL* easy) {
   return t > 0 || sent > 0;
 }
 
+// One part of an address as libcurl reads it; empty when it has none or is no address.
+std::string url_part(const std::string& url, CURLUPart part, unsigned flags = 0) {
+  std::unique_ptr<CURLU, UrlDeleter> u(curl_url());
+  char* text = nullptr;
+  if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
+      curl_url_get(u.get(), part, &text, flags) != CURLUE_OK)
+    return {};
+  std::string out = text;
+  curl_free(text);
+  return out;
+}
+
+// Scheme, host and port: where credentials and the caller's cookie may go.
+std::string origin_of(const std::string& url) {
+  return to_lower_ascii(url_part(url, CURLUPART_SCHEME) + "://" + url_part(url, CURLUPART_HOST) +
+                        ":" + url_part(url, CURLUPART_PORT, CURLU_DEFAULT_PORT));
+}
+
+bool is_web_scheme(const std::string& url) {
+  std::string scheme = to_lower_ascii(url_part(url, CURLUPART_SCHEME));
+  return scheme == "http" || scheme == "https";
+}
+
+HttpFailure failure_of(CURLcode code) {
+  switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+      return HttpFailure::bad_address;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return HttpFailure::unknown_host;
+    case CURLE_COULDNT_CONNECT:
+      return HttpFailure::refused;
+    case CURLE_OPERATION_TIMEDOUT:
+      return HttpFailure::timed_out;
+    case CURLE_FILESIZE_EXCEEDED:
+      return HttpFailure::too_large;
+    case CURLE_PEER_FAILED_VERIFICATION:
+      return HttpFailure::certificate;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+      return HttpFailure::tls;
+    default:
+      return HttpFailure::network;
+  }
+}
+
+// One hop of an exchange: where it goes and what it sends.
+struct Hop {
+  std::string url;
+  std::string method;
+  std::string body;
+  std::string cookie;  // the caller's cookie merged with what the chain set so far
+};
+
+// The exchange: one libcurl transfer per hop of the redirect chain, followed here so that the
+// cookies each hop sets go along on the next, and so that every hop counts against one budget
+// of bytes and one deadline.
+class Exchange {
+ public:
+  explicit Exchange(const HttpRequest& request)
+      : request_(request),
+        receiver_{response_, request.max_response_bytes},
+        deadline_(Clock::now() + std::chrono::milliseconds(request.total_timeout_ms > 0
+                                                               ? request.total_timeout_ms
+                                                               : HttpRequest{}.total_timeout_ms)) {}
+
+  HttpResponse run() {
+    global_init();
+    easy_.reset(curl_easy_init());
+    multi_ = thread_multi();
+    if (!easy_ || !multi_) {
+      response_.error = "libcurl could not be initialised";
+      response_.failure = HttpFailure::network;
+      return std::move(response_);
+    }
+    set_common_options();
+    Hop hop{request_.url, request_.method, request_.body, {}};
+    for (const auto& [name, value] : request_.headers)
+      if (equals_ignore_case(without_line_breaks(name), "Cookie") && hop.cookie.empty())
+        hop.cookie = value;
+    const std::string origin = origin_of(request_.url);
+    for (int redirects = 0;; ++redirects) {
+      const bool home = origin_of(hop.url) == origin;
+      if (!transfer(hop, home)) break;
+      char* location = nullptr;
+      curl_easy_getinfo(easy_.get(), CURLINFO_REDIRECT_URL, &location);
+      if (!request_.follow_redirects || !location || response_.status < 300 ||
+          response_.status > 399)
+        break;
+      if (!is_web_scheme(location)) {
+        fail(HttpFailure::redirect_refused, "redirect to a refused scheme", hop.url);
+        break;
+      }
+      if (redirects == kHttpMaxRedirects) {
+        fail(HttpFailure::too_many_redirects, "too many redirects", hop.url);
+        break;
+      }
+      next_hop(hop, location);
+    }
+    if (!response_.ok) {
+      response_.status = 0;
+      response_.headers.clear();
+      response_.redirect_headers.clear();
+      response_.body.clear();
+    }
+    return std::move(response_);
+  }
+
+ private:
+  void set_common_options() {
+    CURL* h = easy_.get();
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!request_.ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, request_.ca_file.c_str());
+    if (request_.connect_timeout_ms > 0)
+      curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, request_.connect_timeout_ms);
+    // A length announced beyond the limit ends the transfer before its body.
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(request_.max_response_bytes));
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &receiver_);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &receiver_);
+    if (!request_.proxy.empty()) {
+      curl_easy_setopt(h, CURLOPT_PROXY, request_.proxy.c_str());
+      if (!request_.proxy_user.empty()) {
+        curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, request_.proxy_user.c_str());
+        curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, request_.proxy_password.c_str());
+      }
+    } else {
+      // Only the proxy given here is used, never one from the environment.
+      curl_easy_setopt(h, CURLOPT_PROXY, "");
+    }
+  }
+
+  // The options that change from hop to hop. The caller's cookie and the server credentials
+  // go only to the address's own host, as a browser keeps them.
+  void set_hop_options(const Hop& hop, bool home) {
+    CURL* h = easy_.get();
+    curl_easy_setopt(h, CURLOPT_URL, hop.url.c_str());
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, nullptr);
+    curl_easy_setopt(h, CURLOPT_NOBODY, 0L);
+    if (hop.method == "HEAD") {
+      curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    } else if (hop.method == "POST" || !hop.body.empty()) {
+      curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(hop.body.size()));
+      curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS, hop.body.c_str());
+      if (hop.method != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
+    }
+
+    curl_slist* list = nullptr;
+    bool cookie_sent = false;
+    auto add = [&list](const std::string& name, const std::string& value) {
+      // "Name;" is libcurl's way to send a header with an empty value ("Name:" would remove it).
+      list = curl_slist_append(list, (value.empty() ? name + ";" : name + ": " + value).c_str());
+    };
+    for (const auto& [name, value] : request_.headers) {
+      std::string n = without_line_breaks(name);
+      if (n.empty()) continue;
+      if (equals_ignore_case(n, "Cookie")) {
+        if (cookie_sent || !home) continue;
+        cookie_sent = true;
+        add(n, without_line_breaks(hop.cookie));
+        continue;
+      }
+      add(n, without_line_breaks(value));
+    }
+    if (!cookie_sent && home && !hop.cookie.empty()) add("Cookie", without_line_breaks(hop.cookie));
+    // No "Expect: 100-continue" round trip before a body.
+    list = curl_slist_append(list, "Expect:");
+    headers_.reset(list);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers_.get());
+
+    const bool credentials = home && !request_.server_user.empty();
+    curl_easy_setopt(h, CURLOPT_USERNAME, credentials ? request_.server_user.c_str() : nullptr);
+    curl_easy_setopt(h, CURLOPT_PASSWORD, credentials ? request_.server_password.c_str() : nullptr);
+  }
+
+  // Runs one hop to its end. True when a whole response arrived.
+  bool transfer(const Hop& hop, bool home) {
+    CURL* h = easy_.get();
+    response_.headers.clear();
+    response_.body.clear();
+    set_hop_options(hop, home);
+    // The multi interface lets the wait be cut short: a stop request, a stalled phase and the
+    // deadline are noticed at every poll.
+    curl_multi_add_handle(multi_, h);
+    auto last_progress = Clock::now();
+    curl_off_t moved = bytes_moved(h);
+    bool was_connected = false;
+    const auto stall_limit = std::chrono::milliseconds(request_.transfer_timeout_ms);
+    bool done = false;
+    for (;;) {
+      int running = 0;
+      if (curl_multi_perform(multi_, &running) != CURLM_OK) {
+        fail(HttpFailure::network, "transfer failed", hop.url);
+        break;
+      }
+      if (running == 0) {
+        done = true;
+        break;
+      }
+      if (stop_requested()) {
+        fail(HttpFailure::stopped, "stopped", hop.url);
+        break;
+      }
+      const auto now = Clock::now();
+      if (now >= deadline_) {
+        fail(HttpFailure::timed_out, "the exchange ran out of time", hop.url);
+        break;
+      }
+      curl_off_t now_moved = bytes_moved(h);
+      bool now_connected = connected(h);
+      if (now_moved != moved || now_connected != was_connected) {
+        moved = now_moved;
+        was_connected = now_connected;
+        last_progress = now;
+      } else if (now_connected && request_.transfer_timeout_ms > 0 &&
+                 now - last_progress >= stall_limit) {
+        fail(HttpFailure::timed_out, "timed out waiting for the server", hop.url);
+        break;
+      }
+      curl_multi_poll(multi_, nullptr, 0, 50, nullptr);
+    }
+    if (!done) {
+      curl_multi_remove_handle(multi_, h);
+      return false;
+    }
+    int left = 0;
+    CURLcode result = CURLE_FAILED_INIT;
+    while (CURLMsg* msg = curl_multi_info_read(multi_, &left))
+      if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) result = msg->data.result;
+    curl_multi_remove_handle(multi_, h);
+    if (result != CURLE_OK) {
+      fail(receiver_.over_limit ? HttpFailure::too_large : failure_of(result),
+           curl_easy_strerror(result), hop.url);
+      return false;
+    }
+    long code = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
+    response_.status = static_cast<int>(code);
+    response_.ok = true;
+    return true;
+  }
+
+  // The hop after a redirect: its cookies go along, and the method changes as browsers change
+  // it (303 to a GET; 301 and 302 turn a POST into a GET).
+  void next_hop(Hop& hop, const char* location) {
+    merge_response_cookies(hop.cookie, response_.headers);
+    response_.redirect_headers.push_back(std::move(response_.headers));
+    const int status = response_.status;
+    if ((status == 303 && hop.method != "HEAD") ||
+        ((status == 301 || status == 302) && hop.method == "POST")) {
+      hop.method = "GET";
+      hop.body.clear();
+    }
+    hop.url = location;
+    response_.ok = false;
+    response_.status = 0;
+  }
+
+  void fail(HttpFailure failure, std::string error, const std::string& url) {
+    response_.ok = false;
+    response_.failure = failure;
+    response_.error = std::move(error);
+    response_.failed_host = utf8_to_gbk(url_part(url, CURLUPART_HOST, CURLU_URLDECODE));
+  }
+
+  const HttpRequest& request_;
+  HttpResponse response_;
+  Receiver receiver_;
+  const Clock::time_point deadline_;
+  std::unique_ptr<CURL, EasyDeleter> easy_;
+  CURLM* multi_ = nullptr;  // the thread's
+  std::unique_ptr<curl_slist, ListDeleter> headers_;
+};
+
+std::string failure_reason(HttpFailure failure) {
+  switch (failure) {
+    case HttpFailure::none:
+    case HttpFailure::stopped:
+      return {};
+    case HttpFailure::bad_address:
+      return "网址无效"_gbk;
+    case HttpFailure::unknown_host:
+      return "无法解析主机名"_gbk;
+    case HttpFailure::refused:
+      return "连接被拒绝"_gbk;
+    case HttpFailure::timed_out:
+      return "请求超时"_gbk;
+    case HttpFailure::too_large:
+      return "页面过大，已停止接收"_gbk;
+    case HttpFailure::certificate:
+      return "证书校验失败"_gbk;
+    case HttpFailure::tls:
+      return "加密连接失败"_gbk;
+    case HttpFailure::redirect_refused:
+      return "重定向到不支持的协议"_gbk;
+    case HttpFailure::too_many_redirects:
+      return "重定向次数过多"_gbk;
+    case HttpFailure::network:
+      return "网络连接出错"_gbk;
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string wire_url(std::string_view gbk_url) {
@@ -103,121 +446,15 @@ std::string wire_url(std::string_view gbk_url) {
 }
 
 HttpResponse http_exchange(const HttpRequest& request) {
-  global_init();
-  HttpResponse response;
-  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-  CURLM* multi = thread_multi();
-  if (!easy || !multi) {
-    response.error = "libcurl could not be initialised";
-    return response;
-  }
-  CURL* h = easy.get();
-  curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!request.ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, request.ca_file.c_str());
-  if (request.connect_timeout_ms > 0)
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, request.connect_timeout_ms);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &response);
-  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(h, CURLOPT_HEADERDATA, &response);
+  return Exchange(request).run();
+}
 
-  if (request.method == "HEAD") {
-    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
-  } else if (request.method == "POST" || !request.body.empty()) {
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-    curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
-    if (request.method != "POST")
-      curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-  }
-
-  curl_slist* list = nullptr;
-  for (const auto& [name, value] : request.headers) {
-    std::string n = without_line_breaks(name);
-    std::string v = without_line_breaks(value);
-    if (n.empty()) continue;
-    // "Name;" is libcurl's way to send a header with an empty value ("Name:" would remove it).
-    list = curl_slist_append(list, (v.empty() ? n + ";" : n + ": " + v).c_str());
-  }
-  // No "Expect: 100-continue" round trip before a body.
-  list = curl_slist_append(list, "Expect:");
-  std::unique_ptr<curl_slist, ListDeleter> headers(list);
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-
-  if (!request.proxy.empty()) {
-    curl_easy_setopt(h, CURLOPT_PROXY, request.proxy.c_str());
-    if (!request.proxy_user.empty()) {
-      curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, request.proxy_user.c_str());
-      curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, request.proxy_password.c_str());
-    }
-  } else {
-    // Only the proxy given here is used, never one from the environment.
-    curl_easy_setopt(h, CURLOPT_PROXY, "");
-  }
-  if (!request.server_user.empty()) {
-    curl_easy_setopt(h, CURLOPT_USERNAME, request.server_user.c_str());
-    curl_easy_setopt(h, CURLOPT_PASSWORD, request.server_password.c_str());
-  }
-
-  // The multi interface lets the wait be cut short: a stop request and a stalled phase are
-  // noticed at every poll.
-  curl_multi_add_handle(multi, h);
-  auto last_progress = Clock::now();
-  curl_off_t moved = bytes_moved(h);
-  bool was_connected = false;
-  const auto stall_limit = std::chrono::milliseconds(request.transfer_timeout_ms);
-  for (;;) {
-    int running = 0;
-    if (curl_multi_perform(multi, &running) != CURLM_OK) {
-      response.error = "transfer failed";
-      break;
-    }
-    if (running == 0) break;
-    if (stop_requested()) {
-      response.error = "stopped";
-      break;
-    }
-    curl_off_t now_moved = bytes_moved(h);
-    bool now_connected = connected(h);
-    if (now_moved != moved || now_connected != was_connected) {
-      moved = now_moved;
-      was_connected = now_connected;
-      last_progress = Clock::now();
-    } else if (now_connected && request.transfer_timeout_ms > 0 &&
-               Clock::now() - last_progress >= stall_limit) {
-      response.error = "timed out waiting for the server";
-      break;
-    }
-    curl_multi_poll(multi, nullptr, 0, 50, nullptr);
-  }
-
-  if (response.error.empty()) {
-    int left = 0;
-    CURLcode result = CURLE_FAILED_INIT;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &left))
-      if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) result = msg->data.result;
-    if (result == CURLE_OK) {
-      long code = 0;
-      curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
-      response.status = static_cast<int>(code);
-      response.ok = true;
-    } else {
-      response.error = curl_easy_strerror(result);
-    }
-  }
-  curl_multi_remove_handle(multi, h);
-  if (!response.ok) {
-    response.status = 0;
-    response.headers.clear();
-    response.body.clear();
-  }
-  return response;
+std::string http_failure_text(HttpFailure failure, std::string_view host) {
+  std::string reason = failure_reason(failure);
+  if (reason.empty()) return {};
+  std::string text = "请求失败："_gbk + reason;
+  if (!host.empty()) text += " (" + std::string(host) + ")";
+  return text;
 }
 
 }  // namespace platform

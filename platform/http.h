@@ -1,7 +1,8 @@
 // One HTTP exchange over libcurl: the core that the request front ends share.
 //
 // Synchronous on the calling thread. A worker's stop request ends the transfer within about
-// a tenth of a second. TLS peers are verified against the system's certificate store.
+// a tenth of a second. TLS peers are verified against the system's certificate store. Every
+// exchange is bounded: in bytes received and in time, as a whole as well as per phase.
 #pragma once
 
 #include <string>
@@ -11,24 +12,51 @@
 
 namespace platform {
 
+// Far above any real list page; a server that sends more is not sending a page.
+inline constexpr long long kHttpMaxResponseBytes = 16LL * 1024 * 1024;
+inline constexpr int kHttpMaxRedirects = 10;
+
 struct HttpRequest {
   std::string method = "GET";  // "GET", "POST" or "HEAD"
   std::string url;
   // Sent in this order. An empty value is sent as an empty header; carriage returns and line
-  // feeds are removed from names and values.
+  // feeds are removed from names and values. A "Cookie" header is merged, hop by hop, with the
+  // cookies that the responses of a redirect chain set.
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;  // sent when not empty
   bool follow_redirects = true;
   // Limit of each phase, in milliseconds: resolving and connecting, and every wait for the
-  // next bytes to go out or come in. 0 or less: no limit.
+  // next bytes to go out or come in. 0 or less: no limit of its own.
   long connect_timeout_ms = 15000;
   long transfer_timeout_ms = 15000;
+  // Limit of the whole exchange, redirects included; 0 or less takes the default. A server
+  // that answers one byte at a time never outlasts it.
+  long total_timeout_ms = 60000;
+  // Bytes of headers and bodies, of every response of the chain together.
+  long long max_response_bytes = kHttpMaxResponseBytes;
   std::string proxy;       // empty: none
   std::string proxy_user;  // empty: no proxy credentials
   std::string proxy_password;
-  std::string server_user;  // empty: no server credentials
+  // Empty: no server credentials. Sent only to the host, port and scheme of the address.
+  std::string server_user;
   std::string server_password;
   std::string ca_file;  // empty: the system's store
+};
+
+// Why an exchange gave no response.
+enum class HttpFailure {
+  none,
+  stopped,             // the worker was asked to stop
+  bad_address,         // not an http or https address
+  unknown_host,        // the host name (or the proxy's) does not resolve
+  refused,             // nothing accepts the connection
+  timed_out,           // a phase or the whole exchange ran out of time
+  too_large,           // more than max_response_bytes
+  certificate,         // the server's certificate does not verify
+  tls,                 // the secure connection failed otherwise
+  redirect_refused,    // a redirect to a scheme other than http or https
+  too_many_redirects,  // more than kHttpMaxRedirects
+  network,             // the connection broke, or the reply was no HTTP
 };
 
 struct HttpResponse {
@@ -36,12 +64,20 @@ struct HttpResponse {
   int status = 0;   // 0 when none did
   // The header lines of the final response, status line left out, each ending "\r\n".
   std::string headers;
+  // The header texts of the redirects that led to it, in order, in the same form.
+  std::vector<std::string> redirect_headers;
   std::string body;
-  std::string error;  // why it failed, for diagnostics
+  HttpFailure failure = HttpFailure::none;
+  std::string failed_host;  // the host asked when it failed (never credentials)
+  std::string error;        // libcurl's words, for diagnostics
 };
 
 // Without a whole response: ok false, status 0, no headers, no body.
 HttpResponse http_exchange(const HttpRequest& request);
+
+// The status line of a failed exchange, e.g. "请求失败：证书校验失败 (a.example)"; empty for a
+// response, and for a stop (a stopped run says nothing more).
+std::string http_failure_text(HttpFailure failure, std::string_view host);
 
 // A GBK address as it goes on the wire: bytes beyond ASCII and blanks percent-encoded as UTF-8.
 std::string wire_url(std::string_view gbk_url);

@@ -1,5 +1,7 @@
 #include "platform/http_cookies.h"
 
+#include <unordered_set>
+
 #include "platform/text.h"
 
 namespace platform {
@@ -94,13 +96,13 @@ int find_text_in_array(const std::vector<std::string>& items, std::string_view t
 }
 
 std::string remove_duplicate_items(std::string_view text, std::string_view delimiter) {
-  std::vector<std::string> seen;
+  std::unordered_set<std::string> seen;
   std::string out;
-  for (const std::string& item : split_items(text, delimiter)) {
-    if (find_text_in_array(seen, item) > 0) continue;
-    seen.push_back(item);
+  for (std::string& item : split_items(text, delimiter)) {
+    if (seen.contains(item)) continue;
     out += item;
     out += delimiter;
+    seen.insert(std::move(item));
   }
   drop_last(out, delimiter.size());
   return out;
@@ -109,17 +111,45 @@ std::string remove_duplicate_items(std::string_view text, std::string_view delim
 std::string merge_cookies(std::string& cookie, std::string& returned_cookies) {
   cookie = remove_spaces(cookie);
   returned_cookies = remove_spaces(returned_cookies);
-  std::vector<std::string> merged = split_items(returned_cookies, ";");
-  for (const std::string& old : split_items(cookie, ";"))
-    if (!cookie_name_in_list(merged, cookie_name(old))) merged.push_back(old);
-  std::string c;
-  for (const std::string& item : merged) {
-    if (item.size() >= 8 && item.compare(item.size() - 8, 8, "=deleted") == 0) continue;
-    c += item + "; ";
+  const std::vector<std::string> fresh = split_items(returned_cookies, ";");
+  const std::vector<std::string> old = split_items(cookie, ";");
+  std::unordered_set<std::string> fresh_names;
+  for (const std::string& item : fresh) fresh_names.insert(cookie_name(item));
+
+  // The returned cookies first, in header order, then the old ones that were not set again;
+  // deleted, repeated and oversized items dropped. Hash sets keep it linear: a site that sets
+  // thousands of cookies costs one pass.
+  std::unordered_set<std::string_view> seen;
+  auto keep = [&seen](const std::string& item) {
+    if (item.size() > kMaxCookieBytes) return false;
+    if (item.size() >= 8 && item.compare(item.size() - 8, 8, "=deleted") == 0) return false;
+    return seen.insert(item).second;
+  };
+  std::vector<const std::string*> kept_fresh, kept_old;
+  for (const std::string& item : fresh)
+    if (keep(item)) kept_fresh.push_back(&item);
+  for (const std::string& item : old)
+    if (!fresh_names.contains(cookie_name(item)) && keep(item)) kept_old.push_back(&item);
+
+  // Beyond the bound the oldest go: the first-set of the returned ones, then the old ones from
+  // the end of their order (every merge puts the newest first).
+  if (kept_fresh.size() >= kMaxCookies) {
+    kept_fresh.erase(kept_fresh.begin(), kept_fresh.end() - kMaxCookies);
+    kept_old.clear();
+  } else if (kept_fresh.size() + kept_old.size() > kMaxCookies) {
+    kept_old.resize(kMaxCookies - kept_fresh.size());
   }
+  std::string c;
+  for (const auto* list : {&kept_fresh, &kept_old})
+    for (const std::string* item : *list) c += *item + "; ";
   drop_last(c, 2);
-  cookie = remove_duplicate_items(c, "; ");
+  cookie = std::move(c);
   return cookie;
+}
+
+void merge_response_cookies(std::string& cookie, std::string_view response_headers) {
+  std::string returned = returned_cookies_from(normalise_set_cookie(response_headers));
+  if (!returned.empty()) merge_cookies(cookie, returned);
 }
 
 }  // namespace platform

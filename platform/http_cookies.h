@@ -5,6 +5,7 @@
 // "name=value" joined by "; ".
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,10 +40,21 @@ int find_text_in_array(const std::vector<std::string>& items, std::string_view t
 // The text split at the delimiter with every repeated element dropped, joined again.
 std::string remove_duplicate_items(std::string_view text, std::string_view delimiter);
 
+// A site's cookies are bounded as browsers bound them: at least this many of at least this size
+// must be kept, and these minimums are the bound.
+inline constexpr size_t kMaxCookies = 50;
+inline constexpr size_t kMaxCookieBytes = 4096;
+
 // Merges the cookies a response set into the cookie text sent: the returned ones first, in
 // header order, then the old ones whose names were not set again; items whose value is
-// "deleted" and repeated items dropped; no spaces inside items. Both texts are written back
+// "deleted", repeated items and items longer than kMaxCookieBytes dropped; no spaces inside
+// items. At most kMaxCookies items stay, the oldest going first. Both texts are written back
 // (returned_cookies loses its spaces); the merged text is also returned.
 std::string merge_cookies(std::string& cookie, std::string& returned_cookies);
+
+// Merges the cookies that one response's header text sets into the cookie text; a response
+// that sets none leaves the text as it is. Applied response after response along a redirect
+// chain, a later response's value wins.
+void merge_response_cookies(std::string& cookie, std::string_view response_headers);
 
 }  // namespace platform

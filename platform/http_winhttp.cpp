@@ -19,6 +19,9 @@ std::string winhttp_request(const std::string& url, WinHttpParams& p) {
     request.connect_timeout_ms = t;
     request.transfer_timeout_ms = t;
   }
+  // The four phases (resolve, connect, send, receive) back to back: each keeps its own limit,
+  // and together they bound the whole exchange.
+  request.total_timeout_ms = request.connect_timeout_ms + 3 * request.transfer_timeout_ms;
   if (!p.proxy.empty()) {
     request.proxy = p.proxy;
     if (!p.proxy_user.empty()) {
@@ -41,8 +44,12 @@ std::string winhttp_request(const std::string& url, WinHttpParams& p) {
   request.body = p.post_bytes.empty() ? p.post_text : p.post_bytes;
 
   HttpResponse response = http_exchange(request);
+  p.failure = response.failure;
+  p.failed_host = response.failed_host;
   p.response_headers = normalise_set_cookie(response.headers);
   p.status = response.status;
+  // What the redirects on the way set counts as much as what the final response sets.
+  for (const std::string& hop : response.redirect_headers) merge_response_cookies(p.cookie, hop);
   p.returned_cookies = returned_cookies_from(p.response_headers);
   merge_cookies(p.cookie, p.returned_cookies);
   return std::move(response.body);

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/http.h"
+
 namespace platform {
 
 // What a call takes and gives back. Fields marked in-out are sent and then replaced; out
@@ -20,15 +22,19 @@ struct WinHttpParams {
   std::string post_bytes;  // body, when not empty
   std::string proxy;       // empty: none
   // Limit of each phase in seconds; -1 the client's own limits (60 s to connect, 30 s for
-  // each wait for data); below 1 otherwise: 15 s.
+  // each wait for data); below 1 otherwise: 15 s. The whole exchange ends by the sum of the
+  // four phases' limits.
   int timeout_s = 0;
   std::string proxy_user;  // empty: no credentials
   std::string proxy_password;
-  int proxy_flags = 1;  // 1: the credentials are the proxy's; 0: the server's
+  int proxy_flags = 1;                      // 1: the credentials are the proxy's; 0: the server's
+  HttpFailure failure = HttpFailure::none;  // out: why no response arrived
+  std::string failed_host;                  // out: the host it was asked of
 };
 
 // The response body (any status), empty when no response arrives. The url is GBK text;
-// bytes beyond ASCII go on the wire as percent-encoded UTF-8.
+// bytes beyond ASCII go on the wire as percent-encoded UTF-8. The cookies that every response
+// of a redirect chain sets go along on the following hops and into the merged cookie.
 std::string winhttp_request(const std::string& url, WinHttpParams& params);
 
 }  // namespace platform

@@ -70,6 +70,7 @@ std::string wininet_request(const std::string& url, WinInetParams& p) {
   request.proxy = p.proxy;
   request.connect_timeout_ms = p.connect_timeout_ms;
   request.transfer_timeout_ms = p.transfer_timeout_ms;
+  request.total_timeout_ms = p.total_timeout_ms;
 
   p.extra_headers = complete_headers(p.extra_headers, url, false);
   if (p.cookie && !p.cookie->empty()) {
@@ -92,9 +93,14 @@ std::string wininet_request(const std::string& url, WinInetParams& p) {
   }
 
   HttpResponse response = http_exchange(request);
+  p.failure = response.failure;
+  p.failed_host = response.failed_host;
   p.response_headers = normalise_set_cookie(response.headers);
   p.returned_cookies = returned_cookies_from(p.response_headers);
-  if (p.cookie) p.returned_cookies = merge_cookies(*p.cookie, p.returned_cookies);
+  if (p.cookie) {
+    for (const std::string& hop : response.redirect_headers) merge_response_cookies(*p.cookie, hop);
+    p.returned_cookies = merge_cookies(*p.cookie, p.returned_cookies);
+  }
   return std::move(response.body);
 }
 

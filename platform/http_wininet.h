@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/http.h"
+
 namespace platform {
 
 // What a call takes and gives back. In-out fields are sent and then replaced; out fields are
@@ -22,9 +24,12 @@ struct WinInetParams {
   bool no_redirect = false;
   std::string post_bytes;  // in-out: body for POST and HEAD; filled from post_text when empty
   std::string proxy;       // empty: none
-  // The request runs on the user-interface thread, so every phase has a limit.
+  // Limits of each phase and of the whole exchange.
   long connect_timeout_ms = 15000;
   long transfer_timeout_ms = 15000;
+  long total_timeout_ms = 60000;
+  HttpFailure failure = HttpFailure::none;  // out: why no response arrived
+  std::string failed_host;                  // out: the host it was asked of
 };
 
 // The agent sent when the header text has no "User-Agent:" line.

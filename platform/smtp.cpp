@@ -108,18 +108,22 @@ struct SmtpClient::Session {
 
   // libcurl's part: connect, greeting, EHLO, STARTTLS, login. `mechanism` is "LOGIN" or "PLAIN".
   CURLcode login(const SmtpAccount& account, const char* mechanism, int reply_timeout_ms) {
-    std::string url = "smtp://" + account.host + ":" + std::to_string(account.port) + "/";
+    const bool implicit_tls = account.port == kSmtpsPort;
+    std::string url = std::string(implicit_tls ? "smtps://" : "smtp://") + account.host + ":" +
+                      std::to_string(account.port) + "/";
     std::string options = std::string("AUTH=") + mechanism;
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "smtp");
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     curl_easy_setopt(easy, CURLOPT_CONNECT_ONLY, 1L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_USERNAME, account.user.c_str());
     curl_easy_setopt(easy, CURLOPT_PASSWORD, account.password.c_str());
     curl_easy_setopt(easy, CURLOPT_LOGIN_OPTIONS, options.c_str());
-    curl_easy_setopt(easy, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    // Never the credentials in the clear: without TLS the login is not even tried.
+    curl_easy_setopt(easy, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!account.ca_file.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, account.ca_file.c_str());
     curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT,
                      static_cast<long>((reply_timeout_ms + 999) / 1000));
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
@@ -225,6 +229,7 @@ SmtpClient::~SmtpClient() {
 bool SmtpClient::connect(const SmtpAccount& account) {
   quit();
   connect_error_.clear();
+  refused_unencrypted_ = false;
   if (account.user.empty() || account.password.empty() || !is_plain_host(account.host) ||
       account.port <= 0 || account.port > 65535) {
     connect_error_ = "未连接到SMTP服务器!"_gbk;
@@ -250,6 +255,14 @@ bool SmtpClient::connect(const SmtpAccount& account) {
       break;
     case CURLE_OPERATION_TIMEDOUT:
       connect_error_ = "接收数据超时!"_gbk;
+      break;
+    case CURLE_USE_SSL_FAILED:  // STARTTLS not offered, or refused
+      connect_error_ = "服务器不支持加密连接!"_gbk;
+      refused_unencrypted_ = true;
+      break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+      connect_error_ = "证书校验失败!"_gbk;
+      refused_unencrypted_ = true;
       break;
     default:
       if (trace.last_code >= 400) {
@@ -312,9 +325,12 @@ void SmtpClient::quit() {
   session_.reset();
 }
 
-bool smtp_test_login(const SmtpAccount& account, int reply_timeout_ms) {
+bool smtp_test_login(const SmtpAccount& account, int reply_timeout_ms, std::string* unencrypted) {
   SmtpClient client(reply_timeout_ms);
-  if (!client.connect(account)) return false;
+  if (!client.connect(account)) {
+    if (unencrypted && client.refused_unencrypted()) *unencrypted = client.connect_error();
+    return false;
+  }
   client.quit();
   return true;
 }

@@ -1,11 +1,13 @@
 // The SMTP client of the alert mail and of the options window's account test.
 //
-// The login goes through libcurl (EHLO, STARTTLS whenever the server offers it, certificate
-// and host verified; AUTH LOGIN, or AUTH PLAIN when the server offers only that) and counts
-// only when the server answers 235; a server that offers no login fails. The message itself
-// then goes over the same connection. Each reply is awaited at most reply_timeout_ms. The
-// password and the encoded credentials never reach any log or result text. Synchronous on the
-// calling thread; a worker's stop request ends the waits.
+// The login goes through libcurl (EHLO, then STARTTLS, certificate and host verified; AUTH
+// LOGIN, or AUTH PLAIN when the server offers only that) and counts only when the server
+// answers 235; a server that offers no login fails. The password travels only over TLS: on
+// port 465 TLS from the start, on any other port STARTTLS is required, and a server that does
+// not offer it, refuses it or shows a certificate that does not verify gets no credentials and
+// no message. The message then goes over the same connection. Each reply is awaited at most
+// reply_timeout_ms. The password and the encoded credentials never reach any log or result
+// text. Synchronous on the calling thread; a worker's stop request ends the waits.
 #pragma once
 
 #include <memory>
@@ -16,12 +18,14 @@ namespace platform {
 
 inline constexpr int kSmtpReplyTimeoutMs = 2000;
 inline constexpr long kSmtpPort = 25;
+inline constexpr long kSmtpsPort = 465;  // TLS from the first byte
 
 struct SmtpAccount {
   std::string host;  // "smtp." + the mail domain
   long port = kSmtpPort;
   std::string user;
   std::string password;
+  std::string ca_file = {};  // empty: the system's certificate store
 };
 
 class SmtpClient {
@@ -48,6 +52,9 @@ class SmtpClient {
 
   // Why the last connect failed: the server's reply or one of the client's texts.
   const std::string& connect_error() const { return connect_error_; }
+  // True when the last connect failed for want of a verified TLS connection
+  // ("服务器不支持加密连接!" or "证书校验失败!"): the credentials were not sent.
+  bool refused_unencrypted() const { return refused_unencrypted_; }
 
  private:
   struct Session;
@@ -56,10 +63,13 @@ class SmtpClient {
   int reply_timeout_ms_;
   std::unique_ptr<Session> session_;
   std::string connect_error_;
+  bool refused_unencrypted_ = false;
 };
 
 // The options window's account test: log in, say QUIT, close. True when the login was
-// accepted. An empty user, password or host is refused before connecting.
-bool smtp_test_login(const SmtpAccount& account, int reply_timeout_ms = kSmtpReplyTimeoutMs);
+// accepted. An empty user, password or host is refused before connecting. When no verified
+// TLS connection could be made, `unencrypted` (when given) takes the client's text for it.
+bool smtp_test_login(const SmtpAccount& account, int reply_timeout_ms = kSmtpReplyTimeoutMs,
+                     std::string* unencrypted = nullptr);
 
 }  // namespace platform

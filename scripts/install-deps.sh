@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev sqlite3
   libboost-regex-dev
   libcurl4-openssl-dev ca-certificates
+  libssl-dev
   libqrencode-dev
   libsecret-1-dev
   libx11-dev libxcb1-dev

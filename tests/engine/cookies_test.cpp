@@ -34,6 +34,32 @@ TEST(Cookies, MergeWithoutReturnedCookiesNormalises) {
   }
 }
 
+TEST(Cookies, MergeKeepsTheNewestWithinTheBound) {
+  auto items = [](const char* prefix, int from, int to) {
+    std::string text;
+    for (int i = from; i < to; ++i)
+      text += (text.empty() ? "" : "; ") + std::string(prefix) + std::to_string(i) + "=v";
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::string cookie, returned, merged;
+  };
+  const std::string big = "big=" + std::string(kMaxCookieBytes - 4, 'x');
+  for (const Case& c : {
+           // More returned than the bound: the last set are the newest.
+           Case{"flood", items("o", 0, 5), items("n", 0, 60), items("n", 10, 60)},
+           // The returned ones first, then the old ones in their order until the bound.
+           Case{"mixed", items("o", 0, 45), items("n", 0, 10),
+                items("n", 0, 10) + "; " + items("o", 0, 40)},
+           // A cookie may hold 4096 bytes, not more.
+           Case{"sizes", "a=1", big + "; huge=" + std::string(kMaxCookieBytes, 'y'), big + "; a=1"},
+       }) {
+    std::string cookie = c.cookie, returned = c.returned;
+    EXPECT_EQ(merge_cookies(cookie, returned), c.merged) << c.name;
+  }
+}
+
 TEST(Cookies, ExtractionTakesTheFirstPairOfEachLine) {
   EXPECT_EQ(returned_cookies_from("Set-Cookie: sid=9\r\n"), "sid=9");
   EXPECT_EQ(returned_cookies_from("Set-Cookie: a=1; b=2; path=/\r\nSet-Cookie: c=3\r\n"),

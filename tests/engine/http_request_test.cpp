@@ -131,14 +131,104 @@ TEST(HttpRequest, RedirectsFollowedUnlessTurnedOff) {
     return Reply{200, {"Set-Cookie: end=2"}, "arrived"};
   });
   WinHttpParams follow;
+  follow.cookie = "a=1";
   EXPECT_EQ(winhttp_request(server.url("/old"), follow), "arrived");
   EXPECT_EQ(follow.status, 200);
-  EXPECT_EQ(follow.cookie, "end=2");  // the headers are the final response's
+  // The redirect's cookie went along on the next hop and is kept with the final one's.
+  EXPECT_EQ(server.requests().back().header("Cookie"), "hop=1; a=1");
+  EXPECT_EQ(follow.cookie, "end=2; hop=1; a=1");
+  EXPECT_EQ(follow.response_headers.find("hop=1"), std::string::npos);  // the final headers
   WinHttpParams stay;
   stay.no_redirect = true;
   EXPECT_EQ(winhttp_request(server.url("/old"), stay), "moved");
   EXPECT_EQ(stay.status, 302);
   EXPECT_EQ(stay.cookie, "hop=1");
+}
+
+TEST(HttpRequest, RedirectToAnotherHostTakesNeitherCookieNorCredentials) {
+  HttpServer other([](const ReceivedRequest&) { return ok("elsewhere"); });
+  HttpServer server([&](const ReceivedRequest&) {
+    return Reply{302, {"Location: " + other.url("/x")}, ""};
+  });
+  platform::HttpRequest request;
+  request.url = server.url("/");
+  request.headers = {{"Cookie", "login=secret"}};
+  request.server_user = "u";
+  request.server_password = "pw";
+  platform::HttpResponse response = platform::http_exchange(request);
+  EXPECT_EQ(response.body, "elsewhere");
+  EXPECT_EQ(server.requests().back().header("Cookie"), "login=secret");
+  EXPECT_NE(server.requests().back().header("Authorization"), "");
+  EXPECT_EQ(other.requests().back().header("Cookie"), "");
+  EXPECT_EQ(other.requests().back().header("Authorization"), "");
+}
+
+struct HostileCase {
+  const char* name;
+  Reply reply;
+  platform::HttpFailure failure;
+};
+
+class HostileServer : public testing::TestWithParam<HostileCase> {};
+
+// Whatever the server does, the request ends within its bounds and says why it failed.
+TEST_P(HostileServer, RequestEndsAndSaysWhy) {
+  const HostileCase& c = GetParam();
+  HttpServer server([&](const ReceivedRequest&) { return c.reply; });
+  WinHttpParams p;
+  p.timeout_s = 1;  // each phase 1 s, the whole exchange 4 s
+  p.cookie = "sid=1";
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(winhttp_request(server.url("/list"), p), "");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.failure, c.failure);
+  EXPECT_EQ(p.failed_host, "127.0.0.1");
+  EXPECT_EQ(p.cookie, "sid=1");
+}
+
+Reply redirect_to(const std::string& location) {
+  return Reply{302, {"Location: " + location}, ""};
+}
+
+Reply endless() {
+  Reply r;
+  r.endless = true;
+  return r;
+}
+
+Reply drip() {
+  Reply r{200, {}, std::string(100, 'x')};
+  r.drip_ms = 500;  // never quiet for a whole phase, never done within the deadline
+  return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileServer,
+    testing::Values(HostileCase{"EndlessBody", endless(), platform::HttpFailure::too_large},
+                    HostileCase{"OneByteEveryHalfSecond", drip(), platform::HttpFailure::timed_out},
+                    HostileCase{"RedirectToAnotherScheme", redirect_to("ftp://127.0.0.1/list"),
+                                platform::HttpFailure::redirect_refused},
+                    HostileCase{"RedirectWithoutEnd", redirect_to("/list"),
+                                platform::HttpFailure::too_many_redirects}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HttpRequest, FailureTextsNameTheReasonAndTheHostOnly) {
+  using platform::HttpFailure;
+  EXPECT_EQ(platform::http_failure_text(HttpFailure::certificate, "a.example"),
+            "请求失败：证书校验失败 (a.example)"_gbk);
+  EXPECT_EQ(platform::http_failure_text(HttpFailure::refused, "127.0.0.1"),
+            "请求失败：连接被拒绝 (127.0.0.1)"_gbk);
+  EXPECT_EQ(platform::http_failure_text(HttpFailure::stopped, "a.example"), "");
+  EXPECT_EQ(platform::http_failure_text(HttpFailure::none, "a.example"), "");
+
+  // The host as asked, without the credentials of the address.
+  WinHttpParams p;
+  p.timeout_s = 2;
+  winhttp_request("http://user:pw@127.0.0.1:" + std::to_string(test_support::closed_port()) + "/",
+                  p);
+  EXPECT_EQ(p.failure, HttpFailure::refused);
+  EXPECT_EQ(p.failed_host, "127.0.0.1");
 }
 
 TEST(HttpRequest, GbkAddressGoesOutAsUtf8) {
@@ -244,6 +334,7 @@ TEST_F(TlsServer, SelfSignedCertificateIsRefused) {
   p.cookie = "login=secret";
   EXPECT_EQ(winhttp_request(url(), p), "");
   EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.failure, platform::HttpFailure::certificate);
   // The same server is reached once its certificate is trusted.
   platform::HttpRequest trusted;
   trusted.url = url();

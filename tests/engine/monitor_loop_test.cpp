@@ -166,6 +166,10 @@ TEST_F(MonitorLoop, StopDuringAStalledRequestEndsPromptlyAndStoresNothing) {
   EXPECT_TRUE(alerts().empty());
   EXPECT_FALSE(DbBusyLock::held());
   EXPECT_EQ(server_.requests().size(), 1u);  // no retry after the stop
+  // The stopped run says nothing more: not a retry, not that the site failed.
+  EXPECT_NE(status().find("\r\n正在 采集源码"_gbk), std::string::npos);
+  for (const char* later : {"重试中", "整理源码", "截取源码为空", "请求失败", "已结束"})
+    EXPECT_EQ(status().find(platform::utf8_to_gbk(later)), std::string::npos) << later;
 }
 
 // Rules 2..n beside rule 1, each on its own page of the same site, with its own cookie and agent.
@@ -207,6 +211,18 @@ TEST_F(FetchAheadLoop, StopEndsEveryTransferInFlightAndStoresNothing) {
   EXPECT_EQ(status().find("任务"_gbk), std::string::npos);
   for (int r = 1; r <= kRules; ++r) EXPECT_EQ(rule_cell(r, kRuleArttile), "") << r;
   EXPECT_FALSE(DbBusyLock::held());
+}
+
+TEST_F(FetchAheadLoop, FailureOfAPageFetchedAheadIsReportedInItsRunsPlace) {
+  serve(list_page({2, 1}));
+  set_rule_cell(kRules, kRuleUrl,
+                "http://127.0.0.1:" + std::to_string(test_support::closed_port()) + "/");
+  run_monitor_queue(all_rules(kAllOnce));
+  const std::string text = status();
+  const size_t last_run = text.find("开始提取 方案"_gbk + std::to_string(kRules) + " ");
+  ASSERT_NE(last_run, std::string::npos);
+  EXPECT_EQ(text.find("请求失败"_gbk), text.find("\r\n正在 采集源码\r\n请求失败"_gbk, last_run) +
+                                           std::string("\r\n正在 采集源码\r\n"_gbk).size());
 }
 
 TEST_F(FetchAheadLoop, RulesOnOneHostSendTheirOwnAgentAndCookie) {

@@ -14,6 +14,7 @@
 #include "engine/rule_table.h"
 #include "engine/text_helpers.h"
 #include "platform/clock.h"
+#include "platform/http_cookies.h"
 #include "platform/status_sink.h"
 #include "platform/text.h"
 #include "platform/threads.h"
@@ -71,7 +72,6 @@ class MonitorRule : public test_support::EngineTest {
     main_recordset.close();
     return row;
   }
-
 };
 
 struct ModeCase {
@@ -384,6 +384,43 @@ TEST_F(MonitorRule, StopRequestEndsARunWithoutStoring) {
   ASSERT_TRUE(worker.join(10000));  // well inside the 5-second phase limit twice over
   EXPECT_EQ(status().find("任务1已结束"_gbk), std::string::npos);
   EXPECT_TRUE(stored_titles().empty());
+}
+
+TEST_F(MonitorRule, CookieSetOnARedirectOpensTheListAndIsKept) {
+  add_rule(1, 0);
+  set_rule_cell(1, kRuleUrl, server_.url("/gate"));
+  server_.set_handler([](const ReceivedRequest& r) {
+    if (r.target == "/gate")
+      return Reply{302, {"Location: /list", "Set-Cookie: gate=ok; path=/"}, ""};
+    // The list only for a visitor who came through the gate.
+    if (r.header("Cookie").find("gate=ok") == std::string::npos) return Reply{200, {}, "<p>no</p>"};
+    return Reply{200, {}, list_page(items({2, 1}))};
+  });
+  monitor_rule(1);
+  EXPECT_EQ(stored_titles(), (std::vector<std::string>{"Title 1", "Title 2"}));
+  EXPECT_EQ(rule_cell(1, kRuleCookie), "gate=ok; sid=1");
+}
+
+TEST_F(MonitorRule, CookieFloodStaysBoundedRunAfterRun) {
+  add_rule(1, 0);
+  int run = 0;
+  server_.set_handler([&run](const ReceivedRequest&) {
+    Reply reply{200, {}, list_page(items({1}))};
+    for (int i = 0; i < 5000; ++i)
+      reply.header_lines.push_back("Set-Cookie: r" + std::to_string(run) + "c" + std::to_string(i) +
+                                   "=v; path=/");
+    return reply;
+  });
+  for (run = 0; run < 3; ++run) {
+    monitor_rule(1);
+    const std::vector<std::string> kept = platform::split_text(rule_cell(1, kRuleCookie), "; ");
+    // The newest of this run's cookies, nothing older.
+    ASSERT_EQ(kept.size(), platform::kMaxCookies);
+    EXPECT_EQ(kept.front(), "r" + std::to_string(run) + "c4950=v");
+    EXPECT_EQ(kept.back(), "r" + std::to_string(run) + "c4999=v");
+  }
+  // What the site gets back is bounded too.
+  EXPECT_LT(server_.requests().back().header("Cookie").size(), 50u * 4096u);
 }
 
 }  // namespace

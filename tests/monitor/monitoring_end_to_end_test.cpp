@@ -18,6 +18,7 @@
 #include "tests/monitor/monitor_fixture.h"
 #include "tests/support/http_server.h"
 #include "tests/support/smtp_server.h"
+#include "tests/support/tls_stream.h"
 
 using platform::ui::text_of;
 using test_support::ReceivedRequest;
@@ -61,7 +62,8 @@ TEST_F(EndToEnd, RunStoresAlertsByMailTrayAndPopupThenStops) {
       site_.url("/list") +
       "','Agent','http://site/a/[1]','<li><a href=\"/a/(\\d+)\">(.*?)</a></li>',"
       "'<ul class=\"list\">','</ul>',2,0,0,1,0)");
-  set_alert_mail_server(AlertMailServer{"127.0.0.1", mail_.port(), 300});
+  set_alert_mail_server(
+      AlertMailServer{"127.0.0.1", mail_.port(), 300, test_support::test_ca_file()});
   start();
   window_->window.show();
   set_popup_countdown_manual(true);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+
 #include <filesystem>
 #include <string>
 
@@ -18,6 +20,7 @@
 #include "platform/ui/widgets.h"
 #include "tests/monitor/monitor_fixture.h"
 #include "tests/support/smtp_server.h"
+#include "tests/support/tls_stream.h"
 
 using platform::ui::text_of;
 using test_support::SmtpScript;
@@ -144,7 +147,8 @@ class AlertMail : public AlertTest, public testing::WithParamInterface<MailCase>
 TEST_P(AlertMail, StatusTellsHowTheMailWent) {
   const MailCase& c = GetParam();
   SmtpServer server(c.script);
-  set_alert_mail_server(AlertMailServer{"127.0.0.1", server.port(), 300});
+  set_alert_mail_server(
+      AlertMailServer{"127.0.0.1", server.port(), 300, test_support::test_ca_file()});
   alert_mail_on = 1;
   stored("A", "http://a.example/1");
   raise_from_worker();
@@ -153,8 +157,13 @@ TEST_P(AlertMail, StatusTellsHowTheMailWent) {
   EXPECT_EQ(status().find("s3cret"), std::string::npos);
   EXPECT_EQ(take_alert_batch().alert_mail_text, "");  // never mailed twice
   std::vector<std::string> messages;
-  for (const auto& session : server.sessions())
+  const std::string encoded = QByteArray("s3cret!pw").toBase64().toStdString();
+  for (const auto& session : server.sessions()) {
     messages.insert(messages.end(), session.messages.begin(), session.messages.end());
+    // Whatever the server, the password never travels in the clear.
+    EXPECT_EQ(session.cleartext.find("s3cret"), std::string::npos);
+    EXPECT_EQ(session.cleartext.find(encoded), std::string::npos);
+  }
   if (!c.delivered) {
     EXPECT_TRUE(messages.empty());
     return;
@@ -183,7 +192,21 @@ INSTANTIATE_TEST_SUITE_P(
         MailCase{"SilentServer", script({"AUTH LOGIN"}, {}, {}, "GREETING"),
                  "邮件通知失败！请检查配置或网络！"_gbk, false},
         MailCase{"SilentAfterData", script({"AUTH LOGIN"}, {}, {}, "DATA"),
-                 "邮件通知失败：接收数据超时!"_gbk, false}),
+                 "邮件通知失败：接收数据超时!"_gbk, false},
+        MailCase{"StartTlsRefused",
+                 [] {
+                   SmtpScript s;
+                   s.starttls_reply = "454 4.7.0 TLS not available";
+                   return s;
+                 }(),
+                 "邮件发送失败：服务器不支持加密连接!"_gbk, false},
+        MailCase{"NoStartTls",
+                 [] {
+                   SmtpScript s;
+                   s.offer_starttls = false;
+                   return s;
+                 }(),
+                 "邮件发送失败：服务器不支持加密连接!"_gbk, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

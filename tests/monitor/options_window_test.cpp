@@ -13,6 +13,7 @@
 #include "platform/ui/widgets.h"
 #include "tests/monitor/options_fixture.h"
 #include "tests/support/smtp_server.h"
+#include "tests/support/tls_stream.h"
 
 using platform::ui::set_text;
 using platform::ui::text_of;
@@ -116,7 +117,7 @@ class MailTest : public OptionsTest {
 TEST_F(MailTest, AcceptedLoginSavesTheMailSettings) {
   test_support::SmtpServer server;
   open();
-  set_mail_test_server("127.0.0.1", server.port());
+  set_mail_test_server("127.0.0.1", server.port(), test_support::test_ca_file());
   fill("me", "secret");
   w().测试并保存.click();
   EXPECT_EQ(last_text(), "保存成功！");
@@ -135,7 +136,7 @@ TEST_F(MailTest, RefusedOrIncompleteLoginWritesNothing) {
   script.auth_reply = "535 5.7.8 Authentication failed";
   test_support::SmtpServer server(script);
   open();
-  set_mail_test_server("127.0.0.1", server.port());
+  set_mail_test_server("127.0.0.1", server.port(), test_support::test_ca_file());
   const std::pair<const char*, const char*> cases[] = {{"me", "wrong"}, {"", "pw"}, {"me", ""}};
   for (const auto& [account, password] : cases) {
     fill(account, password);
@@ -152,6 +153,21 @@ TEST_F(MailTest, RefusedOrIncompleteLoginWritesNothing) {
   for (const char* key : {"收件人账号", "邮件标题", "发件人账号", "发件服务器"})
     EXPECT_EQ(config_read(g(key)), "") << key;
   EXPECT_EQ(platform::load_secret({settings_path(), g("配置"), g("发件人密码")}), "");
+}
+
+TEST_F(MailTest, ServerWithoutEncryptionGetsNoPasswordAndNothingIsSaved) {
+  test_support::SmtpScript script;
+  script.starttls_reply = "454 4.7.0 TLS not available";
+  test_support::SmtpServer server(script);
+  open();
+  set_mail_test_server("127.0.0.1", server.port(), test_support::test_ca_file());
+  fill("me", "secret");
+  w().测试并保存.click();
+  EXPECT_EQ(last_text(), "邮件发送失败：服务器不支持加密连接!");
+  EXPECT_EQ(last_title(), "保存出错");
+  ASSERT_EQ(server.sessions().size(), 1u);
+  EXPECT_EQ(server.sessions()[0].cleartext.find("AUTH"), std::string::npos);
+  EXPECT_EQ(config_read(g("发件人账号")), "");
 }
 
 TEST_F(OptionsTest, SqlBoxRunsTheTypedTextConverted) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include "monitor/rule_editor.h"
 #include "monitor/rule_list.h"
@@ -290,6 +291,45 @@ TEST_F(RuleTestTest, HintPatternShowsTheSourceAndKeepsTheGrid) {
       "网站处理后的源码已显示在右下框，请据此写匹配规则。\r\n\r\n若源码乱码，请变更gbk编码状态！");
   EXPECT_EQ(text_of(w().测试编辑框), "<b>1</b><b>2</b>");
   EXPECT_EQ(w().测试列表框.topLevelItemCount(), 1);
+}
+
+TEST_F(RuleTestTest, WindowAnswersWhileTheSiteDrips) {
+  test_support::Reply drip{200, {}, "<b>1</b><b>2</b>"};
+  drip.drip_ms = 150;
+  test_support::HttpServer server([&](const test_support::ReceivedRequest&) { return drip; });
+  set_text(w().编辑框_网址, server.url());
+  set_text(w().正则框, "<b>[var]</b>");
+  const std::string ua_at_click = text_of(w().ua框);
+  // Typed while the page is on its way.
+  bool typed_during_the_test = false;
+  QTimer::singleShot(500, &w().window, [&] {
+    set_text(w().ua框, "typed");
+    typed_during_the_test = !server.requests().empty();
+  });
+  w().按钮_测试配置.click();
+  EXPECT_TRUE(typed_during_the_test);
+  EXPECT_EQ(text_of(w().ua框), "typed");
+  EXPECT_EQ(last_text(), "成功取到　2条文章！");
+  // The request went out with the fields as they were at the click.
+  EXPECT_EQ(server.requests().back().header("User-Agent"), ua_at_click);
+}
+
+TEST_F(RuleTestTest, FailedRequestSaysWhyInTheBox) {
+  test_support::HttpServer untrusted(
+      [](const test_support::ReceivedRequest&) {
+        return test_support::Reply{200, {}, "<b>1</b>"};
+      },
+      true);
+  const std::pair<std::string, const char*> cases[] = {
+      {untrusted.url(), "证书校验失败"},
+      {"http://127.0.0.1:" + std::to_string(test_support::closed_port()) + "/", "连接被拒绝"}};
+  set_text(w().正则框, "<b>[var]</b>");
+  for (const auto& [url, reason] : cases) {
+    set_text(w().编辑框_网址, url);
+    w().按钮_测试配置.click();
+    EXPECT_EQ(last_text(), "出错！截取源码为空，请检查方案的采集区域！\r\n\r\n请求失败：" +
+                               std::string(reason) + " (127.0.0.1)");
+  }
 }
 
 TEST_F(OptionsTest, FocusShowsTheFieldsHint) {

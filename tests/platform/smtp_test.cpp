@@ -7,6 +7,7 @@
 #include "platform/smtp_message.h"
 #include "platform/text.h"
 #include "tests/support/smtp_server.h"
+#include "tests/support/tls_stream.h"
 
 using namespace platform;
 using test_support::parse_mail;
@@ -19,7 +20,7 @@ namespace {
 constexpr int kTestTimeoutMs = 300;
 
 SmtpAccount account_on(const SmtpServer& server) {
-  return {"127.0.0.1", server.port(), "alerts", "s3cret!pw"};
+  return {"127.0.0.1", server.port(), "alerts", "s3cret!pw", test_support::test_ca_file()};
 }
 
 SmtpScript script_with(std::vector<std::string> extensions) {
@@ -119,16 +120,69 @@ INSTANTIATE_TEST_SUITE_P(
                                      "接收数据超时!"_gbk}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SmtpClient, OfferedStartTlsIsRequiredBeforeTheCredentialsGoOut) {
-  SmtpServer server(script_with({"STARTTLS", "AUTH LOGIN PLAIN"}));
+TEST(SmtpClient, LogsInOnlyAfterTheHandshake) {
+  SmtpServer server;
   SmtpClient client(kTestTimeoutMs);
-  EXPECT_FALSE(client.connect(account_on(server)));
-  EXPECT_EQ(client.connect_error(), "网络出错!"_gbk);
-  auto sessions = server.sessions();
-  ASSERT_EQ(sessions.size(), 1u);
-  EXPECT_EQ(sessions[0].commands.back(), "STARTTLS");
-  EXPECT_TRUE(sessions[0].mechanism.empty());
+  ASSERT_TRUE(client.connect(account_on(server))) << client.connect_error();
+  auto session = server.sessions().at(0);
+  EXPECT_TRUE(session.secure);
+  EXPECT_EQ(session.password, "s3cret!pw");
+  // In the clear only the greeting's EHLO and STARTTLS went out.
+  EXPECT_EQ(session.cleartext.find("AUTH"), std::string::npos);
 }
+
+struct UnencryptedCase {
+  const char* name;
+  SmtpScript script;
+  bool trusted;       // the client knows the server's certificate
+  std::string error;  // connect_error()
+};
+
+class SmtpWithoutTls : public testing::TestWithParam<UnencryptedCase> {};
+
+// The password travels only over a verified TLS connection: otherwise the client sends neither
+// it nor any mail, and says why.
+TEST_P(SmtpWithoutTls, SendsNoCredentials) {
+  const auto& c = GetParam();
+  SmtpServer server(c.script);
+  SmtpAccount account = account_on(server);
+  if (!c.trusted) account.ca_file.clear();
+  SmtpClient client(kTestTimeoutMs);
+  EXPECT_FALSE(client.connect(account));
+  EXPECT_EQ(client.connect_error(), c.error);
+  EXPECT_EQ(client.refused_unencrypted(), c.error != "网络出错!"_gbk);
+  std::string why;
+  EXPECT_FALSE(smtp_test_login(account, kTestTimeoutMs, &why));
+  EXPECT_EQ(why, client.refused_unencrypted() ? c.error : "");
+  const std::string encoded = QByteArray("s3cret!pw").toBase64().toStdString();
+  for (const auto& session : server.sessions()) {
+    EXPECT_TRUE(session.mechanism.empty());
+    EXPECT_TRUE(session.messages.empty());
+    for (const auto& command : session.commands) EXPECT_NE(command.rfind("AUTH", 0), 0u);
+    EXPECT_EQ(session.cleartext.find("s3cret"), std::string::npos);
+    EXPECT_EQ(session.cleartext.find(encoded), std::string::npos);
+  }
+}
+
+SmtpScript starttls(bool offered, const char* reply = "220 2.0.0 Ready to start TLS",
+                    bool handshake = true) {
+  SmtpScript s;
+  s.offer_starttls = offered;
+  s.starttls_reply = reply;
+  s.handshake = handshake;
+  return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SmtpWithoutTls,
+    testing::Values(
+        UnencryptedCase{"NotOffered", starttls(false), true, "服务器不支持加密连接!"_gbk},
+        UnencryptedCase{"Refused454", starttls(true, "454 4.7.0 TLS not available"), true,
+                        "服务器不支持加密连接!"_gbk},
+        UnencryptedCase{"UntrustedCertificate", starttls(true), false, "证书校验失败!"_gbk},
+        UnencryptedCase{"NoHandshake", starttls(true, "220 2.0.0 Ready to start TLS", false), true,
+                        "网络出错!"_gbk}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SmtpClient, RefusesBeforeConnecting) {
   SmtpServer server;

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <strings.h>
+
+#include <chrono>
 #include <cstdlib>
 
 namespace test_support {
@@ -60,7 +62,7 @@ std::string ReceivedRequest::header(const std::string& name) const {
   return {};
 }
 
-HttpServer::HttpServer(Handler handler) : handler_(std::move(handler)) {
+HttpServer::HttpServer(Handler handler, bool tls) : tls_(tls), handler_(std::move(handler)) {
   listener_ = listen_on_loopback(port_);
   thread_ = std::thread([this] { serve(); });
 }
@@ -72,7 +74,7 @@ HttpServer::~HttpServer() {
 }
 
 std::string HttpServer::url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + path;
+  return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_) + path;
 }
 
 std::vector<ReceivedRequest> HttpServer::requests() const {
@@ -88,25 +90,23 @@ void HttpServer::set_handler(Handler handler) {
 void HttpServer::serve() {
   while (!stopping_) {
     if (!readable(listener_)) continue;
-    int connection = accept(listener_, nullptr, nullptr);
-    if (connection < 0) continue;
-    answer(connection);
-    close(connection);
+    int fd = accept(listener_, nullptr, nullptr);
+    if (fd < 0) continue;
+    Stream connection(fd);
+    if (!tls_ || connection.start_tls()) answer(connection);
   }
 }
 
-void HttpServer::answer(int connection) {
+void HttpServer::answer(Stream& connection) {
   std::string data;
   size_t header_end = std::string::npos;
   size_t body_size = 0;
-  char buffer[65536];
   for (;;) {
     if (header_end != std::string::npos && data.size() >= header_end + 4 + body_size) break;
     if (stopping_) return;
-    if (!readable(connection)) continue;
-    ssize_t got = recv(connection, buffer, sizeof buffer, 0);
-    if (got <= 0) return;
-    data.append(buffer, static_cast<size_t>(got));
+    bool idle = false;
+    if (!connection.receive(data, idle)) return;
+    if (idle) continue;
     if (header_end == std::string::npos &&
         (header_end = data.find("\r\n\r\n")) != std::string::npos) {
       ReceivedRequest probe;
@@ -140,22 +140,43 @@ void HttpServer::answer(int connection) {
     requests_.push_back(request);
     handler = handler_;
   }
-  Reply reply = handler(request);
+  send_reply(connection, request, handler(request));
+}
+
+void HttpServer::send_reply(Stream& connection, const ReceivedRequest& request,
+                            const Reply& reply) {
   if (reply.stall) {
-    while (!stopping_) readable(connection);
+    while (!stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return;
   }
-  std::string out =
+  std::string head =
       "HTTP/1.1 " + std::to_string(reply.status) + " " + reason(reply.status) + "\r\n";
-  for (const std::string& line : reply.header_lines) out += line + "\r\n";
-  out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
-  if (request.method != "HEAD") out += reply.body;
-  size_t sent = 0;
-  while (sent < out.size()) {
-    ssize_t n = send(connection, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) return;
-    sent += static_cast<size_t>(n);
+  for (const std::string& line : reply.header_lines) head += line + "\r\n";
+  if (!reply.endless) head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+  head += "Connection: close\r\n\r\n";
+  if (request.method == "HEAD") {
+    connection.send_all(head);
+    return;
   }
+  if (reply.endless) {
+    // Until the client hangs up or the server stops.
+    std::string chunk;
+    while (chunk.size() < 65536)
+      chunk += reply.body.empty() ? std::string("<li>x</li>") : reply.body;
+    if (!connection.send_all(head)) return;
+    while (!stopping_ && connection.send_all(chunk)) {
+    }
+    return;
+  }
+  if (reply.drip_ms > 0) {
+    if (!connection.send_all(head)) return;
+    for (char c : reply.body) {
+      if (stopping_ || !connection.send_all(std::string(1, c))) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(reply.drip_ms));
+    }
+    return;
+  }
+  connection.send_all(head + reply.body);
 }
 
 int closed_port() {

@@ -1,5 +1,6 @@
-// A loopback HTTP server for tests: listens on 127.0.0.1 on a port of its own, answers each
-// request on its own thread with what the handler returns, and records every request.
+// A loopback HTTP server for tests: listens on 127.0.0.1 on a port of its own, answers one
+// connection at a time on a thread of its own with what the handler returns (also the hostile
+// ways: silence, an endless body, a drip), optionally over TLS, and records every request.
 #pragma once
 
 #include <atomic>
@@ -8,6 +9,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/tls_stream.h"
 
 namespace test_support {
 
@@ -25,7 +28,9 @@ struct Reply {
   int status = 200;
   std::vector<std::string> header_lines;  // besides Content-Length and Connection
   std::string body;
-  bool stall = false;  // accept the request and never answer (until the server stops)
+  bool stall = false;    // accept the request and never answer (until the server stops)
+  bool endless = false;  // headers without a length, then the body over and over, without end
+  int drip_ms = 0;       // above 0: the body one byte every drip_ms milliseconds
 
   static Reply stalled() {
     Reply r;
@@ -38,21 +43,24 @@ class HttpServer {
  public:
   using Handler = std::function<Reply(const ReceivedRequest&)>;
 
-  explicit HttpServer(Handler handler);
+  // With tls, every connection is TLS with the certificate of test_ca_file().
+  explicit HttpServer(Handler handler, bool tls = false);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
   int port() const { return port_; }
-  // "http://127.0.0.1:port" + path.
+  // "http://127.0.0.1:port" + path ("https://" with tls).
   std::string url(const std::string& path = "/") const;
   std::vector<ReceivedRequest> requests() const;
   void set_handler(Handler handler);
 
  private:
   void serve();
-  void answer(int connection);
+  void answer(Stream& connection);
+  void send_reply(Stream& connection, const ReceivedRequest& request, const Reply& reply);
 
+  bool tls_ = false;
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};

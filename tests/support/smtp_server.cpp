@@ -23,9 +23,8 @@ std::string upper_verb(const std::string& line) {
   return verb;
 }
 
-void say(int connection, const std::string& line) {
-  std::string data = line + "\r\n";
-  send(connection, data.data(), data.size(), MSG_NOSIGNAL);
+void say(Stream& connection, const std::string& line) {
+  connection.send_all(line + "\r\n");
 }
 
 }  // namespace
@@ -64,19 +63,20 @@ void SmtpServer::serve() {
   while (!stopping_) {
     pollfd p{listener_, POLLIN, 0};
     if (poll(&p, 1, 50) <= 0) continue;
-    int connection = accept(listener_, nullptr, nullptr);
-    if (connection < 0) continue;
+    int fd = accept(listener_, nullptr, nullptr);
+    if (fd < 0) continue;
     {
       std::lock_guard lock(mutex_);
       sessions_.emplace_back();
     }
+    Stream connection(fd);
     converse(connection);
-    close(connection);
+    update([&](SmtpSession& s) { s.cleartext = connection.cleartext(); });
   }
 }
 
 // False when the client closed or the server stops.
-bool SmtpServer::read_line(int connection, std::string& buffer, std::string& line) {
+bool SmtpServer::read_line(Stream& connection, std::string& buffer, std::string& line) {
   for (;;) {
     auto eol = buffer.find("\r\n");
     if (eol != std::string::npos) {
@@ -85,16 +85,12 @@ bool SmtpServer::read_line(int connection, std::string& buffer, std::string& lin
       return true;
     }
     if (stopping_) return false;
-    pollfd p{connection, POLLIN, 0};
-    if (poll(&p, 1, 50) <= 0) continue;
-    char chunk[4096];
-    ssize_t got = recv(connection, chunk, sizeof chunk, 0);
-    if (got <= 0) return false;
-    buffer.append(chunk, static_cast<size_t>(got));
+    bool idle = false;
+    if (!connection.receive(buffer, idle)) return false;
   }
 }
 
-void SmtpServer::converse(int connection) {
+void SmtpServer::converse(Stream& connection) {
   std::string buffer, line;
   auto stall = [&] {
     while (read_line(connection, buffer, line))
@@ -108,16 +104,23 @@ void SmtpServer::converse(int connection) {
     if (verb == script_.stall_at) return stall();
     if (verb == "EHLO") {
       std::vector<std::string> lines = {"127.0.0.1"};
+      if (script_.offer_starttls && !connection.secure()) lines.push_back("STARTTLS");
       lines.insert(lines.end(), script_.extensions.begin(), script_.extensions.end());
       for (size_t i = 0; i < lines.size(); ++i)
         say(connection, (i + 1 < lines.size() ? "250-" : "250 ") + lines[i]);
     } else if (verb == "HELO" || verb == "MAIL" || verb == "RSET" || verb == "NOOP") {
       say(connection, "250 2.0.0 Ok");
-    } else if (verb == "STARTTLS") {
-      // Not a TLS server: the handshake that follows fails, and the session ends.
-      say(connection, "220 2.0.0 Ready to start TLS");
-      say(connection, "this is not a TLS handshake");
-      return;
+    } else if (verb == "STARTTLS" && !connection.secure()) {
+      say(connection, script_.starttls_reply);
+      if (script_.starttls_reply.rfind("220", 0) != 0) continue;
+      if (!script_.handshake) {
+        say(connection, "this is not a TLS handshake");
+        return;
+      }
+      // Whatever came before the handshake is forgotten, as the protocol wants.
+      buffer.clear();
+      if (!connection.start_tls()) return;
+      update([](SmtpSession& s) { s.secure = true; });
     } else if (verb == "AUTH") {
       std::string mechanism = upper_verb(line.substr(5));
       std::string user, password;

@@ -9,11 +9,19 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/tls_stream.h"
+
 namespace test_support {
 
 struct SmtpScript {
-  // Announced in the EHLO reply, one per line: "AUTH LOGIN PLAIN", "STARTTLS", ...
+  // Announced in the EHLO reply, one per line after STARTTLS: "AUTH LOGIN PLAIN", "SIZE 1000"...
   std::vector<std::string> extensions = {"AUTH LOGIN PLAIN"};
+  // STARTTLS is offered before TLS began; its reply, then the handshake with the certificate of
+  // test_ca_file() when the reply is 220. Without a handshake the server answers with bytes
+  // that are no TLS and hangs up.
+  bool offer_starttls = true;
+  std::string starttls_reply = "220 2.0.0 Ready to start TLS";
+  bool handshake = true;
   std::string auth_reply = "235 2.7.0 Authentication successful";
   std::string rcpt_reply = "250 2.1.5 Ok";
   // The verb ("MAIL", "DATA", ...) whose reply never comes; "GREETING": no greeting at all.
@@ -22,6 +30,8 @@ struct SmtpScript {
 
 struct SmtpSession {
   std::vector<std::string> commands;  // every line sent outside DATA, credentials included
+  bool secure = false;                // TLS began
+  std::string cleartext;              // every byte received before TLS, as it arrived
   std::string mechanism;              // "LOGIN" or "PLAIN"
   std::string user;                   // decoded from the login
   std::string password;
@@ -41,8 +51,8 @@ class SmtpServer {
 
  private:
   void serve();
-  void converse(int connection);
-  bool read_line(int connection, std::string& buffer, std::string& line);
+  void converse(Stream& connection);
+  bool read_line(Stream& connection, std::string& buffer, std::string& line);
   void update(const std::function<void(SmtpSession&)>& change);
 
   SmtpScript script_;
