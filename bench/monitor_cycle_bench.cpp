@@ -7,9 +7,6 @@
 // back by a fixed latency, as a distant site would.
 //
 //   monitor_cycle_bench [--rules N] [--cycles N] [--latency-ms N]
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -39,6 +36,7 @@
 #include "platform/status_sink.h"
 #include "platform/threads.h"
 #include "platform/ui/widgets.h"
+#include "tests/support/http_server.h"
 
 namespace {
 
@@ -114,22 +112,12 @@ void answer_connection(int fd, int latency_ms) {
 
 // Starts the site in a child process; returns its port.
 int start_site(int latency_ms, pid_t& child) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  int one = 1;
-  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 256) != 0) {
-    std::perror("site");
-    std::exit(1);
-  }
-  socklen_t len = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  int port = 0;
+  const int fd = test_support::listen_on_loopback(port);
   child = fork();
   if (child == 0) serve(fd, latency_ms);
   close(fd);
-  return ntohs(addr.sin_port);
+  return port;
 }
 
 // ---- the monitor -------------------------------------------------------------------------
