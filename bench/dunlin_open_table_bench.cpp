@@ -58,7 +58,7 @@ void BM_sqlite_select_limit_1000(benchmark::State& state) {
 }
 BENCHMARK(BM_sqlite_select_limit_1000)->Unit(benchmark::kMillisecond);
 
-// The table object alone: open (columns, row count, alias) and the first 1000 rows.
+// The table object alone: open (columns, alias), the first 1000 rows and the row count.
 void BM_dunlin_read_first_rows(benchmark::State& state) {
   platform::SqliteDB db;
   db.open(db_path);
@@ -66,6 +66,7 @@ void BM_dunlin_read_first_rows(benchmark::State& state) {
     platform::SqliteTable table;
     table.open(db, "t");
     auto rows = table.read_first_rows(1000);
+    table.count_rows();
     state.counters["rows"] = rows ? static_cast<double>(rows->rows.size()) : 0;
   }
   state.counters["max_rss_mb"] = max_rss_mb();

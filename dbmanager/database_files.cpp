@@ -8,6 +8,7 @@
 #include "dbmanager/operation_log.h"
 #include "dbmanager/record_grid.h"
 #include "dbmanager/structure_tree.h"
+#include "dbmanager/transactions.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
@@ -73,7 +74,7 @@ void open_database_dialog(bool create) {
   // The dialog's default extension.
   if (create && fs::path(path).extension().empty()) path += ".sdb";
   // The connection goes first, so a file being replaced is never the open one.
-  close_database();
+  if (!close_database()) return;
   if (create && platform::file_exists(path)) {
     std::error_code ignored;
     fs::remove(path, ignored);
@@ -110,21 +111,20 @@ void backup_database_file(const std::string& path) {
   std::error_code error;
   fs::create_directories(folder, error);
   const std::string target = (folder / backup_file_name(path, local_now())).string();
-  bool copied;
-  if (g.manager_db.is_open() && path == g.current_db_path) {
-    // A file copy of an open database may catch it half written; the engine copies it whole.
-    copied = g.manager_db.backup_to(target);
-  } else {
-    copied = fs::copy_file(path, target, fs::copy_options::overwrite_existing, error) && !error;
-  }
+  // Never a plain file copy: it misses the rows still in the write-ahead log and may catch the
+  // file half written. The engine copies every committed row.
+  const bool copied = g.manager_db.is_open() && path == g.current_db_path
+                          ? g.manager_db.backup_to(target)
+                          : platform::SqliteDB::backup_file(path, target);
   if (copied)
     append_log_line("已将数据库文件备份到："_gbk + path_text(target));
   else
     append_log_line("[×]备份数据库失败！["_gbk + path_text(target) + "]");
 }
 
-void close_database() {
+bool close_database() {
   ManagerGlobals& g = globals();
+  if (!settle_open_transaction()) return false;
   // Nothing may hold the connection when it closes.
   g.shown_rows = {};
   g.shown_table.close();
@@ -140,6 +140,11 @@ void close_database() {
     w.树型框1.clear();
   }
   clear_table_view();
+  return true;
+}
+
+void on_close_database_menu() {
+  close_database();
 }
 
 void on_new_database_menu() {

@@ -22,8 +22,10 @@ void open_database_dialog(bool create);
 bool open_database_file(const std::string& path, bool create);
 // Copies an existing file into the backup folder beside the program.
 void backup_database_file(const std::string& path);
-// Closes the file and puts the window in the no-database state.
-void close_database();
+// Closes the file and puts the window in the no-database state. An open transaction is
+// committed or rolled back first, as the user answers; false when the user chose to stay.
+bool close_database();
+void on_close_database_menu();
 
 void set_toolbar_buttons_state(bool disable, std::initializer_list<int> indexes);
 void set_db_menus_disabled(bool disabled);

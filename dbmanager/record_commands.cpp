@@ -2,6 +2,7 @@
 
 #include "dbmanager/manager.h"
 #include "dbmanager/operation_log.h"
+#include "dbmanager/record_grid.h"
 #include "dbmanager/structure_tree.h"
 #include "dbmanager/value_panel.h"
 #include "platform/prompt.h"
@@ -26,6 +27,9 @@ void delete_current_record() {
   ManagerGlobals& g = globals();
   if (!is_table_selected()) return show_message("只有表才可以被删除记录！"_gbk);
   if (!g.shown_table.is_open()) return show_message("表尚未打开。"_gbk, platform::kIconError);
+  // Asking first would be pointless: such a record cannot be told apart to be deleted.
+  if (const std::string why = read_only_reason(g.shown_table); !why.empty())
+    return show_message("不能删除当前记录："_gbk + why, platform::kIconWarning);
   if (platform::message_box("您确认要删除当前记录吗？"_gbk, {},
                             platform::kButtonsYesNoCancel | platform::kIconQuestion,
                             &manager_window().window) != platform::kAnswerYes)

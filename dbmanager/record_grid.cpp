@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QSignalBlocker>
 
+#include "dbmanager/database_waits.h"
 #include "dbmanager/manager.h"
 #include "dbmanager/operation_log.h"
 #include "dbmanager/structure_tree.h"
@@ -15,13 +16,33 @@
 namespace dunlin {
 namespace {
 
-void open_failed(const std::string& kind, const std::string& name) {
-  platform::message_box("打开"_gbk + kind + "失败："_gbk + name, {}, platform::kIconError,
-                        &manager_window().window);
+// Nothing of the object shown before may stay in view: its rows would pass for this one's.
+// The definition box keeps the stored CREATE text of the object that failed.
+void open_failed(const std::string& kind, const std::string& name, const std::string& engine_text) {
+  ManagerWindow& w = manager_window();
+  const std::string definition = platform::ui::text_of(w.编辑框_表或视图定义);
+  clear_table_view();
+  platform::ui::set_text(w.编辑框_表或视图定义, definition);
+  show_db_error("打开"_gbk + kind + "失败："_gbk + name, engine_text);
   append_log_line("[×]打开"_gbk + kind + "失败！"_gbk + name);
 }
 
 }  // namespace
+
+std::string blob_placeholder(size_t bytes) {
+  return "<二进制数据 "_gbk + std::to_string(bytes) + " 字节>"_gbk;
+}
+
+bool editable_in_place(const std::string& text) {
+  bool plain = true;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    // Line breaks and other control bytes do not survive a one-line editor.
+    if (byte < 0x20) return false;
+    plain &= byte < 0x80;
+  }
+  return plain || platform::from_qstring(platform::to_qstring(text)) == text;
+}
 
 void fill_grid_from_array(platform::ui::DataGrid& grid,
                           const std::vector<std::vector<std::string>>& rows, bool header,
@@ -69,8 +90,26 @@ void fill_combo_with_numbers(QComboBox& combo, int first, int last, int selectio
   combo.setCurrentIndex(selection);
 }
 
+std::string read_only_reason(const platform::SqliteTable& table) {
+  const std::string name = "表 "_gbk + table.table_name();
+  switch (table.read_only()) {
+    case platform::ReadOnly::kWithoutRowid:
+      return name + " 没有行号（WITHOUT ROWID），其记录不能逐条定位，只能查看。"_gbk;
+    case platform::ReadOnly::kRowidShadowed:
+      return name + " 的字段名占用了 rowid、_rowid_ 和 oid，读不到行号，其记录只能查看。"_gbk;
+    case platform::ReadOnly::kTooManyColumns:
+      return name + " 有"_gbk + std::to_string(table.column_count()) +
+             "个字段，再加上行号就超出了一次能读出的列数，其记录只能查看。"_gbk;
+    case platform::ReadOnly::kNo:
+    case platform::ReadOnly::kView:
+      break;
+  }
+  return {};
+}
+
 void show_table_or_view(const std::string& name, int item_data) {
-  if (name.empty()) return;
+  // A read already running lets events in through its box; another one waits for a new choice.
+  if (name.empty() || StoppableRead::running()) return;
   ManagerGlobals& g = globals();
   ManagerWindow& w = manager_window();
   QElapsedTimer elapsed;
@@ -79,16 +118,35 @@ void show_table_or_view(const std::string& name, int item_data) {
   const bool table = item_data == kTableItem;
   const std::string kind = table ? "表"_gbk : "视图"_gbk;
 
-  if (!g.shown_table.open(g.manager_db, name)) return open_failed(kind, name);
-  // Only the rows shown are read, in row-id order, each with the row id it is written back by.
-  std::optional<platform::TableRows> read = g.shown_table.read_first_rows(g.row_limit);
+  // Showing the same table again keeps the cursor cell, and with it the value panel's field.
+  const bool again = g.shown_table.is_open() && g.shown_table.table_name() == name;
+  const int cursor_row = again ? w.高级表格1.cursor_row() : -1;
+  const int cursor_column = again ? w.高级表格1.cursor_column() : -1;
+
+  // Only the rows shown are read, in row-id order, each with the row id it is written back by;
+  // then the rows are counted. Either may take long (a view can be endless): the user may stop
+  // them, and a stopped count keeps what it counted.
+  g.shown_rows = {};
+  std::optional<platform::TableRows> read;
+  bool counted = false;
+  std::string engine_text;
+  {
+    StoppableRead reading(&w.window, "正在读取"_gbk + kind + " " + name + "……"_gbk);
+    if (g.shown_table.open(g.manager_db, name)) read = g.shown_table.read_first_rows(g.row_limit);
+    if (read && !read->stopped) counted = g.shown_table.count_rows();
+    if (!read || (!read->stopped && !counted && !platform::was_interrupted(g.manager_db))) {
+      engine_text = g.manager_db.short_error_text();
+      read.reset();
+    }
+  }
   if (!read) {
     g.shown_table.close();
-    return open_failed(kind, name);
+    return open_failed(kind, name, engine_text);
   }
   g.shown_rows = std::move(*read);
-  const std::int64_t count = g.shown_table.row_count();
   const int shown = static_cast<int>(g.shown_rows.rows.size());
+  const bool complete = counted;
+  const std::int64_t count = g.shown_rows.stopped ? shown : g.shown_table.row_count();
 
   fill_combo_from_texts(w.组合框_字段名称, g.shown_table.column_names(), -1);
   fill_combo_with_numbers(w.组合框_记录序号, 1, shown, -1);
@@ -99,22 +157,49 @@ void show_table_or_view(const std::string& name, int item_data) {
     rows.push_back(g.shown_rows.columns);
     rows.insert(rows.end(), g.shown_rows.rows.begin(), g.shown_rows.rows.end());
   }
+  // A BLOB shows its kind and size; the value panel edits it.
+  for (const auto& [r, c] : g.shown_rows.blob_cells) {
+    std::string& cell = rows[r + 1][c];
+    cell = blob_placeholder(cell.size());
+  }
   fill_grid_from_array(w.高级表格1, rows, true, true);
   // Rows without a row id to write them back by are shown read-only.
   const bool editable = table && g.shown_table.rows_addressable();
   w.高级表格1.set_editable(editable);
+  if (editable) {
+    // A cell whose bytes an editor cannot hand back unchanged is not edited in place.
+    for (const auto& [r, c] : g.shown_rows.blob_cells)
+      w.高级表格1.set_cell_read_only(static_cast<int>(r) + 1, static_cast<int>(c) + 1);
+    for (size_t r = 0; r < g.shown_rows.rows.size(); ++r)
+      for (size_t c = 0; c < g.shown_rows.rows[r].size(); ++c)
+        if (!editable_in_place(g.shown_rows.rows[r][c]))
+          w.高级表格1.set_cell_read_only(static_cast<int>(r) + 1, static_cast<int>(c) + 1);
+  }
   w.高级表格1.fit_columns(240);
 
-  std::string summary = "共"_gbk + std::to_string(count) + "条记录，"_gbk;
-  summary += g.row_limit <= count ? "显示前"_gbk + std::to_string(g.row_limit) + "条，"_gbk
-                                  : "已全部显示，"_gbk;
+  std::string summary;
+  if (complete) {
+    summary = "共"_gbk + std::to_string(count) + "条记录，"_gbk;
+    summary += g.row_limit <= count ? "显示前"_gbk + std::to_string(g.row_limit) + "条，"_gbk
+                                    : "已全部显示，"_gbk;
+  } else {
+    summary = "已数到"_gbk + std::to_string(count) + "条记录（计数已停止，未数完），显示前"_gbk +
+              std::to_string(shown) + "条，"_gbk;
+  }
   summary += "耗时"_gbk + std::to_string(elapsed.elapsed()) + "毫秒。"_gbk;
   if (editable) summary += "可直接修改文本字段。"_gbk;
   platform::ui::set_text(w.编辑框_表基本信息, summary);
 
   append_log_line("打开"_gbk + kind + "："_gbk + name);
+  if (!complete) append_log_line("已停止读取"_gbk + kind + " " + name + "，记录数未数完。"_gbk);
+  if (table && !editable) append_log_line(read_only_reason(g.shown_table));
   // The value panel addresses records by row id, as edits do.
   w.分组框_字段读写.setVisible(editable);
+  // The panel never keeps a value of the rows shown before.
+  clear_value_editors();
+  if (cursor_row >= 1 && cursor_row <= shown && cursor_column >= 1 &&
+      cursor_column < w.高级表格1.column_count())
+    w.高级表格1.set_cursor(cursor_row, cursor_column);
 }
 
 void clear_table_view() {
@@ -123,6 +208,8 @@ void clear_table_view() {
   platform::ui::DataGrid& grid = w.高级表格1;
   grid.reset_grid();
   grid.set_cell(0, 0, "无数据"_gbk);
+  // The column may still have the width of a narrow column shown before.
+  grid.fit_columns(240);
   grid.set_editable(false);
   platform::ui::set_text(w.编辑框_表基本信息, "");
   platform::ui::set_text(w.编辑框_表或视图定义, "");
@@ -151,7 +238,9 @@ void on_grid_edit_end(int row, int column) {
   }
   append_log_line("已修改 "_gbk + grid.cell(0, column) + " 字段值："_gbk + text);
   // The row-id column was written: the grid's rows must be tied to their records anew.
-  if (*now != rowid) refresh_current_object();
+  if (*now != rowid) return refresh_current_object();
+  // The panel shows what is stored now, so that its "写入" cannot put the old value back.
+  read_field_for_current_tab();
 }
 
 void on_grid_cursor_moved(int row, int column) {

@@ -2,6 +2,7 @@
 // summary, in-place editing of a table's cells, and filling a grid from rows of texts.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -11,11 +12,24 @@ namespace platform::ui {
 class DataGrid;
 }
 
+namespace platform {
+class SqliteTable;
+}
+
 namespace dunlin {
 
 struct ManagerWindow;
 
+// Reads the table or view into the grid, its first row_limit rows and its row count; the user
+// may stop a long read. A failure clears the view and shows the engine's message.
 void show_table_or_view(const std::string& name, int item_data);
+// Why the records of the open table can only be viewed; empty when they can be written.
+std::string read_only_reason(const platform::SqliteTable& table);
+
+// What a grid cell shows for a BLOB of that many bytes: "<二进制数据 149 字节>".
+std::string blob_placeholder(size_t bytes);
+// Whether a text survives the grid's editor byte for byte: GBK without control bytes.
+bool editable_in_place(const std::string& text);
 void clear_table_view();
 
 // Fills a grid from rows of texts: with `header` the first row becomes the fixed header row;

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <memory>
 
+#include "dbmanager/database_waits.h"
 #include "dbmanager/manager.h"
 #include "dbmanager/operation_log.h"
 #include "dbmanager/record_grid.h"
@@ -158,6 +159,8 @@ void classify_sql_statement() {
 }
 
 void run_sql_statement() {
+  // A query running lets events in through its box; the button waits until it is over.
+  if (StoppableRead::running()) return;
   SqlWindow& s = sql_window();
   platform::SqliteDB& db = globals().manager_db;
   // The user's own SQL: it runs as typed.
@@ -166,10 +169,20 @@ void run_sql_statement() {
     // One pass collects the header and the rows, so a statement with side effects (an UPDATE
     // ... RETURNING) runs exactly once.
     platform::SqliteDataset result(db);
-    if (!result.open(sql))
+    bool done;
+    {
+      StoppableRead reading(&s.window, "正在执行查询……"_gbk);
+      done = result.open(sql);
+    }
+    if (!done && !result.stopped())
       return show_db_error("SQL语句执行失败！"_gbk, db.short_error_text(), &s.window);
     show_rows_in_main_grid(result);
-    show_message("查询成功，查询结果已显示到主窗口表格中。"_gbk, 0, &s.window);
+    if (result.stopped())
+      show_message("查询已停止，已读到的"_gbk + std::to_string(result.row_count()) +
+                       "行已显示到主窗口表格中。"_gbk,
+                   0, &s.window);
+    else
+      show_message("查询成功，查询结果已显示到主窗口表格中。"_gbk, 0, &s.window);
     return;
   }
   const bool done = !sql.empty() && db.execute(sql);

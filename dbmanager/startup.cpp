@@ -11,9 +11,11 @@
 #include <csignal>
 
 #include "dbmanager/database_files.h"
+#include "dbmanager/database_waits.h"
 #include "dbmanager/file_association.h"
 #include "dbmanager/insert_record.h"
 #include "dbmanager/manager.h"
+#include "dbmanager/manager_layout.h"
 #include "dbmanager/manager_window_design.h"
 #include "dbmanager/operation_log.h"
 #include "dbmanager/record_commands.h"
@@ -74,7 +76,7 @@ void quit_on_terminate_signal() {
 void bind_menus(ManagerWindow& w) {
   bind_menu_item(w, "菜单_新建数据库", on_new_database_menu);
   bind_menu_item(w, "菜单_打开数据库", on_open_database_menu);
-  bind_menu_item(w, "菜单_关闭数据库", close_database);
+  bind_menu_item(w, "菜单_关闭数据库", on_close_database_menu);
   bind_menu_item(w, "菜单_备份数据库", on_backup_menu);
   bind_menu_item(w, "菜单_退出", on_exit_menu);
   bind_menu_item(w, "菜单_关于", show_about);
@@ -84,6 +86,7 @@ void bind_menus(ManagerWindow& w) {
 
 void init_manager_globals() {
   the_globals = std::make_unique<ManagerGlobals>();
+  wait_for_locks_with_box(the_globals->manager_db);
 }
 
 void release_globals() {
@@ -157,6 +160,7 @@ void load_manager_window(const std::vector<std::string>& args) {
   bind_menus(w);
   bind_structure_tree(w);
   bind_record_grid(w);
+  bind_splitter_bar(w);
   bind_value_panel(w);
   bind_schema_commands(w);
   bind_record_commands(w);
@@ -165,6 +169,8 @@ void load_manager_window(const std::vector<std::string>& args) {
   bind_menu_item(w, "菜单_新建表", open_designer_for_create);
   bind_menu_item(w, "菜单_修改表", open_designer_for_modify);
   bind_menu_item(w, "菜单_插入记录", open_insert_record_window);
+  // Leaving by the title bar asks about an open transaction as the menu does.
+  w.window.on_close_query = [] { return settle_open_transaction(); };
   w.window.show();
   main_window_created(args);
 }
@@ -193,7 +199,7 @@ void on_toolbar_clicked(int index) {
       on_open_database_menu();
       break;
     case kToolCloseDatabase:
-      close_database();
+      on_close_database_menu();
       break;
     case kToolNewTable:
       open_designer_for_create();
@@ -222,7 +228,8 @@ void on_toolbar_clicked(int index) {
 }
 
 void on_exit_menu() {
-  close_database();
+  // Staying was chosen over an open transaction.
+  if (!close_database()) return;
   manager_window().window.close();
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <variant>
 
+#include "platform/sqlite_table.h"
 #include "platform/text.h"
 
 namespace dunlin {
@@ -20,15 +21,12 @@ bool at(std::string_view s, size_t i, std::string_view what) {
 }
 
 // Past the quoted name or string, comment or bracket group that starts at i, else past the
-// one character at i (two bytes for a double-byte one, whose trail byte may look like "[").
+// byte at i. Bytes are read one by one, as the engine reads them: a text in any encoding (GBK,
+// UTF-8 or neither) ends at the quote the engine ended it at.
 size_t skip_unit(std::string_view s, size_t i) {
   const char c = s[i];
-  auto step = [&](size_t j) {
-    return platform::is_lead_byte(static_cast<unsigned char>(s[j])) && j + 1 < s.size() ? j + 2
-                                                                                        : j + 1;
-  };
   auto past_quote = [&](char close) {
-    for (size_t j = i + 1; j < s.size(); j = step(j)) {
+    for (size_t j = i + 1; j < s.size(); ++j) {
       if (s[j] != close) continue;
       if (close != ']' && j + 1 < s.size() && s[j + 1] == close) {
         ++j;  // a doubled quote stands for itself
@@ -53,7 +51,7 @@ size_t skip_unit(std::string_view s, size_t i) {
     while (j < s.size() && s[j] != ')') j = skip_unit(s, j);
     return std::min(j + 1, s.size());
   }
-  return step(i);
+  return i + 1;
 }
 
 bool is_comment_start(std::string_view s, size_t i) {
@@ -122,6 +120,8 @@ ColumnDeclaration parse_column(std::string_view part, std::string_view name_toke
     column.length = integer_part(token.substr(1, token.size() - 2));
     token = next_token(rest, at_token);
   }
+  if (!token.empty())
+    column.constraints = platform::trim_text(rest.substr(at_token - token.size()));
   bool primary_key = false;
   for (std::string_view previous; !token.empty(); token = next_token(rest, at_token)) {
     if (platform::equals_ignore_case(previous, "PRIMARY") &&
@@ -129,6 +129,7 @@ ColumnDeclaration parse_column(std::string_view part, std::string_view name_toke
       primary_key = true;
     previous = token;
   }
+  column.primary_key = primary_key;
   // Only INTEGER PRIMARY KEY makes the column the row id, the designer's key type.
   column.display_type = sql_type_to_display_type(
       primary_key && platform::equals_ignore_case(column.type_word, "INTEGER")
@@ -137,7 +138,50 @@ ColumnDeclaration parse_column(std::string_view part, std::string_view name_toke
   return column;
 }
 
+// The constraints without their PRIMARY KEY clause: [CONSTRAINT name] PRIMARY KEY [ASC|DESC]
+// [ON CONFLICT action] [AUTOINCREMENT].
+std::string without_primary_key(std::string_view constraints) {
+  struct Token {
+    std::string_view text;
+    size_t begin, end;
+  };
+  std::vector<Token> tokens;
+  for (size_t pos = 0;;) {
+    std::string_view token = next_token(constraints, pos);
+    if (token.empty()) break;
+    tokens.push_back({token, pos - token.size(), pos});
+  }
+  auto is = [&](size_t i, std::string_view word) {
+    return i < tokens.size() && platform::equals_ignore_case(tokens[i].text, word);
+  };
+  for (size_t i = 0; i + 1 < tokens.size(); ++i) {
+    if (!is(i, "PRIMARY") || !is(i + 1, "KEY")) continue;
+    const size_t first = i >= 2 && is(i - 2, "CONSTRAINT") ? i - 2 : i;
+    size_t last = i + 1;
+    if (is(last + 1, "ASC") || is(last + 1, "DESC")) ++last;
+    if (is(last + 1, "ON") && is(last + 2, "CONFLICT") && last + 3 < tokens.size()) last += 3;
+    if (is(last + 1, "AUTOINCREMENT")) ++last;
+    const std::string before = platform::trim_text(constraints.substr(0, tokens[first].begin));
+    const std::string after = platform::trim_text(constraints.substr(tokens[last].end));
+    return before.empty() || after.empty() ? before + after : before + " " + after;
+  }
+  return std::string(constraints);
+}
+
 }  // namespace
+
+std::string retyped_declaration(const ColumnDeclaration& column, int type_code, int length) {
+  std::string constraints = column.constraints;
+  std::string type = platform::field_type_word(type_code, length);
+  if (type_code == -1 && column.primary_key)
+    type = "INTEGER";
+  else if (type_code != -1 && column.display_type == "主键（自增字段）"_gbk)
+    constraints = without_primary_key(constraints);
+  else if (column.primary_key && type == "INTEGER")
+    type = "INT";  // an integer that stays a key without becoming the row id
+  if (type.empty() || constraints.empty()) return type + constraints;
+  return type + " " + constraints;
+}
 
 const std::vector<std::string>& design_type_items() {
   static const std::vector<std::string> items{"",

@@ -33,6 +33,8 @@ struct ColumnDeclaration {
   int length = 0;            // the first number of the bracketed size
   std::string display_type;  // what the designer shows for the declaration
   std::string rest;          // everything after the name, as stored (type, key, constraints)
+  std::string constraints;   // what follows the type words and size: key, NOT NULL, DEFAULT...
+  bool primary_key = false;  // the constraints make the column the table's key
 };
 
 struct TableDefinition {
@@ -40,6 +42,11 @@ struct TableDefinition {
   std::vector<std::string> constraints;  // table constraints, as stored
   std::string options;                   // what follows the column list (WITHOUT ROWID...)
 };
+
+// A column's declaration after its name with the type words replaced by those of a type code
+// and length, its constraints kept. The key type keeps the column's own PRIMARY KEY clause (or
+// gains one); leaving the key type drops it.
+std::string retyped_declaration(const ColumnDeclaration& column, int type_code, int length);
 
 // Reads a CREATE TABLE text; nullopt when it has no column list. Parts are split at commas
 // outside brackets, quotes and comments only.

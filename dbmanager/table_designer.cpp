@@ -154,7 +154,12 @@ bool load_table_definition() {
   std::optional<TableDefinition> definition;
   if (table.open(db, s.designer_table_name) && !table.is_view())
     definition = parse_table_definition(db.create_sql(s.designer_table_name));
-  if (!definition || definition->columns.empty()) {
+  // The rows must be the table's columns as the engine reports them, one for one: a column
+  // missing from the grid would be lost by the rebuild.
+  std::vector<std::string> declared;
+  if (definition)
+    for (const ColumnDeclaration& column : definition->columns) declared.push_back(column.name);
+  if (!definition || declared.empty() || declared != table.column_names()) {
     show_message("无法读取表 "_gbk + s.designer_table_name + " 的字段定义，不能修改该表！"_gbk,
                  platform::kIconError, the_window.get());
     return false;
@@ -181,7 +186,6 @@ void rebuild_design_records() {
     if (i >= loaded_declarations.size()) continue;
     const ColumnDeclaration& column = loaded_declarations[i];
     fields[i].original_name = column.name;
-    fields[i].original_rest = column.rest;
     fields[i].original_type = column.display_type;
     fields[i].original_length = column.length;
   }

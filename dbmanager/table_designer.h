@@ -17,11 +17,9 @@ struct DesignField {
   std::string name, type, length;  // the cells as last synchronised
   bool deleted = false;
   bool is_new = false;  // inserted since the window opened
-  // A row loaded from the table: the column it stands for, and its declaration after the name
-  // with the type and length shown for it, so an untouched row keeps key, NOT NULL, DEFAULT
-  // and its own type word.
+  // A row loaded from the table: the column it stands for, with the type and length shown for
+  // it, so an untouched row keeps its own type word.
   std::string original_name;
-  std::string original_rest;
   std::string original_type;
   int original_length = 0;
 };

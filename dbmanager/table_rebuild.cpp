@@ -8,6 +8,7 @@
 #include "dbmanager/operation_log.h"
 #include "dbmanager/structure_tree.h"
 #include "dbmanager/table_definition.h"
+#include "dbmanager/transactions.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
 
@@ -23,61 +24,182 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
   return text;
 }
 
-std::string field_declaration(const DesignedField& field) {
-  std::string text = platform::quote_identifier(field.info.name);
-  const std::string rest = field.declaration.empty()
-                               ? platform::field_type_word(field.info.type, field.info.length)
-                               : field.declaration;
-  if (!rest.empty()) text += " " + rest;
-  return text;
-}
-
 RebuildResult refused(std::string message) {
   return {RebuildResult::kRefused, std::move(message), {}};
 }
 
-// The copy itself, inside a savepoint; the engine's text is taken before the rollback.
+using platform::quote_identifier;
+
+// Whether one statement can be prepared (the engine's text says why not).
+bool prepares(platform::SqliteDB& db, const std::string& sql) {
+  sqlite3_stmt* stmt = platform::prepare_bound(db.handle(), sql, {});
+  sqlite3_finalize(stmt);
+  return stmt != nullptr;
+}
+
+// While it lives, a double-quoted name that names no column is an error. Otherwise the engine
+// reads it as a text, and a view over a column the rebuild took away would still seem to work,
+// showing the column's name in every row.
+class StrictNames {
+ public:
+  explicit StrictNames(sqlite3* db) : db_(db) {
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, -1, &dml_);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, -1, &ddl_);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+  }
+  ~StrictNames() {
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, dml_, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, ddl_, nullptr);
+  }
+  StrictNames(const StrictNames&) = delete;
+  StrictNames& operator=(const StrictNames&) = delete;
+
+ private:
+  sqlite3* db_;
+  int dml_ = 1, ddl_ = 1;
+};
+
+// The views of the file that can be read now.
+std::vector<std::string> usable_views(platform::SqliteDB& db) {
+  StrictNames strict(db.handle());
+  std::vector<std::string> usable;
+  for (const std::string& view : db.table_names(false, true))
+    if (prepares(db, "SELECT * FROM " + quote_identifier(view) + " LIMIT 0"))
+      usable.push_back(view);
+  return usable;
+}
+
+// The engine's own check of every view and trigger, as renaming a table runs it ("error in
+// trigger t: no such column: b"); tried and undone. Empty when nothing is wrong.
+std::string schema_problem(platform::SqliteDB& db, const std::string& table) {
+  StrictNames strict(db.handle());
+  if (!db.execute("SAVEPOINT schema_check")) return db.short_error_text();
+  std::string problem;
+  if (!db.execute("ALTER TABLE " + quote_identifier(table) + " RENAME TO " +
+                  quote_identifier(temporary_table_name(table) + "_check")))
+    problem = db.short_error_text();
+  db.execute("ROLLBACK TO schema_check");
+  db.execute("RELEASE schema_check");
+  return problem;
+}
+
+// Renames columns through the engine, which rewrites every view, trigger, index and
+// constraint that names them. Through names of their own first, so that swapped names and a
+// name freed by a deleted column do not collide.
+bool rename_columns(platform::SqliteDB& db, const std::string& table,
+                    const std::vector<std::pair<std::string, std::string>>& renames) {
+  const std::string alter = "ALTER TABLE " + quote_identifier(table) + " RENAME COLUMN ";
+  const std::string stem = temporary_table_name(table) + "_column_";
+  for (size_t i = 0; i < renames.size(); ++i)
+    if (!db.execute(alter + quote_identifier(renames[i].first) + " TO " +
+                    quote_identifier(stem + std::to_string(i))))
+      return false;
+  for (size_t i = 0; i < renames.size(); ++i)
+    if (!renames[i].second.empty() &&
+        !db.execute(alter + quote_identifier(stem + std::to_string(i)) + " TO " +
+                    quote_identifier(renames[i].second)))
+      return false;
+  return true;
+}
+
+// The new layout: each field's declaration, then the table's constraints and options, read
+// from the table as it stands after the renames.
+std::optional<std::string> new_layout(platform::SqliteDB& db, const std::string& table,
+                                      const std::vector<DesignedField>& fields) {
+  std::optional<TableDefinition> definition = parse_table_definition(db.create_sql(table));
+  if (!definition) return std::nullopt;
+  std::vector<std::string> declarations;
+  for (const DesignedField& field : fields) {
+    std::string rest = platform::field_type_word(field.info.type, field.info.length);
+    if (!field.original_name.empty()) {
+      auto column =
+          std::find_if(definition->columns.begin(), definition->columns.end(),
+                       [&](const ColumnDeclaration& c) { return c.name == field.info.name; });
+      if (column == definition->columns.end()) return std::nullopt;
+      rest = field.keep_type ? column->rest
+                             : retyped_declaration(*column, field.info.type, field.info.length);
+    }
+    declarations.push_back(quote_identifier(field.info.name) + (rest.empty() ? "" : " " + rest));
+  }
+  declarations.insert(declarations.end(), definition->constraints.begin(),
+                      definition->constraints.end());
+  std::string layout = "(" + joined(declarations, ", ") + ")";
+  if (!definition->options.empty()) layout += " " + definition->options;
+  return layout;
+}
+
+// The rebuild itself, inside a savepoint; the engine's text is taken before the rollback.
 RebuildResult run_rebuild(platform::SqliteDB& db, const std::string& table,
-                          const std::string& old_rowid, const std::string& layout,
-                          const std::vector<std::string>& old_columns,
-                          const std::vector<std::string>& new_columns,
-                          const std::vector<std::vector<std::string>>& dependents) {
-  using platform::quote_identifier;
+                          const std::string& old_rowid, const std::vector<DesignedField>& fields,
+                          const std::vector<std::pair<std::string, std::string>>& renames) {
+  const std::vector<std::string> views_before = usable_views(db);
+  const bool schema_sound = schema_problem(db, table).empty();
   platform::SqliteSavepoint savepoint(db);
   auto failed = [&] {
     RebuildResult result{RebuildResult::kFailed, db.short_error_text(), {}};
     savepoint.rollback();
     return result;
   };
-  auto create = [&](const std::string& name) {
+  auto create = [&](const std::string& name, const std::string& layout) {
     return db.execute("CREATE TABLE " + quote_identifier(name) + " " + layout);
   };
-  if (!savepoint.ok()) return failed();
-  if (old_columns.empty()) {
+  if (!savepoint.ok() || !rename_columns(db, table, renames)) return failed();
+  const std::optional<std::string> layout = new_layout(db, table, fields);
+  if (!layout) {
+    savepoint.rollback();
+    return refused("无法读取表 "_gbk + table + " 的字段定义，不能修改该表！"_gbk);
+  }
+  // Read after the renames, so they name the columns as they are now.
+  platform::SqliteDataset dependents(db);
+  if (!dependents.open("SELECT name, sql FROM sqlite_master WHERE type IN ('index','trigger') "
+                       "AND sql IS NOT NULL AND tbl_name = ?1 COLLATE NOCASE ORDER BY type, name",
+                       {table}))
+    return failed();
+
+  // The kept columns, under their new names already.
+  std::vector<std::string> kept;
+  for (const DesignedField& field : fields)
+    if (!field.original_name.empty()) kept.push_back(quote_identifier(field.info.name));
+  if (kept.empty()) {
     // No column is kept: there is nothing to copy.
-    if (!platform::drop_table(db, table) || !create(table)) return failed();
+    if (!platform::drop_table(db, table) || !create(table, *layout)) return failed();
   } else {
     const std::string temporary = temporary_table_name(table);
-    if (!create(temporary)) return failed();
+    if (!create(temporary, *layout)) return failed();
     const std::string order = old_rowid.empty() ? "" : " ORDER BY " + old_rowid;
-    if (!db.execute("INSERT INTO " + quote_identifier(temporary) + " (" + joined(new_columns, ",") +
-                    ") SELECT " + joined(old_columns, ",") + " FROM " + quote_identifier(table) +
-                    order))
+    if (!db.execute("INSERT INTO " + quote_identifier(temporary) + " (" + joined(kept, ",") +
+                    ") SELECT " + joined(kept, ",") + " FROM " + quote_identifier(table) + order))
       return failed();
     platform::SqliteTable copy;
     const std::string copy_order = copy.open(db, temporary) && copy.rows_addressable()
                                        ? " ORDER BY " + copy.rowid_alias()
                                        : "";
     copy.close();
-    if (!platform::drop_table(db, table) || !create(table) ||
+    if (!platform::drop_table(db, table) || !create(table, *layout) ||
         !db.execute("INSERT INTO " + quote_identifier(table) + " SELECT * FROM " +
                     quote_identifier(temporary) + copy_order) ||
         !platform::drop_table(db, temporary))
       return failed();
   }
   RebuildResult result{RebuildResult::kDone, {}, {}};
-  for (const std::vector<std::string>& dependent : dependents)
+  for (const std::vector<std::string>& dependent : dependents.rows())
     if (!db.execute(dependent[1])) result.lost.push_back(dependent[0]);
+
+  // Views and triggers that worked before must work after.
+  std::vector<std::string> broken;
+  const std::vector<std::string> views_after = usable_views(db);
+  for (const std::string& view : views_before)
+    if (std::find(views_after.begin(), views_after.end(), view) == views_after.end())
+      broken.push_back(view);
+  const std::string problem = schema_sound ? schema_problem(db, table) : std::string();
+  if (!broken.empty() || !problem.empty()) {
+    savepoint.rollback();
+    std::string message = "修改表 "_gbk + table + " 会使视图或触发器无法使用，已撤销修改！"_gbk;
+    if (!broken.empty()) message += "\r\n\r\n视图："_gbk + joined(broken, "、"_gbk);
+    if (!problem.empty()) message += "\r\n\r\n" + problem;
+    return refused(message);
+  }
   if (!savepoint.release()) return failed();
   return result;
 }
@@ -101,17 +223,22 @@ std::variant<std::vector<DesignedField>, DesignProblem> validate_design(
     const int length = integer_part(platform::trim_text(record.length));
     if (length < 0)
       return DesignProblem{row, 3, "字段 "_gbk + name + " 的最大文本长度不能为负数！"_gbk};
-    DesignedField field{{name, code, length}, {}, {}};
+    DesignedField field{{name, code, length}, {}, false};
     if (!record.is_new) {
       field.original_name = record.original_name;
-      // An untouched type keeps the whole declaration: key, NOT NULL, DEFAULT, type word.
-      if (type == record.original_type && length == record.original_length)
-        field.declaration = record.original_rest;
+      field.keep_type = type == record.original_type && length == record.original_length;
     }
     fields.push_back(std::move(field));
   }
   if (fields.empty()) return DesignProblem{0, 0, "尚未添加任何字段！"_gbk, platform::kIconWarning};
   return fields;
+}
+
+std::vector<std::string> deleted_columns(const std::vector<DesignField>& records) {
+  std::vector<std::string> deleted;
+  for (const DesignField& record : records)
+    if (record.deleted && !record.is_new) deleted.push_back(record.original_name);
+  return deleted;
 }
 
 std::string temporary_table_name(const std::string& table) {
@@ -122,48 +249,59 @@ std::string temporary_table_name(const std::string& table) {
 }
 
 RebuildResult rebuild_table_layout(platform::SqliteDB& db, const std::string& table,
-                                   const std::vector<DesignedField>& fields) {
+                                   const std::vector<DesignedField>& fields,
+                                   const std::vector<std::string>& deleted) {
   // The columns are read afresh through a table object of its own.
   platform::SqliteTable old;
   std::optional<TableDefinition> definition;
   if (old.open(db, table) && !old.is_view())
     definition = parse_table_definition(db.create_sql(table));
-  if (!definition) return refused("无法读取表 "_gbk + table + " 的字段定义，不能修改该表！"_gbk);
+  std::vector<std::string> declared;
+  if (definition)
+    for (const ColumnDeclaration& column : definition->columns) declared.push_back(column.name);
+  // What the definition says must be what the engine reports, or columns could be lost.
+  if (!definition || declared != old.column_names())
+    return refused("无法读取表 "_gbk + table + " 的字段定义，不能修改该表！"_gbk);
   const std::vector<std::string>& columns = old.column_names();
 
-  std::vector<std::string> old_columns, new_columns, declarations;
+  std::vector<std::string> accounted = deleted;
+  std::vector<std::pair<std::string, std::string>> renames;
   for (const DesignedField& field : fields) {
-    declarations.push_back(field_declaration(field));
     if (field.original_name.empty()) continue;
     if (std::find(columns.begin(), columns.end(), field.original_name) == columns.end())
       return refused("表 "_gbk + table + " 中没有字段 "_gbk + field.original_name +
                      "，无法修改表！"_gbk);
-    old_columns.push_back(platform::quote_identifier(field.original_name));
-    new_columns.push_back(platform::quote_identifier(field.info.name));
+    accounted.push_back(field.original_name);
+    if (field.original_name != field.info.name)
+      renames.emplace_back(field.original_name, field.info.name);
   }
-  declarations.insert(declarations.end(), definition->constraints.begin(),
-                      definition->constraints.end());
-  std::string layout = "(" + joined(declarations, ", ") + ")";
-  if (!definition->options.empty()) layout += " " + definition->options;
+  // A column neither kept nor deleted by the user would be lost without a word.
+  std::vector<std::string> expected = columns;
+  std::sort(expected.begin(), expected.end());
+  std::sort(accounted.begin(), accounted.end());
+  if (accounted != expected)
+    return refused("设计器中的字段与表 "_gbk + table +
+                   " 的字段不一致，为避免丢失数据，未作任何修改！"_gbk);
+  // A deleted column whose name a renamed field takes over goes out of the way first.
+  std::vector<std::pair<std::string, std::string>> out_of_the_way;
+  for (const std::string& column : deleted)
+    if (std::any_of(renames.begin(), renames.end(), [&](const auto& rename) {
+          return platform::equals_ignore_case(column, rename.second);
+        }))
+      out_of_the_way.emplace_back(column, "");
+  renames.insert(renames.end(), out_of_the_way.begin(), out_of_the_way.end());
 
   // Dropping the table with foreign keys on would delete or refuse its child rows. The switch
   // has no effect inside a transaction, so there the rebuild is refused instead.
   const bool foreign_keys = db.query_int("PRAGMA foreign_keys").value_or(0) != 0;
-  if (foreign_keys && sqlite3_get_autocommit(db.handle()) == 0)
+  if (foreign_keys && db.in_transaction())
     return refused(
         "已启用外键约束且有未结束的事务，重建表会删除关联的记录。请先提交或回滚事务，再修改表！"_gbk);
-
-  platform::SqliteDataset dependents(db);
-  if (!dependents.open("SELECT name, sql FROM sqlite_master WHERE type IN ('index','trigger') "
-                       "AND sql IS NOT NULL AND tbl_name = ?1 COLLATE NOCASE ORDER BY type, name",
-                       {table}))
-    return {RebuildResult::kFailed, db.short_error_text(), {}};
 
   const std::string old_rowid = old.rowid_alias();
   old.close();
   if (foreign_keys) db.execute("PRAGMA foreign_keys = OFF");
-  RebuildResult result =
-      run_rebuild(db, table, old_rowid, layout, old_columns, new_columns, dependents.rows());
+  RebuildResult result = run_rebuild(db, table, old_rowid, fields, renames);
   if (foreign_keys) db.execute("PRAGMA foreign_keys = ON");
   return result;
 }
@@ -202,7 +340,13 @@ void create_table_by_input(const std::vector<DesignedField>& fields) {
 void rebuild_table(const std::vector<DesignedField>& fields) {
   QWidget* over = &table_designer_window().window;
   const std::string table = designer().designer_table_name;
-  RebuildResult result = rebuild_table_layout(globals().manager_db, table, fields);
+  platform::SqliteDB& db = globals().manager_db;
+  // With foreign keys on, the rebuild cannot run inside the user's transaction: it is ended
+  // first, as the user chooses, or the designer stays open.
+  if (db.query_int("PRAGMA foreign_keys").value_or(0) != 0 && !settle_open_transaction(over))
+    return;
+  RebuildResult result =
+      rebuild_table_layout(db, table, fields, deleted_columns(designer().design_fields));
   if (result.status == RebuildResult::kRefused)
     return show_message(result.message, platform::kIconError, over);
   if (result.status == RebuildResult::kFailed)

@@ -17,7 +17,7 @@ namespace dunlin {
 struct DesignedField {
   platform::SqliteFieldInfo info;  // trimmed name, type code, length
   std::string original_name;       // the column whose values it keeps; empty for a new field
-  std::string declaration;         // the kept declaration after the name; empty: the type's
+  bool keep_type = false;          // type and length untouched: the declaration stays as stored
 };
 
 // The first problem of a design: the grid cell to put the cursor on and the message.
@@ -30,6 +30,8 @@ struct DesignProblem {
 // Checks the records in grid order and builds the fields; a problem when there is none.
 std::variant<std::vector<DesignedField>, DesignProblem> validate_design(
     const std::vector<DesignField>& records);
+// The columns the user deleted: those of the deleted records that were loaded from the table.
+std::vector<std::string> deleted_columns(const std::vector<DesignField>& records);
 
 // The temporary table of a rebuild: "__temp_" + table + "_" + milliseconds since the system
 // started + "_temp".
@@ -42,10 +44,15 @@ struct RebuildResult {
 };
 
 // Rebuilds a table with the designed fields. Kept fields are paired with the old columns by
-// name; the table's constraints and options are carried over; its indexes and triggers are
-// made again where they still apply.
+// name, and every column must be either kept or among `deleted`: a design that does not
+// account for each column is refused. Renamed fields are renamed by the engine first, which
+// carries the new names into views, triggers, indexes and constraints. A changed type replaces
+// the type words only. The table's constraints and options are carried over; its indexes and
+// triggers are made again where they still apply. A rebuild that would leave a view or a
+// trigger unusable is undone and refused, naming them.
 RebuildResult rebuild_table_layout(platform::SqliteDB& db, const std::string& table,
-                                   const std::vector<DesignedField>& fields);
+                                   const std::vector<DesignedField>& fields,
+                                   const std::vector<std::string>& deleted);
 
 // The designer's "确定".
 void confirm_table_design();

@@ -31,6 +31,23 @@ void on_rollback_menu() {
   run("ROLLBACK TRANSACTION ", "已成功回滚事务。"_gbk, "回滚事务失败！"_gbk);
 }
 
+bool settle_open_transaction(QWidget* over) {
+  platform::SqliteDB& db = globals().manager_db;
+  if (!db.in_transaction()) return true;
+  const int answer = platform::message_box(
+      "当前有尚未提交的事务，是否提交？\r\n\r\n选“是”提交事务，选“否”回滚事务，选“取消”返回。"_gbk,
+      {}, platform::kButtonsYesNoCancel | platform::kIconQuestion,
+      over ? over : &manager_window().window);
+  if (answer != platform::kAnswerYes && answer != platform::kAnswerNo) return false;
+  const bool commit = answer == platform::kAnswerYes;
+  if (!db.execute(commit ? "COMMIT TRANSACTION " : "ROLLBACK TRANSACTION ")) {
+    show_db_error(commit ? "提交事务失败！"_gbk : "回滚事务失败！"_gbk);
+    return false;
+  }
+  append_log_line(commit ? "已提交事务。"_gbk : "已回滚事务，其中的修改已放弃。"_gbk);
+  return true;
+}
+
 void show_last_error_text() {
   inform("最近一次操作的错误信息："_gbk + globals().manager_db.short_error_text(),
          "取错误文本()："_gbk);

@@ -138,6 +138,8 @@ void write_field_value(ValueKind kind) {
   if (!now) return show_message("写字段值失败！"_gbk, platform::kIconError);
   // Writing the row-id column moves the record; the grid row still stands for it.
   globals().shown_rows.rowids[static_cast<size_t>(record - 1)] = *now;
+  // The page shows what is stored now (a number as the engine kept it, the new picture).
+  read_field_for_current_tab();
   show_message("已成功写入字段值！"_gbk);
 }
 

@@ -191,10 +191,12 @@ void load_article_page(int page) {
   article_page = page == 0 ? 1 : page;
   auto rows = read_page(page_query(article_filter, article_page));
   QTreeWidget& list = main_window->文章列表框;
-  list.setVisible(false);
+  // The list keeps the focus it had (paging from its menu) across the refill.
+  const bool focused = platform::ui::hide_keeping_focus(list);
   list.clear();
   fill_list(rows);
   list.setVisible(true);
+  if (focused) list.setFocus(Qt::OtherFocusReason);
   colour_rows();
 }
 

@@ -29,12 +29,13 @@ constexpr int kAttempts = 2;
 bool watching = false;
 
 // One look: waits up to fetch_now_poll_ms while the window keeps working, ending early when
-// the worker has finished. False when the main window went away meanwhile.
+// the worker has finished. False when the main window went away or the program is ending.
 bool look_at(const FetchNowAttempt& attempt) {
   QElapsedTimer waited;
   waited.start();
   while (!attempt.finished() && waited.elapsed() < fetch_now_poll_ms) {
-    platform::delay_with_events(std::min<long long>(20, fetch_now_poll_ms - waited.elapsed()));
+    if (!platform::delay_with_events(std::min<long long>(20, fetch_now_poll_ms - waited.elapsed())))
+      return false;
     if (!main_window) return false;
   }
   return true;

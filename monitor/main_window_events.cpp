@@ -17,6 +17,7 @@
 #include "monitor/main_window.h"
 #include "monitor/monitoring_buttons.h"
 #include "monitor/new_article_alert.h"
+#include "monitor/new_articles_popup.h"
 #include "monitor/options_window.h"
 #include "monitor/qr_code.h"
 #include "monitor/settings.h"
@@ -158,8 +159,10 @@ void on_main_resized() {
   set_width(w.状态框, width - 230);
   set_top(w.状态框, height - 30);
   w.文章列表框.setColumnWidth(2, std::max(0, width - 515));
-  // Minimising sends the monitor to the tray.
-  if (w.window.windowState() & Qt::WindowMinimized) w.window.hide();
+  // Minimising sends the monitor to the tray; without one it stays on the taskbar, where the
+  // user can find it again.
+  if ((w.window.windowState() & Qt::WindowMinimized) && platform::ui::TrayIcon::available())
+    w.window.hide();
 }
 
 void on_title_bar_mouse() {
@@ -235,6 +238,7 @@ void show_tray_menu() {
 }
 
 void on_hotkey_toggle() {
+  if (alert_popup_on == 1 && new_articles_popup) new_articles_popup->window.hide();
   QWidget& window = main_window->window;
   if (window.isVisible()) {
     window.hide();
@@ -305,6 +309,9 @@ void bind_main_window() {
   w.window.on_resized = on_main_resized;
   w.window.on_activated = on_main_activated;
   w.window.on_close_query = [] { return true; };
+  w.window.on_closed = on_main_closed;
+  // Boxes of the program open over its window, not wherever the desktop puts a new window.
+  platform::set_prompt_owner(&w.window);
   w.tray.on_event = on_tray_event;
 
   // The title bar: the program icon on a light band that sets the bar apart from the window.

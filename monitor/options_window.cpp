@@ -1,9 +1,11 @@
 #include "monitor/options_window.h"
 
+#include <QPointer>
 #include <algorithm>
 #include <memory>
 
 #include "monitor/advanced_settings.h"
+#include "monitor/main_window.h"
 #include "monitor/options_db.h"
 #include "monitor/options_window_design.h"
 #include "monitor/rule_editor.h"
@@ -21,7 +23,8 @@ std::string pattern_hint_text;
 
 namespace {
 
-std::unique_ptr<Window> the_window;
+// A window of the main window's: the main window takes it down if it goes first.
+QPointer<Window> the_window;
 std::unique_ptr<OptionsWindow> the_units;
 
 }  // namespace
@@ -79,21 +82,27 @@ OptionsWindow::OptionsWindow(Window& w)
 
 void load_options_window() {
   unload_options_window();
-  // Without a parent, so that its lifetime is this file's alone; modality keeps it above.
-  the_window = std::make_unique<Window>(options_window_design);
+  // A window of its own that belongs to the main window: the desktop keeps it above that one
+  // and with it; modality keeps the main window waiting.
+  the_window = new Window(options_window_design);
+  the_window->setParent(&main_window->window, the_window->windowFlags() | Qt::Dialog);
   the_window->setWindowModality(Qt::ApplicationModal);
+  QObject::connect(the_window, &QObject::destroyed, [] { the_units.reset(); });
   the_units = std::make_unique<OptionsWindow>(*the_window);
   bind_rule_list();
   bind_rule_editor();
   bind_rule_test();
   bind_advanced_settings();
   on_options_created();
+  platform::ui::place_over(*the_window, main_window->window);
   the_window->show();
+  // Once framed, the frame counts too.
+  platform::ui::place_over(*the_window, main_window->window);
 }
 
 void unload_options_window() {
   the_units.reset();
-  the_window.reset();
+  delete the_window.data();
 }
 
 OptionsWindow& options_window() {

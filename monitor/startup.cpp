@@ -1,6 +1,7 @@
 #include "monitor/startup.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,6 +24,7 @@
 #include "platform/threads.h"
 #include "platform/ui/hotkey.h"
 #include "platform/ui/widgets.h"
+#include "platform/ui/window.h"
 
 using platform::to_int;
 
@@ -52,9 +54,15 @@ void on_main_created() {
   MainWindow& w = *main_window;
   w.网页框.set_address(news_page_address());
 
-  // A missing or unusable size gives the designed one.
+  // A missing or unusable size gives the designed one; a stored one larger than the screen
+  // would put the title bar's buttons out of reach.
   int height = to_int(config_read("高度"_gbk));
   int width = to_int(config_read("宽度"_gbk));
+  const QRect area = platform::ui::available_area(w.window);
+  if (!area.isEmpty()) {
+    width = std::min(width, area.width());
+    height = std::min(height, area.height());
+  }
   w.window.resize(width > 0 ? width : 1000, height > 0 ? height : 720);
 
   load_mail_and_keyword_settings();
@@ -98,10 +106,26 @@ void on_close_button() {
   main_window->window.close();
 }
 
+namespace {
+// Every other window goes with the main window: a popup or dialog left on screen would keep
+// the message loop, and with it the process, alive.
+void hide_other_windows() {
+  const QWidget* main = main_window ? &main_window->window : nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top != main && top->isWindow() && top->isVisible()) top->hide();
+}
+}  // namespace
+
+void on_main_closed() {
+  hide_other_windows();
+  QApplication::quit();
+}
+
 void menu_exit() {
   // To the user the program ends at once; behind the hidden windows the workers finish their
   // current step before the connections close.
   main_window->window.hide();
+  hide_other_windows();
   QApplication::exit(0);
 }
 

@@ -17,5 +17,7 @@ void on_main_created();
 // True once the start-up sequence has asked for the main window to close (no database).
 bool main_close_requested();
 void on_close_button();
+// The main window has closed: every other window closes with it and the message loop ends.
+void on_main_closed();
 void menu_exit();
 void exit_cleanup();

@@ -1,5 +1,7 @@
 #include "monitor/web_frame.h"
 
+#include <QSignalBlocker>
+
 #include "engine/text_helpers.h"
 #include "monitor/main_window.h"
 #include "monitor/maker_site.h"
@@ -24,7 +26,8 @@ void show_web_frame(const std::string& address, int /*flag*/) {
   auto& frame = main_window->网页框;
   if (address.empty()) {
     frame.set_address("about:加载中..."_gbk);
-    frame.setVisible(false);
+    // A click into the frame (its close link) leaves the focus on the list the frame covered.
+    platform::ui::hide_keeping_focus(frame, &main_window->文章列表框);
   } else {
     frame.set_address(address);
     frame.setVisible(true);
@@ -70,6 +73,8 @@ void note_load_save(bool load) {
   const std::string path = settings_path();
   if (load) {
     std::string text = platform::ini_read(path, "数据"_gbk, "内容"_gbk);
+    // Loading is not a change by the user: it must not write the note straight back.
+    const QSignalBlocker quiet(note);
     platform::ui::set_text(note, replace_text(text, "<br>", "\r\n"));
     platform::ui::append_text(main_window->状态框, "\r\n记事读取成功！"_gbk);
     return;

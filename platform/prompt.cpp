@@ -1,9 +1,11 @@
 #include "platform/prompt.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QUrl>
 #include <mutex>
 
@@ -26,17 +28,34 @@ std::optional<PromptReply> scripted(const Prompt& prompt) {
   return r(prompt);
 }
 
+QPointer<QWidget> prompt_owner;  // used on the user-interface thread only
+
+QWidget* owner_or(QWidget* parent) {
+  if (parent || !prompt_owner) return parent;
+  QWidget* modal = QApplication::activeModalWidget();
+  return modal ? modal : prompt_owner.data();
+}
+
 QMessageBox::Icon icon_of(int flags) {
   switch (flags & 0x70) {
-    case kIconError: return QMessageBox::Critical;
-    case kIconQuestion: return QMessageBox::Question;
-    case kIconWarning: return QMessageBox::Warning;
-    case kIconInformation: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case kIconError:
+      return QMessageBox::Critical;
+    case kIconQuestion:
+      return QMessageBox::Question;
+    case kIconWarning:
+      return QMessageBox::Warning;
+    case kIconInformation:
+      return QMessageBox::Information;
+    default:
+      return QMessageBox::NoIcon;
   }
 }
 
 }  // namespace
+
+void set_prompt_owner(QWidget* owner) {
+  prompt_owner = owner;
+}
 
 void set_prompt_responder(PromptResponder r) {
   std::lock_guard lock(responder_mutex);
@@ -49,7 +68,7 @@ int message_box(const std::string& text, const std::string& title, int flags, QW
   int answer = kAnswerOk;
   ui_call([&] {
     QMessageBox box(icon_of(flags), to_qstring(title.empty() ? "信息："_gbk : title),
-                    to_qstring(crlf_to_lf(text)), QMessageBox::NoButton, parent);
+                    to_qstring(crlf_to_lf(text)), QMessageBox::NoButton, owner_or(parent));
     switch (flags & 0x7) {
       case kButtonsOkCancel:
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
@@ -64,10 +83,17 @@ int message_box(const std::string& text, const std::string& title, int flags, QW
         box.setStandardButtons(QMessageBox::Ok);
     }
     switch (box.exec()) {
-      case QMessageBox::Cancel: answer = kAnswerCancel; break;
-      case QMessageBox::Yes: answer = kAnswerYes; break;
-      case QMessageBox::No: answer = kAnswerNo; break;
-      default: answer = kAnswerOk;
+      case QMessageBox::Cancel:
+        answer = kAnswerCancel;
+        break;
+      case QMessageBox::Yes:
+        answer = kAnswerYes;
+        break;
+      case QMessageBox::No:
+        answer = kAnswerNo;
+        break;
+      default:
+        answer = kAnswerOk;
     }
   });
   return answer;
@@ -80,7 +106,7 @@ std::optional<std::string> input_box(const std::string& text, const std::string&
   std::optional<std::string> result;
   ui_call([&] {
     bool ok = false;
-    QString value = QInputDialog::getText(parent, to_qstring(prompt.title),
+    QString value = QInputDialog::getText(owner_or(parent), to_qstring(prompt.title),
                                           to_qstring(crlf_to_lf(prompt.text)), QLineEdit::Normal,
                                           to_qstring(initial), &ok);
     if (ok) result = from_qstring(value);
@@ -96,9 +122,9 @@ std::optional<std::string> file_dialog(PromptKind kind, const std::string& title
   std::optional<std::string> result;
   ui_call([&] {
     QString path = kind == PromptKind::OpenFile
-                       ? QFileDialog::getOpenFileName(parent, to_qstring(title), {},
+                       ? QFileDialog::getOpenFileName(owner_or(parent), to_qstring(title), {},
                                                       to_qstring(filter))
-                       : QFileDialog::getSaveFileName(parent, to_qstring(title), {},
+                       : QFileDialog::getSaveFileName(owner_or(parent), to_qstring(title), {},
                                                       to_qstring(filter));
     if (!path.isEmpty()) result = path.toStdString();
   });
@@ -148,7 +174,9 @@ ScriptedPrompts::ScriptedPrompts() {
   });
 }
 
-ScriptedPrompts::~ScriptedPrompts() { set_prompt_responder({}); }
+ScriptedPrompts::~ScriptedPrompts() {
+  set_prompt_responder({});
+}
 
 std::vector<Prompt> ScriptedPrompts::seen() const {
   std::lock_guard lock(mutex_);

@@ -50,6 +50,10 @@ using PromptResponder = std::function<PromptReply(const Prompt&)>;
 // Installs a responder (tests); an empty one restores the real dialogs.
 void set_prompt_responder(PromptResponder responder);
 
+// The window that prompts given no parent belong to, so that they open over it (or over a
+// modal window open above it) and not somewhere of their own; none when null.
+void set_prompt_owner(QWidget* owner);
+
 // A message box; a box without a title shows the default title "信息：". Returns the answer.
 int message_box(const std::string& text, const std::string& title = {}, int flags = 0,
                 QWidget* parent = nullptr);

@@ -5,8 +5,16 @@
 #include "platform/text.h"
 
 namespace platform {
+namespace {
 
-SqliteDB::~SqliteDB() { close(); }
+// Engine steps between two calls of a stoppable statement's check: a few microseconds.
+constexpr int kProgressSteps = 1000;
+
+}  // namespace
+
+SqliteDB::~SqliteDB() {
+  close();
+}
 
 bool SqliteDB::open(const std::string& path, bool create) {
   close();
@@ -14,6 +22,8 @@ bool SqliteDB::open(const std::string& path, bool create) {
   int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  // Reading the schema below may already meet another program's lock.
+  if (rc == SQLITE_OK) apply_lock_wait(db);
   if (rc == SQLITE_OK) {
     // Opening is lazy; reading the schema tells a database from any other file.
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
@@ -27,9 +37,59 @@ bool SqliteDB::open(const std::string& path, bool create) {
   return true;
 }
 
+bool SqliteDB::in_transaction() const {
+  return db_ && sqlite3_get_autocommit(db_) == 0;
+}
+
 void SqliteDB::close() {
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
+}
+
+void SqliteDB::wait_for_locks(int timeout_ms, std::function<bool()> waiting) {
+  lock_timeout_ms_ = timeout_ms;
+  lock_waiting_ = std::move(waiting);
+  if (db_) apply_lock_wait(db_);
+}
+
+void SqliteDB::apply_lock_wait(sqlite3* db) {
+  sqlite3_busy_handler(db, lock_timeout_ms_ > 0 ? on_busy : nullptr, this);
+}
+
+int SqliteDB::on_busy(void* self, int count) {
+  auto* db = static_cast<SqliteDB*>(self);
+  const auto now = std::chrono::steady_clock::now();
+  if (count == 0) db->lock_wait_start_ = now;
+  if (now - db->lock_wait_start_ >= std::chrono::milliseconds(db->lock_timeout_ms_)) return 0;
+  if (db->lock_waiting_ && !db->lock_waiting_()) return 0;
+  sqlite3_sleep(5);
+  return 1;
+}
+
+SqliteStoppable::SqliteStoppable(SqliteDB& db, std::function<bool()> keep_going)
+    : db_(db), keep_going_(std::move(keep_going)) {
+  if (db_.handle()) sqlite3_progress_handler(db_.handle(), kProgressSteps, on_progress, this);
+}
+
+SqliteStoppable::~SqliteStoppable() {
+  if (db_.handle()) sqlite3_progress_handler(db_.handle(), 0, nullptr, nullptr);
+}
+
+int SqliteStoppable::on_progress(void* self) {
+  auto* stoppable = static_cast<SqliteStoppable*>(self);
+  if (stoppable->keep_going_()) return 0;
+  sqlite3* db = stoppable->db_.handle();
+  if (!sqlite3_get_autocommit(db)) {
+    for (sqlite3_stmt* stmt = sqlite3_next_stmt(db, nullptr); stmt;
+         stmt = sqlite3_next_stmt(db, stmt))
+      if (sqlite3_stmt_busy(stmt) && !sqlite3_stmt_readonly(stmt)) return 0;
+  }
+  stoppable->stopped_ = true;
+  return 1;
+}
+
+bool was_interrupted(const SqliteDB& db) {
+  return db.error_code() == SQLITE_INTERRUPT;
 }
 
 bool SqliteDB::execute(std::string_view sql) {
@@ -60,7 +120,8 @@ void SqliteSavepoint::rollback() {
   db_.execute("RELEASE platform_savepoint");
 }
 
-sqlite3_stmt* prepare_bound(sqlite3* db, std::string_view sql, const std::vector<SqlValue>& params) {
+sqlite3_stmt* prepare_bound(sqlite3* db, std::string_view sql,
+                            const std::vector<SqlValue>& params) {
   if (!db) return nullptr;
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) !=
@@ -124,7 +185,9 @@ std::optional<std::int64_t> SqliteDB::query_int(std::string_view sql,
   return result;
 }
 
-int SqliteDB::changes() const { return db_ ? sqlite3_changes(db_) : 0; }
+int SqliteDB::changes() const {
+  return db_ ? sqlite3_changes(db_) : 0;
+}
 
 std::int64_t SqliteDB::last_insert_rowid() const {
   return db_ ? sqlite3_last_insert_rowid(db_) : 0;
@@ -135,7 +198,9 @@ std::string SqliteDB::error_text() const {
   return sqlite3_errmsg(db_);
 }
 
-int SqliteDB::error_code() const { return db_ ? sqlite3_errcode(db_) : 0; }
+int SqliteDB::error_code() const {
+  return db_ ? sqlite3_errcode(db_) : 0;
+}
 
 std::string SqliteDB::short_error_text() const {
   std::string text = error_text();
@@ -152,14 +217,15 @@ std::string SqliteDB::short_error_text() const {
   return text.substr(0, end);
 }
 
-bool SqliteDB::backup_to(const std::string& target) {
-  if (!db_) return false;
+namespace {
+
+bool copy_database(sqlite3* source, const std::string& target) {
   std::remove(target.c_str());
   sqlite3* copy = nullptr;
-  int rc = sqlite3_open_v2(target.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                           nullptr);
+  int rc =
+      sqlite3_open_v2(target.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc == SQLITE_OK) {
-    sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db_, "main");
+    sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source, "main");
     if (backup) {
       sqlite3_backup_step(backup, -1);
       rc = sqlite3_backup_finish(backup);
@@ -170,6 +236,23 @@ bool SqliteDB::backup_to(const std::string& target) {
   sqlite3_close_v2(copy);
   if (rc != SQLITE_OK) std::remove(target.c_str());
   return rc == SQLITE_OK;
+}
+
+}  // namespace
+
+bool SqliteDB::backup_to(const std::string& target) {
+  return db_ && copy_database(db_, target);
+}
+
+bool SqliteDB::backup_file(const std::string& source, const std::string& target) {
+  sqlite3* db = nullptr;
+  // Read-only: making the copy never changes the file, yet the engine still reads its log.
+  bool copied = sqlite3_open_v2(source.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+                sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) ==
+                    SQLITE_OK &&
+                copy_database(db, target);
+  sqlite3_close_v2(db);
+  return copied;
 }
 
 std::vector<std::string> SqliteDB::table_names(bool tables, bool views, bool temporary) {
@@ -238,6 +321,10 @@ bool SqliteDataset::open(std::string_view sql, const std::vector<SqlValue>& para
     rows_.push_back(std::move(row));
   }
   sqlite3_finalize(stmt);
+  if (rc == SQLITE_INTERRUPT) {
+    stopped_ = true;
+    return false;
+  }
   if (rc != SQLITE_DONE) {
     close();
     return false;
@@ -248,6 +335,7 @@ bool SqliteDataset::open(std::string_view sql, const std::vector<SqlValue>& para
 
 void SqliteDataset::close() {
   open_ = false;
+  stopped_ = false;
   columns_.clear();
   rows_.clear();
 }

@@ -5,7 +5,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +35,8 @@ class SqliteDB {
   bool open(const std::string& path, bool create = false);
   void close();
   bool is_open() const { return db_ != nullptr; }
+  // True while a transaction begun by the user (not by one statement alone) is open.
+  bool in_transaction() const;
 
   // Runs an SQL text of one or more statements.
   bool execute(std::string_view sql);
@@ -57,6 +61,9 @@ class SqliteDB {
   // Copies the whole database into a new file at `target` (a file there is replaced) through
   // the engine's backup, so an open database is copied consistently.
   bool backup_to(const std::string& target);
+  // The same for a database file that is not open here: every committed row, also those
+  // still in its write-ahead log. False when the file cannot be read as a database.
+  static bool backup_file(const std::string& source, const std::string& target);
 
   // Names of the tables and/or views of the main (or the temporary) database, in name order;
   // empty without a connection or on an engine error.
@@ -69,10 +76,47 @@ class SqliteDB {
   std::string create_sql(std::string_view name);
   sqlite3* handle() const { return db_; }
 
+  // Lets statements wait up to timeout_ms for a lock that another connection holds, where they
+  // would fail at once with "database is locked". `waiting` is called every few milliseconds
+  // meanwhile (a window keeps itself responsive there); its false ends the wait at once. Holds
+  // for the connection open now and for later opens of this object.
+  void wait_for_locks(int timeout_ms, std::function<bool()> waiting = {});
+
  private:
+  static int on_busy(void* self, int count);
+  void apply_lock_wait(sqlite3* db);
+
   sqlite3* db_ = nullptr;
   std::string open_error_;
+  int lock_timeout_ms_ = 0;
+  std::function<bool()> lock_waiting_;
+  std::chrono::steady_clock::time_point lock_wait_start_;
 };
+
+// While it lives, the statements of a connection call `keep_going` every few thousand steps
+// of the engine; its false stops the running statement, which then fails with the engine's
+// "interrupted" and undoes its own changes. A statement that writes inside an explicit
+// transaction runs on: stopping it would undo the whole transaction.
+class SqliteStoppable {
+ public:
+  SqliteStoppable(SqliteDB& db, std::function<bool()> keep_going);
+  ~SqliteStoppable();
+  SqliteStoppable(const SqliteStoppable&) = delete;
+  SqliteStoppable& operator=(const SqliteStoppable&) = delete;
+
+  // True once a statement has been stopped.
+  bool stopped() const { return stopped_; }
+
+ private:
+  static int on_progress(void* self);
+
+  SqliteDB& db_;
+  std::function<bool()> keep_going_;
+  bool stopped_ = false;
+};
+
+// True when the last statement of the connection was stopped (SqliteStoppable).
+bool was_interrupted(const SqliteDB& db);
 
 // A savepoint for work of several statements that must be all-or-nothing. It nests inside a
 // transaction already open, so the caller's own uncommitted work survives either outcome.
@@ -105,9 +149,12 @@ class SqliteDataset {
  public:
   explicit SqliteDataset(SqliteDB& db) : db_(db) {}
 
+  // False when the statement fails. A statement stopped part-way (SqliteStoppable) also gives
+  // false, but keeps the rows read until then and sets stopped().
   bool open(std::string_view sql, const std::vector<SqlValue>& params = {});
   void close();
   bool is_open() const { return open_; }
+  bool stopped() const { return stopped_; }
 
   int row_count() const { return static_cast<int>(rows_.size()); }
   int column_count() const { return static_cast<int>(columns_.size()); }
@@ -118,6 +165,7 @@ class SqliteDataset {
  private:
   SqliteDB& db_;
   bool open_ = false;
+  bool stopped_ = false;
   std::vector<std::string> columns_;
   std::vector<std::vector<std::string>> rows_;
 };

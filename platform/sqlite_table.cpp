@@ -71,6 +71,9 @@ bool SqliteTable::open(SqliteDB& db, std::string_view name) {
       {std::string(name)})};
   if (!kind || sqlite3_step(kind.stmt) != SQLITE_ROW) return false;
   const bool view = column_text(kind.stmt, 0) == "view";
+  // Finished now: finalizing it later would clear the error of a statement below.
+  sqlite3_finalize(kind.stmt);
+  kind.stmt = nullptr;
 
   Statement head{prepare_bound(db.handle(), "SELECT * FROM " + quoted + " LIMIT 0", {})};
   if (!head) return false;
@@ -80,12 +83,14 @@ bool SqliteTable::open(SqliteDB& db, std::string_view name) {
     columns.emplace_back(column ? column : "");
   }
 
-  auto count = db.query_int("SELECT count(*) FROM " + quoted);
-  if (!count) return false;
-
   // A view has no row ids of its own, and a column of the same name hides an alias.
   std::string alias;
-  if (!view) {
+  ReadOnly read_only = view ? ReadOnly::kView : ReadOnly::kRowidShadowed;
+  if (!view &&
+      static_cast<int>(columns.size()) >= sqlite3_limit(db.handle(), SQLITE_LIMIT_COLUMN, -1)) {
+    // The row id cannot be read alongside every column.
+    read_only = ReadOnly::kTooManyColumns;
+  } else if (!view) {
     for (const char* candidate : {"rowid", "_rowid_", "oid"}) {
       bool shadowed = false;
       for (const std::string& column : columns) shadowed |= equals_ignore_case(column, candidate);
@@ -94,6 +99,7 @@ bool SqliteTable::open(SqliteDB& db, std::string_view name) {
       Statement probe{prepare_bound(
           db.handle(), std::string("SELECT ") + candidate + " FROM " + quoted + " LIMIT 0", {})};
       if (probe) alias = candidate;
+      read_only = probe ? ReadOnly::kNo : ReadOnly::kWithoutRowid;
       break;
     }
   }
@@ -102,9 +108,20 @@ bool SqliteTable::open(SqliteDB& db, std::string_view name) {
   name_ = name;
   view_ = view;
   columns_ = std::move(columns);
-  row_count_ = *count;
   rowid_alias_ = std::move(alias);
+  read_only_ = read_only;
   return true;
+}
+
+bool SqliteTable::count_rows() {
+  row_count_ = 0;
+  if (!db_) return false;
+  // Row by row rather than count(*), so a count stopped part-way still tells how far it got.
+  Statement stmt{prepare_bound(db_->handle(), "SELECT 1 FROM " + quote_identifier(name_), {})};
+  if (!stmt) return false;
+  int rc;
+  while ((rc = sqlite3_step(stmt.stmt)) == SQLITE_ROW) ++row_count_;
+  return rc == SQLITE_DONE;
 }
 
 void SqliteTable::close() {
@@ -114,6 +131,7 @@ void SqliteTable::close() {
   columns_.clear();
   row_count_ = 0;
   rowid_alias_.clear();
+  read_only_ = ReadOnly::kNo;
 }
 
 std::optional<TableRows> SqliteTable::read_first_rows(int limit) const {
@@ -139,10 +157,15 @@ std::optional<TableRows> SqliteTable::read_first_rows(int limit) const {
     if (addressed) result.rowids.push_back(sqlite3_column_int64(stmt.stmt, 0));
     std::vector<std::string> row;
     row.reserve(static_cast<size_t>(n - first));
-    for (int i = first; i < n; ++i) row.push_back(column_text(stmt.stmt, i));
+    for (int i = first; i < n; ++i) {
+      if (sqlite3_column_type(stmt.stmt, i) == SQLITE_BLOB)
+        result.blob_cells.emplace_back(result.rows.size(), static_cast<size_t>(i - first));
+      row.push_back(column_text(stmt.stmt, i));
+    }
     result.rows.push_back(std::move(row));
   }
-  if (rc != SQLITE_DONE) return std::nullopt;
+  result.stopped = rc == SQLITE_INTERRUPT;
+  if (rc != SQLITE_DONE && !result.stopped) return std::nullopt;
   return result;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/sqlite.h"
@@ -36,12 +37,26 @@ struct TableRows {
   std::vector<std::vector<std::string>> rows;
   // The row id of each row; empty when the rows cannot be addressed.
   std::vector<std::int64_t> rowids;
+  // The read was stopped part-way (SqliteStoppable): the rows are those read until then.
+  bool stopped = false;
+  // The cells (row, column) that hold a BLOB; their texts are its bytes.
+  std::vector<std::pair<size_t, size_t>> blob_cells;
+};
+
+// Why the rows of an open table or view cannot be written.
+enum class ReadOnly {
+  kNo,
+  kView,
+  kWithoutRowid,    // a table WITHOUT ROWID
+  kRowidShadowed,   // columns named rowid, _rowid_ and oid hide all three aliases
+  kTooManyColumns,  // the row id and every column together exceed the engine's column limit
 };
 
 class SqliteTable {
  public:
-  // Opens a table or view of the connection: its columns, its row count and the row-id
-  // alias its rows are addressed by. False (and closed) when the object cannot be read.
+  // Opens a table or view of the connection: its columns and the row-id alias its rows are
+  // addressed by. False (and closed) when the object cannot be read. Its rows are counted
+  // apart (count_rows), since counting a view can take long.
   bool open(SqliteDB& db, std::string_view name);
   void close();
   bool is_open() const { return db_ != nullptr; }
@@ -50,15 +65,19 @@ class SqliteTable {
   bool is_view() const { return view_; }
   const std::vector<std::string>& column_names() const { return columns_; }
   int column_count() const { return static_cast<int>(columns_.size()); }
-  // The number of rows, counted when the object was opened.
+  // Counts the rows for row_count(). False when the count fails or is stopped part-way
+  // (SqliteStoppable); row_count() then holds the rows counted until then.
+  bool count_rows();
+  // The number of rows of the last count; 0 before one.
   std::int64_t row_count() const { return row_count_; }
-  // "rowid", "_rowid_" or "oid", the first that no column shadows; empty for a view, a table
-  // without row ids or one that shadows all three: its rows cannot be written.
+  // "rowid", "_rowid_" or "oid", the first that no column shadows; empty when its rows cannot
+  // be written, read_only() telling why.
   const std::string& rowid_alias() const { return rowid_alias_; }
   bool rows_addressable() const { return !rowid_alias_.empty(); }
+  ReadOnly read_only() const { return read_only_; }
 
   // The first `limit` rows, in row-id order when the rows are addressable. Only those rows
-  // are read. nullopt on an engine error.
+  // are read. nullopt on an engine error; a read stopped part-way gives the rows read so far.
   std::optional<TableRows> read_first_rows(int limit) const;
 
   // Writes one column (0-based) of the row with that row id. Returns the row's row id
@@ -78,6 +97,7 @@ class SqliteTable {
   std::vector<std::string> columns_;
   std::int64_t row_count_ = 0;
   std::string rowid_alias_;
+  ReadOnly read_only_ = ReadOnly::kNo;
 };
 
 }  // namespace platform

@@ -102,14 +102,20 @@ bool stop_requested() {
 
 bool delay_with_events(long long ms) {
   if (is_ui_thread()) {
+    // Only the application's quitting ends the loop before its own timer does; once it is
+    // quitting, every loop ends at once, so the caller must not wait again. The timer lives
+    // on this frame: a wait that ends early leaves nothing behind.
     QEventLoop loop;
-    if (ms > 0) {
-      QTimer::singleShot(std::chrono::milliseconds(ms), &loop, &QEventLoop::quit);
-      loop.exec();
-    } else {
-      loop.processEvents();
-    }
-    return true;
+    QTimer timer;
+    timer.setSingleShot(true);
+    bool elapsed = false;
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+      elapsed = true;
+      loop.quit();
+    });
+    timer.start(std::chrono::milliseconds(std::max(ms, 0LL)));
+    loop.exec();
+    return elapsed;
   }
   if (current_worker) {
     std::unique_lock lock(current_worker->mutex);

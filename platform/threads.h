@@ -33,8 +33,10 @@ ThreadHandle start_thread(std::function<void(int)> routine, int argument);
 // True inside a worker whose stop was requested.
 bool stop_requested();
 
-// Waits `ms` milliseconds. On the user-interface thread it runs a nested event loop; on a
-// worker it returns early when a stop is requested (then false). True after a full wait.
+// Waits `ms` milliseconds. On the user-interface thread it runs a nested event loop and
+// returns early when the application is quitting; on a worker it returns early when a stop is
+// requested. False when it returned early (a loop that polls must then end), true after a
+// full wait.
 bool delay_with_events(long long ms);
 
 bool is_ui_thread();

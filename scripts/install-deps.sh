@@ -16,7 +16,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libasound2-dev libmpg123-dev
   dbus-daemon gnome-keyring
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils xdotool
   python3
   clang-format
 )

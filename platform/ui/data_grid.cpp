@@ -28,6 +28,7 @@ class GridModel : public QAbstractTableModel {
   int fixed_rows = 0;
   int fixed_columns = 0;
   bool editable = true;
+  std::set<std::pair<int, int>> read_only;  // grid coordinates
 
   int rows() const { return static_cast<int>(cells.size()); }
   int cols() const { return static_cast<int>(columns.size()); }
@@ -57,13 +58,19 @@ class GridModel : public QAbstractTableModel {
 
   Qt::ItemFlags flags(const QModelIndex& index) const override {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    return editable ? f | Qt::ItemIsEditable : f;
+    const std::pair<int, int> cell{index.row() + fixed_rows, index.column() + fixed_columns};
+    return editable && !read_only.contains(cell) ? f | Qt::ItemIsEditable : f;
   }
 
   bool setData(const QModelIndex& index, const QVariant& value, int role) override {
     if (!index.isValid() || role != Qt::EditRole) return false;
-    cells[static_cast<size_t>(index.row() + fixed_rows)]
-         [static_cast<size_t>(index.column() + fixed_columns)] = from_qstring(value.toString());
+    std::string& cell = cells[static_cast<size_t>(index.row() + fixed_rows)]
+                             [static_cast<size_t>(index.column() + fixed_columns)];
+    // An editor left unchanged hands back the text it was given, which for bytes that are
+    // not GBK is not the cell's own: the cell keeps its bytes.
+    const QString text = value.toString();
+    if (text == to_qstring(cell)) return true;
+    cell = from_qstring(text);
     emit dataChanged(index, index);
     return true;
   }
@@ -159,6 +166,7 @@ void DataGrid::reset_grid() {
     model_->columns.assign(1, GridModel::Column{});
     model_->fixed_rows = 0;
     model_->fixed_columns = 0;
+    model_->read_only.clear();
   });
   show_headers();
 }
@@ -286,6 +294,17 @@ void DataGrid::set_editable(bool editable) {
 
 bool DataGrid::editable() const {
   return model_->editable;
+}
+
+void DataGrid::set_cell_read_only(int row, int column, bool read_only) {
+  if (read_only)
+    model_->read_only.emplace(row, column);
+  else
+    model_->read_only.erase({row, column});
+}
+
+bool DataGrid::cell_editable(int row, int column) const {
+  return model_->editable && !model_->read_only.contains({row, column});
 }
 
 void DataGrid::fit_columns(int max_width) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QTableView>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,9 @@ class DataGrid : public QTableView {
   // Whether the user may edit the normal cells.
   void set_editable(bool editable);
   bool editable() const;
+  // One cell kept from editing in an editable grid (until reset_grid), or freed again.
+  void set_cell_read_only(int row, int column, bool read_only = true);
+  bool cell_editable(int row, int column) const;
 
   // Column widths fitted to their texts, none wider than max_width.
   void fit_columns(int max_width);

@@ -28,7 +28,7 @@ enum class UnitKind {
   DataGrid,    // DataGrid (data_grid.h)
   ToolBar,     // QToolBar; captions "a|b|-|c" name its buttons ("-": a separator), each
                // action's data is its index
-  SplitterBar, // QFrame drawn as a splitter handle
+  SplitterBar, // SplitterBar (splitter_bar.h), dragged by the mouse
 };
 
 enum UnitFlags : int {

@@ -4,13 +4,32 @@
 
 namespace platform::ui {
 
+namespace {
+std::optional<bool> pretended;
+}  // namespace
+
+bool TrayIcon::available() {
+  return pretended ? *pretended : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void TrayIcon::pretend_available(std::optional<bool> available) {
+  pretended = available;
+}
+
 TrayIcon::TrayIcon(QObject* parent) : QObject(parent) {
   connect(&tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
     switch (r) {
-      case QSystemTrayIcon::Trigger: raise(1); break;
-      case QSystemTrayIcon::DoubleClick: raise(2); break;
-      case QSystemTrayIcon::Context: raise(3); break;
-      default: break;
+      case QSystemTrayIcon::Trigger:
+        raise(1);
+        break;
+      case QSystemTrayIcon::DoubleClick:
+        raise(2);
+        break;
+      case QSystemTrayIcon::Context:
+        raise(3);
+        break;
+      default:
+        break;
     }
   });
 }

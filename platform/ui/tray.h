@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSystemTrayIcon>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace platform::ui {
@@ -20,6 +21,11 @@ class TrayIcon : public QObject {
   const std::string& tip() const { return tip_; }
   QIcon icon() const { return tray_.icon(); }
   void show_message(const std::string& title, const std::string& text);
+
+  // Whether the desktop has a notification area to show the icon in; tests may pretend either
+  // way (nullopt: ask the desktop again).
+  static bool available();
+  static void pretend_available(std::optional<bool> available);
 
   std::function<void(int kind)> on_event;
   // Raises an event as the desktop would (tests, and the activation signal below).

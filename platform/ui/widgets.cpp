@@ -168,6 +168,19 @@ std::string clipboard_text() {
   return from_qstring(QGuiApplication::clipboard()->text());
 }
 
+bool hide_keeping_focus(QWidget& unit, QWidget* heir) {
+  QWidget* focus = unit.window()->focusWidget();
+  const bool inside = focus && (focus == &unit || unit.isAncestorOf(focus));
+  if (inside) {
+    if (heir && heir->isVisible())
+      heir->setFocus(Qt::OtherFocusReason);
+    else
+      focus->clearFocus();
+  }
+  unit.hide();
+  return inside;
+}
+
 namespace {
 
 class FocusHook : public QObject {

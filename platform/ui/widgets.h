@@ -39,6 +39,11 @@ std::string picture_of(const QLabel& box);
 void set_clipboard_text(std::string_view gbk);
 std::string clipboard_text();
 
+// Hides a unit without handing its keyboard focus along the tab order, which would put it into
+// the next edit box with all its text selected: the focus goes to `heir` when that is shown,
+// else to no unit. True when the focus was inside the unit.
+bool hide_keeping_focus(QWidget& unit, QWidget* heir = nullptr);
+
 // Calls handler(true) when the unit gets the keyboard focus and handler(false) when it loses
 // it (the got_focus and lost_focus events). The hook lives as long as the unit.
 void on_focus_change(QWidget& unit, std::function<void(bool got)> handler);

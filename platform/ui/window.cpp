@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -22,6 +24,7 @@
 
 #include "platform/ui/data_grid.h"
 #include "platform/ui/html_viewer.h"
+#include "platform/ui/splitter_bar.h"
 
 namespace platform::ui {
 namespace {
@@ -201,12 +204,8 @@ QWidget* Window::make_unit(const UnitDesign& unit, QWidget* parent) {
       }
       return bar;
     }
-    case UnitKind::SplitterBar: {
-      auto* frame = new QFrame(parent);
-      frame->setFrameShape(unit.width < unit.height ? QFrame::VLine : QFrame::HLine);
-      frame->setFrameShadow(QFrame::Sunken);
-      return frame;
-    }
+    case UnitKind::SplitterBar:
+      return new SplitterBar(unit.width < unit.height, parent);
   }
   fail("unknown kind", unit.name);
 }
@@ -234,6 +233,29 @@ QAction& Window::menu_item(std::string_view name) const {
   return *it->second;
 }
 
+QRect available_area(const QWidget& window) {
+  QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
+void place_over(QWidget& window, const QWidget& owner) {
+  const QRect area = available_area(owner);
+  if (area.isEmpty()) return;
+  // The frame's margins are known once the desktop has framed the window; until then the
+  // client area stands for the whole.
+  const QRect frame = window.frameGeometry();
+  const QSize margins = frame.size() - window.size();
+  const QSize fitted = frame.size().boundedTo(area.size());
+  if (fitted != frame.size()) window.resize(fitted - margins);
+  QRect target(QPoint(), window.frameGeometry().size());
+  target.moveCenter(owner.frameGeometry().center());
+  // A window that cannot shrink enough keeps its top-left corner, with the title bar, inside.
+  target.moveLeft(
+      std::max(area.left(), std::min(target.left(), area.right() + 1 - target.width())));
+  target.moveTop(std::max(area.top(), std::min(target.top(), area.bottom() + 1 - target.height())));
+  window.move(target.topLeft());
+}
+
 void Window::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (menu_bar_) place_client();
@@ -242,8 +264,7 @@ void Window::resizeEvent(QResizeEvent* event) {
 
 void Window::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow() && on_activated)
-    on_activated();
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && on_activated) on_activated();
   // Minimising changes no size, but the layout rules look at the state too.
   if (event->type() == QEvent::WindowStateChange && on_resized) on_resized();
 }
@@ -254,6 +275,7 @@ void Window::closeEvent(QCloseEvent* event) {
     return;
   }
   QWidget::closeEvent(event);
+  if (on_closed) on_closed();
 }
 
 void Window::showEvent(QShowEvent* event) {

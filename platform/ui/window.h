@@ -35,10 +35,11 @@ class Window : public QWidget {
   QMenu& menu(std::string_view name) const;
   QAction& menu_item(std::string_view name) const;
 
-  // Window events. close_query: false keeps the window open.
+  // Window events. close_query: false keeps the window open; closed: a close went ahead.
   std::function<void()> on_resized;
   std::function<void()> on_activated;
   std::function<bool()> on_close_query;
+  std::function<void()> on_closed;
   std::function<void()> on_shown;
   std::function<void()> on_hidden;
 
@@ -65,5 +66,12 @@ class Window : public QWidget {
   QMenuBar* menu_bar_ = nullptr;
   QWidget* client_ = nullptr;
 };
+
+// The area of the screen a window is on that the desktop's panels leave free.
+QRect available_area(const QWidget& window);
+
+// Puts a window's centre on its owner's and then moves it, and shrinks it where it is larger,
+// so that it lies wholly inside the available area of the owner's screen.
+void place_over(QWidget& window, const QWidget& owner);
 
 }  // namespace platform::ui

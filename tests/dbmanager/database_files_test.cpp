@@ -67,8 +67,9 @@ TEST_F(DatabaseFiles, OpensTheFirstArgumentAfterCopyingIt) {
   std::string path = make_db("a.sdb", "create table t(x); insert into t values(1);");
   start({path, dir.file("ignored.sdb")});
   const std::string copy = program_dir + "/数据库备份/a.sdb__2017年9月18日10时5分3秒";
-  ASSERT_TRUE(platform::file_exists(copy));
-  EXPECT_EQ(read_file(copy), read_file(path));
+  platform::SqliteDB backup;
+  ASSERT_TRUE(backup.open(copy));
+  EXPECT_EQ(backup.query_int("select x from t"), 1);
   EXPECT_EQ(log(), "\r\n已将数据库文件备份到："_gbk + platform::utf8_to_gbk(copy) +
                        "\r\n打开数据库："_gbk + path);
   EXPECT_EQ(caption(), "dunlin（sdb文件编辑器） v1.0 - "_gbk + path);

@@ -71,6 +71,22 @@ TEST_F(RecordCommands, DeletesTheChosenRecord) {
   EXPECT_EQ(last().text, "只有表才可以被删除记录！"_gbk);
 }
 
+TEST_F(RecordCommands, ARecordOfAReadOnlyTableIsNotDeleted) {
+  start({make_db("a.sdb",
+                 "create table keyed(k primary key, v) without rowid;"
+                 "insert into keyed values(1, 'a'), (2, 'b');")});
+  select("keyed");
+  w().高级表格1.set_cursor(1, 1);
+  dunlin::delete_current_record();
+  // Refused at once, without asking first.
+  ASSERT_EQ(prompts.seen().size(), 1u);
+  EXPECT_EQ(
+      last().text,
+      "不能删除当前记录：表 keyed 没有行号（WITHOUT ROWID），其记录不能逐条定位，只能查看。"_gbk);
+  EXPECT_EQ(last().flags, platform::kIconWarning);
+  EXPECT_EQ(g().manager_db.query_int("select count(*) from keyed"), 2);
+}
+
 TEST_F(RecordCommands, TransactionsReportWhatTheEngineSays) {
   start({make_db("a.sdb", "create table t(x);")});
   struct Step {

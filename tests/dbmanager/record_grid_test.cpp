@@ -175,3 +175,74 @@ TEST_F(RecordGrid, FailedWriteShowsTheEnginesText) {
   EXPECT_EQ(w().高级表格1.cell(1, 1), "");
   EXPECT_EQ(g().manager_db.query_int("select count(*) from t where a = 'x'"), 1);
 }
+
+TEST_F(RecordGrid, OpenFailuresShowTheEnginesTextAndClearTheView) {
+  const std::string path =
+      make_db("a.sdb",
+              "create table good(x); insert into good values(1); create table bad(x);"
+              "with recursive n(i) as (select 1 union all select i + 1 from n where i < 2000) "
+              "insert into bad select hex(randomblob(50)) from n;"
+              "create table gone(x); create view orphan as select * from gone; drop table gone;");
+  {
+    // Garbage over the root page of table bad.
+    platform::SqliteDB db;
+    ASSERT_TRUE(db.open(path));
+    const auto root = db.query_int("select rootpage from sqlite_master where name = 'bad'");
+    const auto page_size = db.query_int("pragma page_size");
+    ASSERT_TRUE(root && page_size);
+    db.close();
+    std::string bytes = test_support::read_file(path);
+    bytes.replace(static_cast<size_t>((*root - 1) * *page_size), static_cast<size_t>(*page_size),
+                  static_cast<size_t>(*page_size), '\xff');
+    test_support::write_file(path, bytes);
+  }
+  struct Case {
+    std::string name;
+    std::string message;
+  } cases[] = {
+      {"bad", "打开表失败：bad错误信息如下：\r\n\r\ndatabase disk image is malformed"_gbk},
+      {"orphan", "打开视图失败：orphan错误信息如下：\r\n\r\nno such table: main.gone"_gbk},
+  };
+  start({path});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    select("good");
+    ASSERT_FALSE(summary().empty());
+    prompts.clear();
+    select(c.name);
+    ASSERT_EQ(prompts.seen().size(), 1u);
+    EXPECT_EQ(prompts.seen()[0].text, c.message);
+    EXPECT_EQ(prompts.seen()[0].flags, platform::kIconError);
+    EXPECT_EQ(summary(), "");
+    EXPECT_EQ(w().高级表格1.row_count(), 1);
+    EXPECT_EQ(w().高级表格1.cell(0, 0), "无数据"_gbk);
+    EXPECT_EQ(w().组合框_记录序号.count(), 0);
+    EXPECT_FALSE(w().分组框_字段读写.isVisibleTo(&w().window));
+    // The stored definition still shows what failed.
+    EXPECT_EQ(platform::ui::text_of(w().编辑框_表或视图定义), g().manager_db.create_sql(c.name));
+    const std::string text = log();
+    EXPECT_EQ(
+        text.substr(text.rfind("\r\n")),
+        "\r\n[×]打开"_gbk + (c.name == "bad" ? "表"_gbk : "视图"_gbk) + "失败！"_gbk + c.name);
+  }
+}
+
+TEST_F(RecordGrid, ATableOfTwoThousandColumnsIsShownReadOnly) {
+  std::string columns;
+  for (int i = 1; i <= 2000; ++i) columns += (i > 1 ? ", c" : "c") + std::to_string(i);
+  start({make_db("a.sdb", "create table wide(" + columns +
+                              "); insert into wide(c1, c2000) values('first', 'last');")});
+  select("wide");
+  EXPECT_TRUE(prompts.seen().empty());
+  platform::ui::DataGrid& grid = w().高级表格1;
+  EXPECT_EQ(grid.column_count(), 2001);
+  EXPECT_EQ(grid.cell(0, 2000), "c2000");
+  EXPECT_EQ(grid.cell(1, 1), "first");
+  EXPECT_EQ(grid.cell(1, 2000), "last");
+  EXPECT_FALSE(grid.editable());
+  EXPECT_FALSE(w().分组框_字段读写.isVisibleTo(&w().window));
+  EXPECT_EQ(summary(), "共1条记录，已全部显示，耗时N毫秒。"_gbk);
+  const std::string text = log();
+  EXPECT_EQ(text.substr(text.rfind("\r\n")),
+            "\r\n表 wide 有2000个字段，再加上行号就超出了一次能读出的列数，其记录只能查看。"_gbk);
+}

@@ -116,6 +116,21 @@ TEST(TableDefinition, ParsesDeclarations) {
        {{"名称"_gbk, "TEXT", "文本型"_gbk, 0, "TEXT"}},
        {},
        ""},
+      // Texts in UTF-8, or in no encoding at all, end where the engine ends them: a byte that
+      // looks like a GBK lead byte never takes the closing quote with it.
+      {"CREATE TABLE u8b(id INTEGER PRIMARY KEY, a TEXT DEFAULT '中', b TEXT DEFAULT 'x', c INT)",
+       {{"id", "INTEGER", "主键（自增字段）"_gbk, 0, "INTEGER PRIMARY KEY"},
+        {"a", "TEXT", "文本型"_gbk, 0, "TEXT DEFAULT '中'"},
+        {"b", "TEXT", "文本型"_gbk, 0, "TEXT DEFAULT 'x'"},
+        {"c", "INT", "整数型"_gbk, 0, "INT"}},
+       {},
+       ""},
+      {"CREATE TABLE t (\"\xE4\" TEXT DEFAULT '\x81', [\xFE] CHECK (\xFE <> '\xC0'), z)",
+       {{"\xE4", "TEXT", "文本型"_gbk, 0, "TEXT DEFAULT '\x81'"},
+        {"\xFE", "", "", 0, "CHECK (\xFE <> '\xC0')"},
+        {"z", "", "", 0, ""}},
+       {},
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
@@ -156,5 +171,33 @@ TEST(TableDefinition, CreatedTableLoadsBack) {
     EXPECT_EQ(parsed->columns[i].name, fields[i].name);
     EXPECT_EQ(display_type_to_code(parsed->columns[i].display_type), fields[i].type);
     EXPECT_EQ(parsed->columns[i].length, fields[i].length);
+  }
+}
+
+// A new type replaces the type words only; the key follows the key type.
+TEST(TableDefinition, RetypingKeepsTheConstraints) {
+  struct Case {
+    std::string declaration;
+    int code, length;
+    std::string expected;
+  } cases[] = {
+      {"TEXT(20) NOT NULL", 10, 40, "TEXT(40) NOT NULL"},
+      {"INT DEFAULT 0", 5, 0, "NUMERIC DEFAULT 0"},
+      {"UNSIGNED BIG INT NOT NULL COLLATE NOCASE", 10, 0, "TEXT NOT NULL COLLATE NOCASE"},
+      {"DEFAULT 'a'", 11, 0, "BLOB DEFAULT 'a'"},
+      {"VARCHAR(10)", 0, 0, ""},
+      {"TEXT PRIMARY KEY", 3, 0, "INT PRIMARY KEY"},  // a key, yet not the row id
+      {"TEXT PRIMARY KEY NOT NULL", -1, 0, "INTEGER PRIMARY KEY NOT NULL"},
+      {"TEXT NOT NULL", -1, 0, "INTEGER PRIMARY KEY NOT NULL"},
+      {"INTEGER PRIMARY KEY AUTOINCREMENT", 3, 0, "INTEGER"},
+      {"INTEGER CONSTRAINT k PRIMARY KEY DESC ON CONFLICT REPLACE NOT NULL", 10, 0,
+       "TEXT NOT NULL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.declaration);
+    auto parsed = parse_table_definition("CREATE TABLE t (c " + c.declaration + ")");
+    ASSERT_TRUE(parsed);
+    ASSERT_EQ(parsed->columns.size(), 1u);
+    EXPECT_EQ(dunlin::retyped_declaration(parsed->columns[0], c.code, c.length), c.expected);
   }
 }

@@ -28,7 +28,6 @@ class Rebuild : public ::testing::Test {
       f.type = f.original_type = c.display_type;
       f.length = std::to_string(c.length);
       f.original_length = c.length;
-      f.original_rest = c.rest;
       records.push_back(f);
     }
     return records;
@@ -44,7 +43,8 @@ class Rebuild : public ::testing::Test {
     auto fields = dunlin::validate_design(records);
     EXPECT_TRUE(std::holds_alternative<std::vector<dunlin::DesignedField>>(fields));
     return dunlin::rebuild_table_layout(db, table,
-                                        std::get<std::vector<dunlin::DesignedField>>(fields));
+                                        std::get<std::vector<dunlin::DesignedField>>(fields),
+                                        dunlin::deleted_columns(records));
   }
   std::vector<std::vector<std::string>> rows(const std::string& sql) {
     platform::SqliteDataset set(db);
@@ -284,4 +284,34 @@ TEST_F(Rebuild, HostileNameTouchesOnlyItself) {
   ASSERT_EQ(rebuild(name, records).status, RebuildResult::kDone);
   EXPECT_EQ(rows("select * from y"), (Rows{{"1"}}));
   EXPECT_EQ(rows("select \"b\"\"]\" from " + platform::quote_identifier(name)), (Rows{{"v"}}));
+}
+
+TEST_F(Rebuild, EveryColumnMustBeKeptOrDeleted) {
+  run("create table t(a, b, c); insert into t values(1, 2, 3)");
+  const auto before = snapshot("t");
+  auto records = load("t");
+  records.erase(records.begin() + 1);  // a design that lost b on the way
+  RebuildResult result = rebuild("t", records);
+  EXPECT_EQ(result.status, RebuildResult::kRefused);
+  EXPECT_EQ(result.message,
+            "设计器中的字段与表 t 的字段不一致，为避免丢失数据，未作任何修改！"_gbk);
+  EXPECT_EQ(snapshot("t"), before);
+}
+
+TEST_F(Rebuild, RenamesReachViewsTriggersAndConstraints) {
+  run("create table t(a, b CHECK (b > 0), gone, UNIQUE (a, b)); create table log(x);"
+      "create view v as select a, b from t where b > 0;"
+      "create trigger tr after update on t begin insert into log values(new.a || new.b); end;"
+      "insert into t values('p', 1, 'x')");
+  auto records = load("t");
+  records[0].name = "b";  // the names swap
+  records[1].name = "a";
+  records[2].deleted = true;
+  records.push_back(added("gone", ""));  // a new field takes the deleted one's name
+  ASSERT_EQ(rebuild("t", records).status, RebuildResult::kDone) << db.error_text();
+  EXPECT_EQ(rows("select b, a, gone from t"), (Rows{{"p", "1", ""}}));
+  EXPECT_EQ(rows("select * from v"), (Rows{{"p", "1"}}));
+  run("update t set b = 'q'");
+  EXPECT_EQ(rows("select x from log"), (Rows{{"q1"}}));
+  EXPECT_FALSE(db.execute("insert into t(b, a) values('r', 0)"));  // the CHECK follows a
 }

@@ -6,7 +6,9 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <functional>
 
+#include "monitor/qr_code.h"
 #include "platform/sqlite.h"
 #include "platform/text.h"
 #include "platform/ui/widgets.h"
@@ -164,6 +166,40 @@ TEST_F(ArticleListTest, PagingStatusTextsAtTheEdges) {
   window_->window.menu_item("上一页").trigger();
   EXPECT_EQ(status(), "已经上翻1页！当前页码：1"_gbk);
   EXPECT_EQ(ids().front(), 250);
+}
+
+TEST_F(ArticleListTest, FocusStaysOnTheListAfterPagingAndAfterTheQrPageCloses) {
+  MainWindow& w = *window_;
+  w.window.show();
+  w.window.activateWindow();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(w.window.isActiveWindow());
+  show_all_articles();
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+  } cases[] = {
+      {"next page", [&] { w.window.menu_item("下一页").trigger(); }},
+      {"previous page", [&] { w.window.menu_item("上一页").trigger(); }},
+      {"QR page closed by its link",
+       [&] {
+         select_row(0);
+         menu_qr_code();
+         w.网页框.setFocus();  // the click on the page's close link
+         w.网页框.set_address("http://vorlan.invalid/zt/qr.php?vorlan_act=close&x");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    list().setFocus();
+    c.act();
+    QCoreApplication::processEvents();
+    // Not the interval box with its text selected: the next key would replace it.
+    EXPECT_FALSE(w.频率框.hasFocus());
+    EXPECT_FALSE(w.频率框.hasSelectedText());
+    EXPECT_TRUE(list().hasFocus());
+  }
+  EXPECT_FALSE(w.网页框.isVisible());
 }
 
 TEST_F(ArticleListTest, FilteredLoadShowsPageOneButKeepsTheFilter) {

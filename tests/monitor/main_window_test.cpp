@@ -12,7 +12,9 @@
 #include "monitor/category_tree.h"
 #include "monitor/main_window_events.h"
 #include "monitor/new_article_alert.h"
+#include "monitor/new_articles_popup.h"
 #include "monitor/options_window.h"
+#include "monitor/settings.h"
 #include "platform/text.h"
 #include "platform/ui/widgets.h"
 #include "tests/monitor/monitor_fixture.h"
@@ -32,7 +34,11 @@ class MainWindowTest : public MonitorTest {
     start();
     window_->window.show();
   }
-  ~MainWindowTest() override { alert_pending = 0; }
+  ~MainWindowTest() override {
+    alert_pending = 0;
+    alert_popup_on = 0;
+    platform::ui::TrayIcon::pretend_available(std::nullopt);
+  }
 
   // Resizes the window and lets the resize arrive.
   void resize_to(int width, int height) {
@@ -127,6 +133,7 @@ TEST_F(MainWindowTest, WindowStopsAtItsMinimumSizeWithEveryUnitStillPositive) {
 }
 
 TEST_F(MainWindowTest, MinimiseHidesAndTrayClicksBringTheWindowBack) {
+  platform::ui::TrayIcon::pretend_available(true);
   QWidget& window = window_->window;
   for (int kind : {1, 2}) {
     SCOPED_TRACE(kind);
@@ -138,6 +145,18 @@ TEST_F(MainWindowTest, MinimiseHidesAndTrayClicksBringTheWindowBack) {
     EXPECT_FALSE(window.windowState() & Qt::WindowMinimized);
     EXPECT_FALSE(window.windowFlags() & Qt::WindowStaysOnTopHint);
   }
+}
+
+TEST_F(MainWindowTest, WithoutATrayMinimiseLeavesTheWindowOnTheTaskbar) {
+  platform::ui::TrayIcon::pretend_available(false);
+  QWidget& window = window_->window;
+  window_->最小化.click();
+  QCoreApplication::processEvents();
+  // Hidden, nothing would be left to bring it back by.
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(window.windowState() & Qt::WindowMinimized);
+  window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+  EXPECT_TRUE(window.isVisible());
 }
 
 TEST_F(MainWindowTest, RightClickOnTheTrayOpensItsMenuWithoutShowingTheWindow) {
@@ -166,8 +185,7 @@ TEST_F(MainWindowTest, StatusTextSetAfterAppendedLinesIsInView) {
 TEST_F(MainWindowTest, AppendedLinesShowTheLastLine) {
   QPlainTextEdit& box = window_->状态框;
   window_->window.show();
-  for (int i = 0; i < 12; ++i)
-    platform::ui::append_text(box, "\r\nline " + std::to_string(i));
+  for (int i = 0; i < 12; ++i) platform::ui::append_text(box, "\r\nline " + std::to_string(i));
   QCoreApplication::processEvents();
   // The line at the top of the one-line view is the last one, not the empty space after it.
   EXPECT_EQ(box.cursorForPosition(QPoint(4, 4)).block().text(), QString("line 11"));
@@ -179,6 +197,21 @@ TEST_F(MainWindowTest, HotKeyTogglesTheWindow) {
   on_hotkey_toggle();
   EXPECT_TRUE(window_->window.isVisible());
   EXPECT_FALSE(window_->window.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST_F(MainWindowTest, HotKeyHidesThePopupWithTheWindow) {
+  alert_popup_on = 1;
+  set_popup_countdown_manual(true);
+  show_new_articles_popup("about:blank");
+  ASSERT_TRUE(new_articles_popup->window.isVisible());
+  on_hotkey_toggle();
+  EXPECT_FALSE(window_->window.isVisible());
+  EXPECT_FALSE(new_articles_popup->window.isVisible());
+  // Shown again, the window comes back alone; the popup waits for the next alert.
+  on_hotkey_toggle();
+  EXPECT_TRUE(window_->window.isVisible());
+  EXPECT_FALSE(new_articles_popup->window.isVisible());
+  set_popup_countdown_manual(false);
 }
 
 TEST_F(MainWindowTest, TitleBarDoubleClickTogglesMaximised) {

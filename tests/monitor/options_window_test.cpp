@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QTabWidget>
+#include <QWindow>
 
 #include "monitor/advanced_settings.h"
 #include "monitor/options_db.h"
@@ -11,6 +12,7 @@
 #include "monitor/settings.h"
 #include "platform/secret_store.h"
 #include "platform/ui/widgets.h"
+#include "platform/ui/window.h"
 #include "tests/monitor/options_fixture.h"
 #include "tests/support/smtp_server.h"
 #include "tests/support/tls_stream.h"
@@ -41,6 +43,33 @@ TEST_F(OptionsTest, StartPageIsClampedToThePages) {
   EXPECT_EQ(w().window.windowTitle(), "选项");
   EXPECT_EQ(w().发件密码框.echoMode(), QLineEdit::Password);
   EXPECT_TRUE(prompts_.seen().empty());
+}
+
+TEST_F(OptionsTest, OpensOverTheMainWindowAndWhollyOnTheScreen) {
+  write_settings("");
+  make_database();
+  start();
+  QWidget& main = window_->window;
+  main.show();
+  const QRect area = platform::ui::available_area(main);
+  // The main window where the user left it: a corner, far down and right, partly off screen.
+  const QPoint places[] = {area.topLeft(), area.bottomRight() - QPoint(100, 100), {-500, -400}};
+  for (const QPoint& at : places) {
+    SCOPED_TRACE(testing::Message() << at.x() << "," << at.y());
+    main.move(at);
+    load_options_window();
+    QWidget& options = w().window;
+    EXPECT_TRUE(options.isWindow());
+    EXPECT_EQ(options.parentWidget(), &main);
+    ASSERT_NE(options.windowHandle(), nullptr);
+    EXPECT_EQ(options.windowHandle()->transientParent(), main.windowHandle());
+    EXPECT_TRUE(area.contains(options.frameGeometry()));
+  }
+  // A window larger than the screen is made to fit it.
+  QWidget big;
+  big.resize(area.width() * 3, area.height() * 2);
+  platform::ui::place_over(big, main);
+  EXPECT_TRUE(area.contains(big.frameGeometry()));
 }
 
 TEST_F(OptionsTest, ControlsShowTheStartUpSettings) {

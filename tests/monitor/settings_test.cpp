@@ -31,8 +31,12 @@ TEST_F(MonitorTest, AlertModeTurnsOnItsChannels) {
 TEST_F(MonitorTest, MailServerIndexChoosesTheDomain) {
   struct Case {
     std::string index, domain;
-  } cases[] = {{"0", mail_domains[0]}, {"1", mail_domains[1]}, {"2", mail_domains[2]},
-               {"", mail_domains[0]},  {"5", ""},              {"-1", ""}};
+  } cases[] = {{"0", mail_domains[0]},
+               {"1", mail_domains[1]},
+               {"2", mail_domains[2]},
+               {"", mail_domains[0]},
+               {"5", ""},
+               {"-1", ""}};
   make_database();
   start();
   for (const Case& c : cases) {
@@ -70,19 +74,19 @@ TEST_F(MonitorTest, IniGetSetReadsWritesAndNeverWritesEmpty) {
 TEST_F(MonitorTest, RememberSizeAndFrequency) {
   make_database();
   start();
-  window_->window.resize(880, 640);
+  window_->window.resize(760, 560);  // inside the test screen
   platform::ui::set_text(window_->频率框, "");
   menu_remember_size_and_frequency();
   ASSERT_EQ(prompts_.seen().size(), 1u);
   EXPECT_EQ(prompts_.seen()[0].text, "本设置将在软件下次启动时生效！"_gbk);
   EXPECT_EQ(prompts_.seen()[0].title, "　保存成功！"_gbk);
   EXPECT_EQ(prompts_.seen()[0].flags, platform::kIconInformation);
-  EXPECT_EQ(config_read("高度"_gbk), "640");
-  EXPECT_EQ(config_read("宽度"_gbk), "880");
+  EXPECT_EQ(config_read("高度"_gbk), "560");
+  EXPECT_EQ(config_read("宽度"_gbk), "760");
   // An emptied frequency box is stored empty, so the next start shows "600".
   start();
   EXPECT_EQ(platform::ui::text_of(window_->频率框), "600");
-  EXPECT_EQ(window_->window.width(), 880);
+  EXPECT_EQ(window_->window.width(), 760);
 
   chmod(settings_path().c_str(), 0444);
   prompts_.clear();

@@ -1,31 +1,142 @@
 #!/usr/bin/env bash
 # Starts vorlan on a virtual display from a program directory of its own (binary, vorlan.sdb,
-# vorlan.ini naming two categories) and checks that its main window comes up and stays up.
+# vorlan.ini naming two categories, popup alerts on) and checks, with the real X11 platform:
+# - the main window comes up and stays up;
+# - Alt+Q with the new-articles popup on screen hides the popup with the window;
+# - the close button with the popup on screen ends the process within a second;
+# - the close button, and "退出" of the tray menu, during an immediate fetch from a loopback
+#   site that never answers end the process within a second, its memory staying small.
 set -euo pipefail
 bin="$1"
 db="$2"
 dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-cp "$bin" "$dir/vorlan"
-cp "$db" "$dir/vorlan.sdb"
-printf '[配置]\r\n类别=<新闻><博客>\r\n' | iconv -f UTF-8 -t GBK >"$dir/vorlan.ini"
-sqlite3 "$dir/vorlan.sdb" "insert into rule(class,name,url,isdo,type) values(1,'demo','http://127.0.0.1:9/',1,0);"
+site_pid=
+trap '[ -n "$site_pid" ] && kill "$site_pid" 2>/dev/null; rm -rf "$dir"' EXIT
+mkdir "$dir/prog"
+cp "$bin" "$dir/prog/vorlan"
+cp "$db" "$dir/prog/vorlan.sdb"
+printf '[配置]\r\n类别=<新闻><博客>\r\n提醒方式=10010\r\n' | iconv -f UTF-8 -t GBK >"$dir/prog/vorlan.ini"
+
+# The loopback site: /list is a page of three articles, /slow never answers. Every request is
+# logged, so the test knows when a fetch is under way.
+cat >"$dir/site.py" <<'EOF'
+import http.server, socketserver, sys, time
+log = sys.argv[1]
+class Site(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        with open(log, "a") as f:
+            f.write(self.path + "\n")
+        if self.path.startswith("/slow"):
+            time.sleep(600)
+            return
+        items = "".join('<li><a href="/a/%d">title %d</a></li>' % (i, i) for i in (1, 2, 3))
+        body = ('<ul class="list">' + items + "</ul>").encode()
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    def log_message(self, *args):
+        pass
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+server = Server(("127.0.0.1", 0), Site)
+print(server.server_address[1], flush=True)
+server.serve_forever()
+EOF
+: >"$dir/requests.log"
+python3 "$dir/site.py" "$dir/requests.log" >"$dir/port" &
+site_pid=$!
+for _ in $(seq 1 50); do [ -s "$dir/port" ] && break; sleep 0.1; done
+site="http://127.0.0.1:$(cat "$dir/port")"
+
+rule() {  # the statement that adds a rule: id, category, name, path on the site
+  echo "insert into rule(id,class,code,name,url,ua,buquan,regular,before,after,tindex,uindex,
+    oindex,isdo,type) values($1,$2,'0','$3','$site$4','Agent','http://site/a/[1]',
+    '<li><a href=\"/a/(\\d+)\">(.*?)</a></li>','NULL','NULL',2,0,0,0,0);"
+}
+# In the second category, which starts folded. The runs that fetch from the slow rule add it
+# to the first category, where it is the tree's second row.
+sqlite3 "$dir/prog/vorlan.sdb" "$(rule 1 2 live /list)"
+slow_rule=$(rule 2 1 slow /slow)
 
 # The suite runs offscreen; this test wants the real X11 platform on the virtual display.
 unset QT_QPA_PLATFORM
 export XDG_RUNTIME_DIR="$dir/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+export dir slow_rule
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-  "$0/vorlan" & pid=$!
-  for _ in $(seq 1 150); do
-    xwininfo -root -tree | grep -q "沃兰新文章监控提醒" && break
-    sleep 0.2
+  set -u
+  pid=
+  fail() { echo "$*"; kill "$pid" 2>/dev/null; exit 1; }
+  visible() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+  # Waits for a condition for up to $1 seconds.
+  until_true() {
+    local limit=$1; shift
+    for _ in $(seq 1 $((limit * 20))); do "$@" && return 0; sleep 0.05; done
+    return 1
+  }
+  running() { kill -0 "$pid" 2>/dev/null; }
+  start() {
+    "$dir/prog/vorlan" & pid=$!
+    until_true 30 visible "^沃兰新文章监控提醒$" || fail "the main window did not appear"
+    win=$(xdotool search --onlyvisible --name "^沃兰新文章监控提醒$" | head -1)
+    sleep 1
+    running || fail "vorlan ended by itself"
+  }
+  click() { xdotool mousemove --window "$win" "$1" "$2" click "${3:-1}"; }
+  # The title bar'\''s buttons sit at the right edge of the 1000-pixel window.
+  close_button() { click 978 26; }
+  one_shot() { click 183 698; }
+  # Ends within a second of the last action; the largest resident size is kept in rss_kb.
+  ends_in_a_second() {
+    rss_kb=0
+    for _ in $(seq 1 20); do
+      running || return 0
+      local r; r=$(awk "/^VmRSS/ {print \$2}" /proc/$pid/status 2>/dev/null || true)
+      [ -n "$r" ] && [ "$r" -gt "$rss_kb" ] && rss_kb=$r
+      sleep 0.05
+    done
+    ! running
+  }
+  fetch_from_slow_site() {
+    : >"$dir/requests.log"
+    # The slow rule is the tree'\''s second row, below its category.
+    xdotool mousemove --window "$win" 120 104 click --repeat 2 --delay 80 1
+    until_true 10 grep -q slow "$dir/requests.log" || fail "the immediate fetch did not start"
+    sleep 0.5
+  }
+
+  start
+  one_shot
+  until_true 30 visible "^最新文章列表" || fail "the popup did not appear"
+  xdotool key alt+q
+  until_true 2 eval "! visible ^沃兰新文章监控提醒$ && ! visible ^最新文章列表" ||
+    fail "Alt+Q left the main window or the popup on screen"
+  xdotool key alt+q
+  until_true 2 visible "^沃兰新文章监控提醒$" || fail "Alt+Q did not bring the window back"
+  # New articles again: the popup comes back, and the close button ends everything.
+  sqlite3 "$dir/prog/vorlan.sdb" "delete from info"
+  one_shot
+  until_true 30 visible "^最新文章列表" || fail "the popup did not appear again"
+  close_button
+  ends_in_a_second || fail "closing with the popup on screen left the process running"
+  wait "$pid" || true
+
+  sqlite3 "$dir/prog/vorlan.sdb" "$slow_rule"
+  for how in close exit; do
+    start
+    fetch_from_slow_site
+    if [ $how = close ]; then
+      close_button
+    else
+      click 906 26  # the settings button opens the tray menu; its last item is 退出
+      sleep 0.5
+      xdotool key Up Return
+    fi
+    ends_in_a_second || fail "$how during a fetch left the process running"
+    [ "$rss_kb" -lt 400000 ] || fail "$how during a fetch grew to $rss_kb kB"
+    wait "$pid" || true
   done
-  if ! xwininfo -root -tree | grep -q "沃兰新文章监控提醒"; then
-    echo "the main window did not appear"; kill "$pid"; exit 1
-  fi
-  sleep 1
-  kill -0 "$pid" || { echo "vorlan ended by itself"; exit 1; }
-  kill "$pid"; wait "$pid" || true
-' "$dir"
-echo "vorlan came up on the virtual display"
+'
+echo "vorlan came up, hid its popup with Alt+Q and ended promptly when closed"

@@ -7,12 +7,15 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/ui/widgets.h"
+#include "platform/ui/window.h"
 #include "tests/monitor/monitor_fixture.h"
 
 using platform::ui::text_of;
 
 namespace {
-std::string utf8(const QString& s) { return s.toStdString(); }
+std::string utf8(const QString& s) {
+  return s.toStdString();
+}
 }  // namespace
 
 TEST_F(MonitorTest, WithoutDatabaseTheBoxShowsOnceAndTheRestOfStartUpStillRuns) {
@@ -113,21 +116,28 @@ TEST_F(MonitorTest, RefreshIsRefusedWhileMonitoringRuns) {
 }
 
 TEST_F(MonitorTest, SettingsShapeTheWindow) {
+  // A size of -1: the screen's available area.
   struct Case {
     std::string settings;
     int width, height;
     std::string label, frequency;
   } cases[] = {
       {"", 1000, 720, "沃兰网站新文章提醒工具", "600"},
-      {"高度=600\r\n宽度=900\r\n别名=我的监控\r\n频率=30\r\n", 900, 600, "我的监控", "30"},
+      {"高度=540\r\n宽度=780\r\n别名=我的监控\r\n频率=30\r\n", 780, 540, "我的监控", "30"},
       {"高度=-5\r\n宽度=abc\r\n别名=\r\n频率=\r\n", 1000, 720, "沃兰网站新文章提醒工具", "600"},
+      // Larger than the screen: the close button would be out of reach.
+      {"高度=99999\r\n宽度=2147483648\r\n", -1, -1, "沃兰网站新文章提醒工具", "600"},
+      {"高度=500\r\n宽度=99999\r\n", -1, 500, "沃兰网站新文章提醒工具", "600"},
   };
   make_database();
   for (const Case& c : cases) {
     write_settings(c.settings);
     start();
-    EXPECT_EQ(window_->window.width(), c.width) << c.settings;
-    EXPECT_EQ(window_->window.height(), c.height) << c.settings;
+    const QRect area = platform::ui::available_area(window_->window);
+    ASSERT_GT(area.width(), 760);  // the cases above fit the test screen
+    ASSERT_GT(area.height(), 540);
+    EXPECT_EQ(window_->window.width(), c.width < 0 ? area.width() : c.width) << c.settings;
+    EXPECT_EQ(window_->window.height(), c.height < 0 ? area.height() : c.height) << c.settings;
     EXPECT_EQ(platform::gbk_to_utf8(text_of(window_->软件名标签)), c.label);
     EXPECT_EQ(platform::gbk_to_utf8(text_of(window_->频率框)), c.frequency);
     exit_cleanup();

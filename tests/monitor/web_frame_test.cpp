@@ -107,4 +107,19 @@ TEST_F(WebFrameTest, AFailedSaveIsReportedAsAFailure) {
   EXPECT_NE(text_of(window_->状态框).find("记事保存失败"_gbk), std::string::npos);
 }
 
+TEST_F(WebFrameTest, LoadingTheNoteAtStartWritesNothing) {
+  platform::ini_write(settings_path(), "数据"_gbk, "内容"_gbk, "一<br>二"_gbk);
+  const std::string before = test_support::read_file(settings_path());
+  std::filesystem::permissions(settings_path(), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  start();
+  EXPECT_EQ(text_of(note()), "一\r\n二"_gbk);
+  EXPECT_NE(text_of(window_->状态框).find("记事读取成功"_gbk), std::string::npos);
+  EXPECT_EQ(text_of(window_->状态框).find("记事保存失败"_gbk), std::string::npos);
+  EXPECT_EQ(test_support::read_file(settings_path()), before);
+  // A change by the user is still saved (and here reported as failed).
+  set_text(note(), "三");
+  EXPECT_NE(text_of(window_->状态框).find("记事保存失败"_gbk), std::string::npos);
+}
+
 }  // namespace

@@ -111,3 +111,38 @@ TEST(DataGrid, TypedColumnsGiveTheirEditors) {
   grid.set_cursor(0, 0);  // moving on commits the editor
   EXPECT_EQ(grid.cell(1, 1), "INTEGER");
 }
+
+// An editor left as it was hands back its own text; the cell keeps its bytes, also those that
+// are not GBK. A read-only cell opens no editor; reset_grid frees it again.
+TEST(DataGrid, UnchangedEditorsKeepTheCellsBytes) {
+  DataGrid grid;
+  grid.show();
+  grid.set_row_count(1);
+  grid.set_column_count(3);
+  const std::string not_gbk = "a\xFFz\x81";
+  grid.set_cells({{not_gbk, "\xD6\xD0", "locked"}});
+  grid.set_cell_read_only(0, 2);
+  QSignalSpy finished(&grid, &DataGrid::edit_finished);
+  for (int c = 0; c < 2; ++c) {
+    auto* editor = qobject_cast<QLineEdit*>(open_editor(grid, 0, c));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(finished.count(), 2);
+  EXPECT_EQ(grid.cell(0, 0), not_gbk);
+  EXPECT_EQ(grid.cell(0, 1), "\xD6\xD0");
+  EXPECT_FALSE(grid.cell_editable(0, 2));
+  EXPECT_EQ(open_editor(grid, 0, 2), nullptr);
+
+  auto* editor = qobject_cast<QLineEdit*>(open_editor(grid, 0, 0));
+  ASSERT_NE(editor, nullptr);
+  editor->setText(platform::to_qstring("新"_gbk));
+  QTest::keyClick(editor, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(grid.cell(0, 0), "新"_gbk);
+
+  grid.reset_grid();
+  grid.set_column_count(3);
+  EXPECT_TRUE(grid.cell_editable(0, 2));
+}

@@ -77,6 +77,7 @@ TEST_F(SqliteTableTest, OpensWithCountAndAlias) {
   SqliteTable table;
   ASSERT_TRUE(table.open(db, "t"));
   EXPECT_EQ(table.column_names(), (std::vector<std::string>{"_rowid_", "v"}));
+  ASSERT_TRUE(table.count_rows());
   EXPECT_EQ(table.row_count(), 2);
   EXPECT_EQ(table.rowid_alias(), "rowid");
   ASSERT_TRUE(table.open(db, "w"));
@@ -86,6 +87,70 @@ TEST_F(SqliteTableTest, OpensWithCountAndAlias) {
   EXPECT_FALSE(table.rows_addressable());
   EXPECT_FALSE(table.open(db, "missing"));
   EXPECT_FALSE(table.is_open());
+}
+
+TEST_F(SqliteTableTest, TellsWhyRowsCannotBeWritten) {
+  // The engine's column limit: every column plus the row id is one too many.
+  const int limit = sqlite3_limit(db.handle(), SQLITE_LIMIT_COLUMN, -1);
+  std::string columns;
+  for (int i = 1; i <= limit; ++i) columns += (i > 1 ? ", c" : "c") + std::to_string(i);
+  ASSERT_TRUE(db.execute("create table wide(" + columns + "); insert into wide(c1, c" +
+                         std::to_string(limit) +
+                         ") values('first', 'last');"
+                         "create table plain(v); create view w as select 1;"
+                         "create table keyed(a primary key) without rowid;"
+                         "create table shadowed(rowid, _rowid_, oid);"));
+  struct Case {
+    const char* name;
+    ReadOnly why;
+  } cases[] = {{"plain", ReadOnly::kNo},
+               {"w", ReadOnly::kView},
+               {"keyed", ReadOnly::kWithoutRowid},
+               {"shadowed", ReadOnly::kRowidShadowed},
+               {"wide", ReadOnly::kTooManyColumns}};
+  SqliteTable table;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(table.open(db, c.name));
+    EXPECT_EQ(table.read_only(), c.why);
+    EXPECT_EQ(table.rows_addressable(), c.why == ReadOnly::kNo);
+  }
+  // The wide table is still read, without its row ids.
+  ASSERT_TRUE(table.open(db, "wide"));
+  auto rows = table.read_first_rows(10);
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->rows.size(), 1u);
+  EXPECT_EQ(rows->rows[0].size(), static_cast<size_t>(limit));
+  EXPECT_EQ(rows->rows[0].front(), "first");
+  EXPECT_EQ(rows->rows[0].back(), "last");
+  EXPECT_TRUE(rows->rowids.empty());
+}
+
+TEST_F(SqliteTableTest, AStoppedReadKeepsWhatItRead) {
+  ASSERT_TRUE(
+      db.execute("create view endless as with recursive n(i) as (select 1 union all select i + 1 "
+                 "from n) select i from n;"
+                 "create view never as select count(*) from endless;"));
+  SqliteTable table;
+  int calls = 0;
+  // Stops a while after the first rows have come.
+  SqliteStoppable stoppable(db, [&] { return ++calls < 200; });
+  ASSERT_TRUE(table.open(db, "endless"));
+  auto rows = table.read_first_rows(1000);
+  ASSERT_TRUE(rows);
+  EXPECT_FALSE(rows->stopped);
+  EXPECT_EQ(rows->rows.size(), 1000u);
+  EXPECT_FALSE(table.count_rows());
+  EXPECT_TRUE(was_interrupted(db));
+  EXPECT_TRUE(stoppable.stopped());
+  EXPECT_GT(table.row_count(), 1000);
+
+  // A read whose first row never comes.
+  ASSERT_TRUE(table.open(db, "never"));
+  rows = table.read_first_rows(1000);
+  ASSERT_TRUE(rows);
+  EXPECT_TRUE(rows->stopped);
+  EXPECT_TRUE(rows->rows.empty());
 }
 
 TEST_F(SqliteTableTest, ReadsOnlyTheFirstRowsInRowIdOrderAndUpdatesByRowId) {

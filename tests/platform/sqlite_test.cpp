@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "tests/support/temp_dir.h"
@@ -54,4 +56,77 @@ TEST(Sqlite, BoundValuesNeverBecomeSql) {
   EXPECT_EQ(db.query_int("select count(*) from t where url=?", {hostile}), 2);
   EXPECT_EQ(db.query_int("select count(*) from missing"), std::nullopt);
   EXPECT_EQ(quote_identifier("a\"b"), "\"a\"\"b\"");
+}
+
+TEST(Sqlite, WaitsForAnotherConnectionsLockWhenAsked) {
+  TempDir dir;
+  const std::string path = dir.file("t.sdb");
+  SqliteDB holder;
+  ASSERT_TRUE(holder.open(path, true));
+  ASSERT_TRUE(holder.execute("create table t(x); insert into t values(1);"));
+  struct Case {
+    const char* what;
+    int timeout_ms;
+    int release_after_calls;  // the holder lets go after this many calls; -1: never
+    int stop_after_calls;     // the waiting hook gives false after this many calls; -1: never
+    bool read;
+  } cases[] = {
+      {"no wait: fails at once", 0, -1, -1, false},
+      {"lock released while waiting", 5000, 5, -1, true},
+      {"lock held past the time-out", 200, -1, -1, false},
+      {"wait stopped", 5000, -1, 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SqliteDB db;
+    int calls = 0;
+    db.wait_for_locks(c.timeout_ms, [&] {
+      ++calls;
+      if (calls == c.release_after_calls) {
+        EXPECT_TRUE(holder.execute("COMMIT"));
+      }
+      return calls != c.stop_after_calls;
+    });
+    ASSERT_TRUE(db.open(path, false));
+    ASSERT_TRUE(holder.execute("BEGIN EXCLUSIVE"));
+    const auto started = std::chrono::steady_clock::now();
+    auto n = db.query_int("select count(*) from t");
+    const auto waited = std::chrono::steady_clock::now() - started;
+    if (c.read) {
+      EXPECT_EQ(n, 1);
+    } else {
+      EXPECT_EQ(n, std::nullopt);
+      EXPECT_EQ(db.error_text(), "database is locked");
+      holder.execute("COMMIT");
+    }
+    if (c.timeout_ms == 0) {
+      EXPECT_EQ(calls, 0);
+    }
+    if (c.stop_after_calls > 0) {
+      EXPECT_EQ(calls, c.stop_after_calls);
+    }
+    if (c.timeout_ms == 200) {
+      EXPECT_GE(waited, std::chrono::milliseconds(200));
+    }
+  }
+}
+
+TEST(Sqlite, AStopNeverUndoesAnOpenTransaction) {
+  TempDir dir;
+  SqliteDB db;
+  ASSERT_TRUE(db.open(dir.file("t.sdb"), true));
+  ASSERT_TRUE(db.execute("create table t(x); begin; insert into t values(0);"));
+  const std::string fill =
+      "with recursive n(i) as (select 1 union all select i + 1 from n where i < 100000) ";
+  {
+    SqliteStoppable stoppable(db, [] { return false; });
+    // A read stops and leaves the transaction as it was.
+    SqliteDataset rows(db);
+    EXPECT_FALSE(rows.open(fill + "select i from n"));
+    EXPECT_TRUE(rows.stopped());
+    // A write inside the transaction runs on: stopping it would undo the whole transaction.
+    EXPECT_TRUE(db.execute(fill + "insert into t select i from n"));
+  }
+  ASSERT_TRUE(db.execute("commit"));
+  EXPECT_EQ(db.query_int("select count(*) from t"), 100001);
 }

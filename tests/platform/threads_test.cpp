@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
@@ -39,8 +40,7 @@ TEST(Threads, WorkerCallsReachTheUserInterfaceThreadWhileItJoins) {
   // The worker blocks on a call that only the user-interface thread can answer; the join
   // keeps processing events, so both finish.
   std::atomic<bool> answered_on_ui{false};
-  ThreadHandle h = start_thread(
-      [&](int) { ui_call([&] { answered_on_ui = is_ui_thread(); }); }, 0);
+  ThreadHandle h = start_thread([&](int) { ui_call([&] { answered_on_ui = is_ui_thread(); }); }, 0);
   ASSERT_TRUE(h.join(5000));
   EXPECT_TRUE(answered_on_ui);
 }
@@ -48,11 +48,36 @@ TEST(Threads, WorkerCallsReachTheUserInterfaceThreadWhileItJoins) {
 TEST(Threads, StopAllStopsEveryWorker) {
   std::atomic<int> ended{0};
   for (int i = 0; i < 3; ++i)
-    start_thread([&](int) {
-      while (delay_with_events(10)) {
-      }
-      ++ended;
-    }, i);
+    start_thread(
+        [&](int) {
+          while (delay_with_events(10)) {
+          }
+          ++ended;
+        },
+        i);
   EXPECT_TRUE(stop_all_threads(5000));
   EXPECT_EQ(ended, 3);
+}
+
+TEST(Threads, WaitsOnTheUserInterfaceThreadEndAtOnceWhileTheApplicationQuits) {
+  // The first wait is cut short by the quit; the later ones must not wait at all, or a loop
+  // that polls would never end.
+  bool first = true;
+  bool later = true;
+  milliseconds took{-1};
+  QTimer::singleShot(0, [&] {
+    QTimer::singleShot(50, [] { QCoreApplication::quit(); });
+    auto start = steady_clock::now();
+    first = delay_with_events(60000);
+    later = true;
+    for (int i = 0; i < 1000; ++i) later = delay_with_events(60000) && later;
+    took = duration_cast<milliseconds>(steady_clock::now() - start);
+  });
+  QCoreApplication::exec();
+  EXPECT_FALSE(first);
+  EXPECT_FALSE(later);
+  EXPECT_GE(took.count(), 0);
+  EXPECT_LT(took, seconds(5));
+  // Past the quit, waits work again.
+  EXPECT_TRUE(delay_with_events(1));
 }
