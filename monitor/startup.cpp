@@ -88,7 +88,7 @@ void on_main_created() {
     close_requested = true;
     w.运行.setEnabled(false);
     w.一键提取.setEnabled(false);
-  } else if (!main_db.open(db_path, false)) {
+  } else if (!open_main_db(db_path)) {
     platform::message_box("数据库打开失败！"_gbk);
     w.运行.setEnabled(false);
   }
