@@ -90,25 +90,36 @@ class MonitorKillParent : public testing::Test {
     return pid;
   }
 
-  // Committed articles per rule, read through a connection of this process that waits while
-  // the child's commits lock the file.
+  // Committed articles per rule, read through a connection of this process. A killed child
+  // leaves its log to be recovered, and while a writer checkpoints a reader can be told "busy"
+  // without its busy handler being asked; such a read is simply tried again.
   std::map<int, std::vector<std::string>> stored() {
-    std::map<int, std::vector<std::string>> titles;
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    sqlite3_busy_timeout(db, 30000);
-    sqlite3_stmt* rows = nullptr;
-    EXPECT_EQ(
-        sqlite3_prepare_v2(db, "select planid,title from info order by id", -1, &rows, nullptr),
-        SQLITE_OK);
-    int rc;
-    while ((rc = sqlite3_step(rows)) == SQLITE_ROW)
-      titles[sqlite3_column_int(rows, 0)].push_back(
-          reinterpret_cast<const char*>(sqlite3_column_text(rows, 1)));
-    EXPECT_EQ(rc, SQLITE_DONE) << sqlite3_errmsg(db);
-    sqlite3_finalize(rows);
-    sqlite3_close(db);
-    return titles;
+    for (auto start = std::chrono::steady_clock::now();
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(30);) {
+      std::map<int, std::vector<std::string>> titles;
+      sqlite3* db = nullptr;
+      EXPECT_EQ(sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+      sqlite3_busy_timeout(db, 30000);
+      sqlite3_stmt* rows = nullptr;
+      int rc =
+          sqlite3_prepare_v2(db, "select planid,title from info order by id", -1, &rows, nullptr);
+      if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(rows)) == SQLITE_ROW)
+          titles[sqlite3_column_int(rows, 0)].push_back(
+              reinterpret_cast<const char*>(sqlite3_column_text(rows, 1)));
+      }
+      const std::string error = sqlite3_errmsg(db);
+      sqlite3_finalize(rows);
+      sqlite3_close(db);
+      if (rc == SQLITE_DONE) return titles;
+      if ((rc & 0xff) != SQLITE_BUSY) {
+        ADD_FAILURE() << error;
+        return titles;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "the file stayed busy";
+    return {};
   }
 
   test_support::TempDir dir_;

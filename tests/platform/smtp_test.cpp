@@ -16,8 +16,9 @@ using test_support::SmtpServer;
 
 namespace {
 
-// Short, so that the silent-server cases end soon; libcurl rounds the login's waits up to 1 s.
-constexpr int kTestTimeoutMs = 300;
+// Short, so that the silent-server cases end soon, yet long enough for a TLS handshake under a
+// sanitizer on a loaded machine; libcurl rounds the login's waits up to whole seconds.
+constexpr int kTestTimeoutMs = 2000;
 
 SmtpAccount account_on(const SmtpServer& server) {
   return {"127.0.0.1", server.port(), "alerts", "s3cret!pw", test_support::test_ca_file()};
