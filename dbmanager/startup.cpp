@@ -27,6 +27,7 @@
 #include "dbmanager/transactions.h"
 #include "dbmanager/value_panel.h"
 #include "platform/text.h"
+#include "platform/ui/prompt_windows.h"
 
 namespace dunlin {
 namespace {
@@ -235,6 +236,7 @@ void on_exit_menu() {
 
 int program_start(int argc, char** argv) {
   QApplication app(argc, argv);
+  platform::ui::install_prompt_windows();
   quit_on_terminate_signal();
   init_manager_globals();
   std::vector<std::string> args;

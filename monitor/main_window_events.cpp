@@ -26,6 +26,7 @@
 #include "platform/prompt.h"
 #include "platform/text.h"
 #include "platform/threads.h"
+#include "platform/ui/prompt_windows.h"
 
 namespace {
 
@@ -298,7 +299,7 @@ void menu_options() {
 }
 
 void menu_about() {
-  platform::message_box(
+  platform::ui::message_box(
       "沃兰新文章监控提醒：替你盯住网站的新文章。使用说明与更新请见作者的沃兰博客。"_gbk,
       "关于 沃兰网站更新监控工具"_gbk, platform::kIconInformation, &main_window->window);
 }
@@ -311,7 +312,7 @@ void bind_main_window() {
   w.window.on_close_query = [] { return true; };
   w.window.on_closed = on_main_closed;
   // Boxes of the program open over its window, not wherever the desktop puts a new window.
-  platform::set_prompt_owner(&w.window);
+  platform::ui::set_prompt_owner(&w.window);
   w.tray.on_event = on_tray_event;
 
   // The title bar: the program icon on a light band that sets the bar apart from the window.

@@ -12,8 +12,8 @@
 #include "monitor/rule_list.h"
 #include "monitor/rule_test.h"
 #include "monitor/startup.h"
-#include "platform/prompt.h"
 #include "platform/text.h"
+#include "platform/ui/prompt_windows.h"
 #include "platform/ui/widgets.h"
 
 using platform::ui::Window;
@@ -122,7 +122,7 @@ void on_options_created() {
   // The design ticks 时间倒序; the mode follows it, whatever an earlier opening left behind.
   editor_list_mode = 0;
   if (!options_db.open(db_path, false))
-    platform::message_box("数据库打开失败！"_gbk, {}, 0, &w.window);
+    platform::ui::message_box("数据库打开失败！"_gbk, {}, 0, &w.window);
   reload_rule_list();
   fill_options_controls();
 }

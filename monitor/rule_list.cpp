@@ -9,8 +9,8 @@
 #include "monitor/options_window.h"
 #include "monitor/rule_editor.h"
 #include "monitor/rule_export.h"
-#include "platform/prompt.h"
 #include "platform/text.h"
+#include "platform/ui/prompt_windows.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ void menu_toggle_default_monitoring() {
   if (row < 0) return;
   const int v = platform::to_int(rule_list_cell(row, kRuleIsdo));
   if (v == 3) {
-    platform::message_box("请先将该方案取消禁用！"_gbk, {}, 0, &options_window().window);
+    platform::ui::message_box("请先将该方案取消禁用！"_gbk, {}, 0, &options_window().window);
     return;
   }
   exec_options_sql("update rule set isdo=? where id=?",

@@ -23,6 +23,7 @@
 #include "platform/text.h"
 #include "platform/threads.h"
 #include "platform/ui/hotkey.h"
+#include "platform/ui/prompt_windows.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window.h"
 
@@ -171,5 +172,6 @@ int program_entry(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
+  platform::ui::install_prompt_windows();
   return run_monitor();
 }

@@ -1,4 +1,4 @@
-#include "platform/prompt.h"
+#include "platform/ui/prompt_windows.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -7,28 +7,29 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QUrl>
-#include <mutex>
 
+#include "platform/prompt.h"
 #include "platform/text.h"
 #include "platform/threads.h"
 
-namespace platform {
+namespace platform::ui {
 namespace {
 
-std::mutex responder_mutex;
-PromptResponder responder;
-
-std::optional<PromptReply> scripted(const Prompt& prompt) {
-  PromptResponder r;
-  {
-    std::lock_guard lock(responder_mutex);
-    r = responder;
-  }
-  if (!r) return std::nullopt;
-  return r(prompt);
-}
-
 QPointer<QWidget> prompt_owner;  // used on the user-interface thread only
+
+// The parent given to a call of this file, for the prompt that call is making on this thread.
+thread_local QWidget* given_parent = nullptr;
+
+class GivenParent {
+ public:
+  explicit GivenParent(QWidget* parent) : saved_(given_parent) { given_parent = parent; }
+  ~GivenParent() { given_parent = saved_; }
+  GivenParent(const GivenParent&) = delete;
+  GivenParent& operator=(const GivenParent&) = delete;
+
+ private:
+  QWidget* saved_;
+};
 
 QWidget* owner_or(QWidget* parent) {
   if (parent || !prompt_owner) return parent;
@@ -51,25 +52,13 @@ QMessageBox::Icon icon_of(int flags) {
   }
 }
 
-}  // namespace
-
-void set_prompt_owner(QWidget* owner) {
-  prompt_owner = owner;
-}
-
-void set_prompt_responder(PromptResponder r) {
-  std::lock_guard lock(responder_mutex);
-  responder = std::move(r);
-}
-
-int message_box(const std::string& text, const std::string& title, int flags, QWidget* parent) {
-  Prompt prompt{PromptKind::Message, text, title, flags, {}};
-  if (auto reply = scripted(prompt)) return reply->button;
+int show_message_box(const Prompt& prompt, QWidget* parent) {
   int answer = kAnswerOk;
   ui_call([&] {
-    QMessageBox box(icon_of(flags), to_qstring(title.empty() ? "信息："_gbk : title),
-                    to_qstring(crlf_to_lf(text)), QMessageBox::NoButton, owner_or(parent));
-    switch (flags & 0x7) {
+    QMessageBox box(icon_of(prompt.flags),
+                    to_qstring(prompt.title.empty() ? "信息："_gbk : prompt.title),
+                    to_qstring(crlf_to_lf(prompt.text)), QMessageBox::NoButton, owner_or(parent));
+    switch (prompt.flags & 0x7) {
       case kButtonsOkCancel:
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         break;
@@ -99,93 +88,85 @@ int message_box(const std::string& text, const std::string& title, int flags, QW
   return answer;
 }
 
-std::optional<std::string> input_box(const std::string& text, const std::string& title,
-                                     const std::string& initial, QWidget* parent) {
-  Prompt prompt{PromptKind::Input, text.empty() ? "请输入："_gbk : text, title, 0, initial};
-  if (auto reply = scripted(prompt)) return reply->text;
+std::optional<std::string> show_input_box(const Prompt& prompt, QWidget* parent) {
   std::optional<std::string> result;
   ui_call([&] {
     bool ok = false;
     QString value = QInputDialog::getText(owner_or(parent), to_qstring(prompt.title),
                                           to_qstring(crlf_to_lf(prompt.text)), QLineEdit::Normal,
-                                          to_qstring(initial), &ok);
+                                          to_qstring(prompt.initial), &ok);
     if (ok) result = from_qstring(value);
   });
   return result;
 }
 
-namespace {
-std::optional<std::string> file_dialog(PromptKind kind, const std::string& title,
-                                       const std::string& filter, QWidget* parent) {
-  Prompt prompt{kind, {}, title, 0, filter};
-  if (auto reply = scripted(prompt)) return reply->text;
+std::optional<std::string> show_file_dialog(const Prompt& prompt, QWidget* parent) {
   std::optional<std::string> result;
   ui_call([&] {
-    QString path = kind == PromptKind::OpenFile
-                       ? QFileDialog::getOpenFileName(owner_or(parent), to_qstring(title), {},
-                                                      to_qstring(filter))
-                       : QFileDialog::getSaveFileName(owner_or(parent), to_qstring(title), {},
-                                                      to_qstring(filter));
+    QString path = prompt.kind == PromptKind::OpenFile
+                       ? QFileDialog::getOpenFileName(owner_or(parent), to_qstring(prompt.title),
+                                                      {}, to_qstring(prompt.initial))
+                       : QFileDialog::getSaveFileName(owner_or(parent), to_qstring(prompt.title),
+                                                      {}, to_qstring(prompt.initial));
     if (!path.isEmpty()) result = path.toStdString();
   });
   return result;
 }
-}  // namespace
 
-std::optional<std::string> open_file_dialog(const std::string& title, const std::string& filter,
-                                            QWidget* parent) {
-  return file_dialog(PromptKind::OpenFile, title, filter, parent);
-}
-
-std::optional<std::string> save_file_dialog(const std::string& title, const std::string& filter,
-                                            QWidget* parent) {
-  return file_dialog(PromptKind::SaveFile, title, filter, parent);
-}
-
-namespace {
-QUrl browser_target(const std::string& url) {
-  return QUrl(QString::fromStdString(gbk_to_utf8(url)), QUrl::StrictMode);
-}
-}  // namespace
-
-bool is_browser_address(const std::string& url) {
-  QUrl target = browser_target(url);
-  QString scheme = target.scheme().toLower();
-  return target.isValid() && (scheme == "http" || scheme == "https") && !target.host().isEmpty();
-}
-
-bool open_in_browser(const std::string& url) {
-  if (!is_browser_address(url)) return false;
-  QUrl target = browser_target(url);
-  if (scripted(Prompt{PromptKind::Browser, url, {}, 0, {}})) return true;
+bool show_in_browser(const Prompt& prompt) {
+  QUrl target(QString::fromStdString(gbk_to_utf8(prompt.text)), QUrl::StrictMode);
   bool opened = false;
   ui_call([&] { opened = QDesktopServices::openUrl(target); });
   return opened;
 }
 
-ScriptedPrompts::ScriptedPrompts() {
-  set_prompt_responder([this](const Prompt& prompt) {
-    std::lock_guard lock(mutex_);
-    seen_.push_back(prompt);
-    if (replies_.empty()) return PromptReply{};
-    PromptReply reply = replies_.front();
-    replies_.erase(replies_.begin());
-    return reply;
-  });
+PromptReply show(const Prompt& prompt) {
+  QWidget* parent = given_parent;
+  switch (prompt.kind) {
+    case PromptKind::Message:
+      return {show_message_box(prompt, parent), std::nullopt};
+    case PromptKind::Input:
+      return {kAnswerOk, show_input_box(prompt, parent)};
+    case PromptKind::OpenFile:
+    case PromptKind::SaveFile:
+      return {kAnswerOk, show_file_dialog(prompt, parent)};
+    case PromptKind::Browser:
+      return {show_in_browser(prompt) ? kAnswerOk : kAnswerCancel, std::nullopt};
+  }
+  return {};
 }
 
-ScriptedPrompts::~ScriptedPrompts() {
-  set_prompt_responder({});
+}  // namespace
+
+void install_prompt_windows() {
+  set_prompt_display(show);
 }
 
-std::vector<Prompt> ScriptedPrompts::seen() const {
-  std::lock_guard lock(mutex_);
-  return seen_;
+void set_prompt_owner(QWidget* owner) {
+  prompt_owner = owner;
 }
 
-void ScriptedPrompts::clear() {
-  std::lock_guard lock(mutex_);
-  seen_.clear();
+int message_box(const std::string& text, const std::string& title, int flags, QWidget* parent) {
+  GivenParent given(parent);
+  return platform::message_box(text, title, flags);
 }
 
-}  // namespace platform
+std::optional<std::string> input_box(const std::string& text, const std::string& title,
+                                     const std::string& initial, QWidget* parent) {
+  GivenParent given(parent);
+  return platform::input_box(text, title, initial);
+}
+
+std::optional<std::string> open_file_dialog(const std::string& title, const std::string& filter,
+                                            QWidget* parent) {
+  GivenParent given(parent);
+  return platform::open_file_dialog(title, filter);
+}
+
+std::optional<std::string> save_file_dialog(const std::string& title, const std::string& filter,
+                                            QWidget* parent) {
+  GivenParent given(parent);
+  return platform::save_file_dialog(title, filter);
+}
+
+}  // namespace platform::ui

@@ -29,3 +29,10 @@ TEST(Prompt, BrowserOpensOnlyWebAddresses) {
   ASSERT_EQ(prompts.seen().size(), 2u);
   EXPECT_EQ(prompts.seen()[0].kind, PromptKind::Browser);
 }
+
+TEST(Prompt, WithoutDisplayNobodyAnswersAndNothingOpens) {
+  EXPECT_EQ(message_box("问题"_gbk, {}, kIconQuestion | kButtonsYesNo), kAnswerOk);
+  EXPECT_EQ(input_box("x", {}, "initial"), std::nullopt);
+  EXPECT_EQ(open_file_dialog({}, {}), std::nullopt);
+  EXPECT_FALSE(open_in_browser("https://example.org/"));
+}
