@@ -208,8 +208,6 @@ void clear_table_view() {
   platform::ui::DataGrid& grid = w.高级表格1;
   grid.reset_grid();
   grid.set_cell(0, 0, "无数据"_gbk);
-  // The column may still have the width of a narrow column shown before.
-  grid.fit_columns(240);
   grid.set_editable(false);
   platform::ui::set_text(w.编辑框_表基本信息, "");
   platform::ui::set_text(w.编辑框_表或视图定义, "");

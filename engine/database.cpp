@@ -9,6 +9,13 @@ namespace {
 std::atomic<bool> db_busy{false};
 }  // namespace
 
+bool open_main_db(const std::string& path) {
+  if (!main_db.open(path, false)) return false;
+  main_db.execute("PRAGMA journal_mode=WAL");
+  main_db.execute("PRAGMA synchronous=FULL");
+  return true;
+}
+
 DbBusyLock::DbBusyLock(int poll_ms) {
   for (;;) {
     bool expected = false;
@@ -24,7 +31,9 @@ DbBusyLock::~DbBusyLock() {
   if (owns_) db_busy.store(false, std::memory_order_release);
 }
 
-bool DbBusyLock::held() { return db_busy.load(std::memory_order_acquire); }
+bool DbBusyLock::held() {
+  return db_busy.load(std::memory_order_acquire);
+}
 
 std::int64_t info_db(std::string_view text, bool count_mode) {
   DbBusyLock lock(100);

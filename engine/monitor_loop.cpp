@@ -1,13 +1,11 @@
 #include "engine/monitor_loop.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <map>
 #include <mutex>
-#include <set>
 #include <utility>
 
 #include "engine/alert_batch.h"
+#include "engine/fetch_ahead.h"
 #include "engine/monitor_rule.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
@@ -28,41 +26,10 @@ MonitorJob take_job(int key) {
   return job;
 }
 
-// The rules being run right now. A rule runs on one thread at a time: two runs of one rule
-// side by side would both see the same articles as new and store them twice.
-std::mutex running_mutex;
-std::condition_variable running_changed;
-std::set<std::int64_t> running_rules;
-
-class RuleRunLock {
- public:
-  // Waits until no other thread runs the rule; gives up when this thread is asked to stop.
-  explicit RuleRunLock(std::int64_t id) : id_(id) {
-    std::unique_lock lock(running_mutex);
-    while (running_rules.contains(id)) {
-      if (platform::stop_requested()) return;
-      running_changed.wait_for(lock, std::chrono::milliseconds(50));
-    }
-    running_rules.insert(id);
-    owns_ = true;
-  }
-  ~RuleRunLock() {
-    if (!owns_) return;
-    {
-      std::lock_guard lock(running_mutex);
-      running_rules.erase(id_);
-    }
-    running_changed.notify_all();
-  }
-  RuleRunLock(const RuleRunLock&) = delete;
-  RuleRunLock& operator=(const RuleRunLock&) = delete;
-
-  explicit operator bool() const { return owns_; }
-
- private:
-  std::int64_t id_;
-  bool owns_ = false;
-};
+// Pages fetched at once ahead of the rule being run, per monitoring thread: with pages that
+// take a fifth of a second, a cycle of 200 rules takes about four seconds. Few enough for any
+// one site.
+constexpr int kFetchAhead = 10;
 
 }  // namespace
 
@@ -114,11 +81,17 @@ void run_monitor_queue(const MonitorJob& job) {
     return;
   }
   for (;;) {
-    for (std::int64_t id : job.queue) {
-      if (platform::stop_requested()) return;
-      RuleRunLock running(id);
-      if (!running) return;
-      monitor_rule(id);
+    {
+      FetchAhead ahead(job.queue, kFetchAhead);
+      for (size_t i = 0; i < job.queue.size(); ++i) {
+        if (platform::stop_requested()) return;
+        FetchAhead::Turn turn = ahead.take(i);
+        if (!turn.run_lock) return;
+        if (turn.fetched_ahead)
+          monitor_rule(job.queue[i], [&ahead, i] { return ahead.page(i); });
+        else
+          monitor_rule(job.queue[i]);
+      }
     }
     // A stopped cycle raises nothing: what it stored waits for the next alert.
     if (platform::stop_requested()) return;

@@ -1,5 +1,6 @@
 #include "engine/monitor_rule.h"
 
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -50,7 +51,8 @@ std::string cut_region(const std::string& page, const RuleRow& row, int mode, bo
 
 }  // namespace
 
-void monitor_rule(std::int64_t r) {
+void monitor_rule(std::int64_t r,
+                  const std::function<std::optional<FetchedPage>()>& fetched_ahead) {
   const std::string id_text = std::to_string(r);
   report_progress("\r\n开始提取 方案"_gbk + id_text + " 的新文章 ---- "_gbk + format_now());
   // An id that was never loaded runs like a rule with every text empty: there is no page.
@@ -61,7 +63,15 @@ void monitor_rule(std::int64_t r) {
   std::int64_t largest_id = last_id;
 
   report_progress("\r\n正在 采集源码"_gbk);
-  std::string page = fetch_rule_page(r, row[kRuleUrl], row[kRuleUa], gbk);
+  std::string page;
+  if (fetched_ahead) {
+    std::optional<FetchedPage> fetched = fetched_ahead();
+    if (!fetched) return;  // asked to stop while it came
+    if (!fetched->failure_line.empty()) report_progress(fetched->failure_line);
+    page = std::move(fetched->page);
+  } else {
+    page = fetch_rule_page(r, row[kRuleUrl], row[kRuleUa], gbk);
+  }
   if (page.empty() && !platform::stop_requested()) {
     report_progress("、重试中.."_gbk);
     page = fetch_rule_page(r, row[kRuleUrl], row[kRuleUa], gbk);
@@ -127,7 +137,7 @@ void monitor_rule(std::int64_t r) {
       links_this_run.insert(article.url);
       stored.push_back(std::move(article));
       if (i == marker_index) marker_stored = true;
-      if (!platform::delay_with_events(50)) return;  // asked to stop: store nothing
+      if (platform::stop_requested()) return;  // store nothing
     }
 
     if (!stored.empty()) {

@@ -12,8 +12,8 @@ void report_progress(const std::string& text) {
   if (!platform::stop_requested()) platform::append_status(text);
 }
 
-std::string fetch_rule_page(std::int64_t rule_id, const std::string& url, const std::string& ua,
-                            bool page_is_gbk) {
+FetchedPage fetch_rule_page_quietly(std::int64_t rule_id, const std::string& url,
+                                    const std::string& ua, bool page_is_gbk) {
   platform::WinHttpParams p;
   p.cookie = rule_cell(rule_id, kRuleCookie);
   p.extra_headers = "User-Agent: " + ua;
@@ -21,10 +21,19 @@ std::string fetch_rule_page(std::int64_t rule_id, const std::string& url, const 
   std::string body = platform::winhttp_request(url, p);
   // Kept in memory only, so the rule's next request sends what the site set last.
   set_rule_cell(rule_id, kRuleCookie, p.cookie);
+  FetchedPage fetched;
   if (p.failure != platform::HttpFailure::none)
-    report_progress("\r\n" + platform::http_failure_text(p.failure, p.failed_host));
+    fetched.failure_line = "\r\n" + platform::http_failure_text(p.failure, p.failed_host);
   body.resize(std::min(body.size(), body.find('\0')));
-  return page_is_gbk ? body : platform::utf8_to_gbk(body);
+  fetched.page = page_is_gbk ? std::move(body) : platform::utf8_to_gbk(body);
+  return fetched;
+}
+
+std::string fetch_rule_page(std::int64_t rule_id, const std::string& url, const std::string& ua,
+                            bool page_is_gbk) {
+  FetchedPage fetched = fetch_rule_page_quietly(rule_id, url, ua, page_is_gbk);
+  if (!fetched.failure_line.empty()) report_progress(fetched.failure_line);
+  return std::move(fetched.page);
 }
 
 std::string tidy_source(std::string_view page) {

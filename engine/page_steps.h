@@ -20,6 +20,17 @@ void report_progress(const std::string& text);
 std::string fetch_rule_page(std::int64_t rule_id, const std::string& url, const std::string& ua,
                             bool page_is_gbk);
 
+// A page as one request gave it, with the line that reports its failure ("" when none).
+struct FetchedPage {
+  std::string page;
+  std::string failure_line;
+};
+
+// fetch_rule_page without reporting: for a page fetched ahead of its run, which reports the
+// failure in its place.
+FetchedPage fetch_rule_page_quietly(std::int64_t rule_id, const std::string& url,
+                                    const std::string& ua, bool page_is_gbk);
+
 // Line feeds, carriage returns and tabs removed, then every two blanks made one in a single
 // left-to-right pass (four become two, three become two).
 std::string tidy_source(std::string_view page);

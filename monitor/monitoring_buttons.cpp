@@ -101,11 +101,9 @@ void bind_monitoring_buttons() {
   MainWindow& w = *main_window;
   QObject::connect(&w.运行, &QPushButton::clicked, on_run_button);
   QObject::connect(&w.一键提取, &QPushButton::clicked, on_extract_all);
-  platform::set_status_sink([](const std::string& text) {
-    platform::ui_post([text] {
-      if (main_window) platform::ui::append_text(main_window->状态框, text);
-    });
-  });
+  QPointer<QPlainTextEdit> status_box(&w.状态框);
+  platform::set_status_sink(
+      [status_box](const std::string& text) { platform::ui::post_append_text(status_box, text); });
 }
 
 void end_monitoring() {

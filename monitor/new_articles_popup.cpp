@@ -50,6 +50,9 @@ void load_popup() {
 NewArticlesPopup::NewArticlesPopup()
     : window(new_articles_popup_design), 超文本浏览框1(window.unit<HtmlViewer>("超文本浏览框1")) {
   window.setWindowFlag(Qt::WindowStaysOnTopHint);
+  // Each item of the page is one line that hides what does not fit the window's width.
+  超文本浏览框1.setLineWrapMode(QTextEdit::NoWrap);
+  超文本浏览框1.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   countdown.setInterval(1000);
   超文本浏览框1.set_address("about:载入中.."_gbk);
 }

@@ -48,7 +48,7 @@ const UnitDesign units[] = {
     {"组合框1", UnitKind::ComboBox, "分组框采集项", 70, 206, 286, 24, {}, kEditable},
 
     // 方案操作: the data items
-    {"分组框1", UnitKind::GroupBox, "选择夹#1", 4, 268, 362, 140, "数据项"},
+    {"分组框1", UnitKind::GroupBox, "选择夹#1", 4, 268, 362, 140, "数据项", kDisabled},
     {"标签_列表模式", UnitKind::Label, "分组框1", 8, 20, 60, 22, "列表模式"},
     {"单选框1", UnitKind::RadioBox, "分组框1", 70, 20, 70, 22, "时间倒序", kChecked},
     {"单选框2", UnitKind::RadioBox, "分组框1", 142, 20, 70, 22, "时间正序"},

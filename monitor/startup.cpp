@@ -22,6 +22,7 @@
 #include "platform/prompt.h"
 #include "platform/text.h"
 #include "platform/threads.h"
+#include "platform/ui/design_look.h"
 #include "platform/ui/hotkey.h"
 #include "platform/ui/prompt_windows.h"
 #include "platform/ui/widgets.h"
@@ -88,7 +89,7 @@ void on_main_created() {
     close_requested = true;
     w.运行.setEnabled(false);
     w.一键提取.setEnabled(false);
-  } else if (!main_db.open(db_path, false)) {
+  } else if (!open_main_db(db_path)) {
     platform::message_box("数据库打开失败！"_gbk);
     w.运行.setEnabled(false);
   }
@@ -172,6 +173,7 @@ int program_entry(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
+  platform::ui::use_design_look();
   platform::ui::install_prompt_windows();
   return run_monitor();
 }

@@ -89,10 +89,20 @@ curl_off_t bytes_moved(CURL* easy) {
   return up + down + header;
 }
 
+// The calling thread's multi handle, kept for the thread's life: the connections it keeps open
+// are reused by the thread's next exchanges with the same host.
+CURLM* thread_multi() {
+  thread_local std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+  return multi.get();
+}
+
 bool connected(CURL* easy) {
   curl_off_t t = 0;
+  long sent = 0;
   curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &t);
-  return t > 0;
+  // A reused connection may report no connect time; its request going out shows it.
+  curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &sent);
+  return t > 0 || sent > 0;
 }
 
 // One part of an address as libcurl reads it; empty when it has none or is no address.
@@ -175,7 +185,7 @@ class Exchange {
   HttpResponse run() {
     global_init();
     easy_.reset(curl_easy_init());
-    multi_.reset(curl_multi_init());
+    multi_ = thread_multi();
     if (!easy_ || !multi_) {
       response_.error = "libcurl could not be initialised";
       response_.failure = HttpFailure::network;
@@ -296,7 +306,7 @@ class Exchange {
     set_hop_options(hop, home);
     // The multi interface lets the wait be cut short: a stop request, a stalled phase and the
     // deadline are noticed at every poll.
-    curl_multi_add_handle(multi_.get(), h);
+    curl_multi_add_handle(multi_, h);
     auto last_progress = Clock::now();
     curl_off_t moved = bytes_moved(h);
     bool was_connected = false;
@@ -304,7 +314,7 @@ class Exchange {
     bool done = false;
     for (;;) {
       int running = 0;
-      if (curl_multi_perform(multi_.get(), &running) != CURLM_OK) {
+      if (curl_multi_perform(multi_, &running) != CURLM_OK) {
         fail(HttpFailure::network, "transfer failed", hop.url);
         break;
       }
@@ -332,17 +342,17 @@ class Exchange {
         fail(HttpFailure::timed_out, "timed out waiting for the server", hop.url);
         break;
       }
-      curl_multi_poll(multi_.get(), nullptr, 0, 50, nullptr);
+      curl_multi_poll(multi_, nullptr, 0, 50, nullptr);
     }
     if (!done) {
-      curl_multi_remove_handle(multi_.get(), h);
+      curl_multi_remove_handle(multi_, h);
       return false;
     }
     int left = 0;
     CURLcode result = CURLE_FAILED_INIT;
-    while (CURLMsg* msg = curl_multi_info_read(multi_.get(), &left))
+    while (CURLMsg* msg = curl_multi_info_read(multi_, &left))
       if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) result = msg->data.result;
-    curl_multi_remove_handle(multi_.get(), h);
+    curl_multi_remove_handle(multi_, h);
     if (result != CURLE_OK) {
       fail(receiver_.over_limit ? HttpFailure::too_large : failure_of(result),
            curl_easy_strerror(result), hop.url);
@@ -383,7 +393,7 @@ class Exchange {
   Receiver receiver_;
   const Clock::time_point deadline_;
   std::unique_ptr<CURL, EasyDeleter> easy_;
-  std::unique_ptr<CURLM, MultiDeleter> multi_;
+  CURLM* multi_ = nullptr;  // the thread's
   std::unique_ptr<curl_slist, ListDeleter> headers_;
 };
 

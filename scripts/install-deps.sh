@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  fonts-wqy-microhei qt6-translations-l10n
   libsqlite3-dev sqlite3
   libboost-regex-dev
   libcurl4-openssl-dev ca-certificates

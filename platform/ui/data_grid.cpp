@@ -1,12 +1,15 @@
 #include "platform/ui/data_grid.h"
 
+#include <QAbstractButton>
 #include <QAbstractTableModel>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRegularExpressionValidator>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <algorithm>
 
@@ -142,6 +145,37 @@ class GridDelegate : public QStyledItemDelegate {
   GridModel* model_;
 };
 
+// The corner of a grid with a fixed row and column is cell (0, 0): it shows that cell's text
+// in place of the view's blank corner button.
+class CornerText : public QObject {
+ public:
+  CornerText(QWidget* corner, const GridModel* model) : QObject(corner), model_(model) {
+    corner->installEventFilter(this);
+    auto repaint = [corner] { corner->update(); };
+    connect(model, &QAbstractItemModel::headerDataChanged, corner, repaint);
+    connect(model, &QAbstractItemModel::modelReset, corner, repaint);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Paint || !model_->fixed_rows || !model_->fixed_columns)
+      return QObject::eventFilter(watched, event);
+    auto* corner = static_cast<QWidget*>(watched);
+    QStyleOptionHeader option;
+    option.initFrom(corner);
+    option.rect = corner->rect();
+    option.position = QStyleOptionHeader::OnlyOneSection;
+    option.text = to_qstring(model_->at(0, 0));
+    option.textAlignment = Qt::AlignCenter;
+    QPainter painter(corner);
+    corner->style()->drawControl(QStyle::CE_Header, &option, &painter, corner);
+    return true;
+  }
+
+ private:
+  const GridModel* model_;
+};
+
 }  // namespace
 
 DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new GridModel) {
@@ -152,6 +186,7 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new GridModel) 
   setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                   QAbstractItemView::AnyKeyPressed);
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  if (auto* corner = findChild<QAbstractButton*>()) new CornerText(corner, model_);
   show_headers();
 }
 
@@ -168,6 +203,8 @@ void DataGrid::reset_grid() {
     model_->fixed_columns = 0;
     model_->read_only.clear();
   });
+  // The width an earlier content fitted would cut the empty grid's text.
+  horizontalHeader()->resizeSection(0, horizontalHeader()->defaultSectionSize());
   show_headers();
 }
 

@@ -1,12 +1,15 @@
 #include "platform/ui/prompt_windows.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QUrl>
+#include <utility>
 
 #include "platform/prompt.h"
 #include "platform/text.h"
@@ -14,6 +17,9 @@
 
 namespace platform::ui {
 namespace {
+
+// Room a window frame takes beside its title for its own buttons.
+constexpr int kTitleBarButtons = 120;
 
 QPointer<QWidget> prompt_owner;  // used on the user-interface thread only
 
@@ -70,6 +76,21 @@ int show_message_box(const Prompt& prompt, QWidget* parent) {
         break;
       default:
         box.setStandardButtons(QMessageBox::Ok);
+    }
+    // The buttons speak the programs' language whatever the desktop's.
+    const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
+        {QMessageBox::Ok, "确定"},
+        {QMessageBox::Cancel, "取消"},
+        {QMessageBox::Yes, "是"},
+        {QMessageBox::No, "否"}};
+    for (const auto& [which, caption] : captions)
+      if (QAbstractButton* button = box.button(which)) button->setText(QString::fromUtf8(caption));
+    // A short message makes a narrow box whose frame would cut its title: the box is made at
+    // least wide enough for the title beside the frame's buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+      const int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleBarButtons;
+      grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                    grid->rowCount(), 0, 1, grid->columnCount());
     }
     switch (box.exec()) {
       case QMessageBox::Cancel:

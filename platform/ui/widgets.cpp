@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -14,18 +15,51 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 
 #include "platform/text.h"
+#include "platform/threads.h"
 
 namespace platform::ui {
+namespace {
+
+// Texts posted to a box and not yet in it. A box is listed from its first such text until they
+// go in; texts that come meanwhile join them.
+std::mutex pending_mutex;
+std::map<const QPlainTextEdit*, std::string> pending_texts;
+
+// How long posted texts wait for more: a run's texts come in bursts, and each edit costs a
+// layout and a repaint of the box.
+constexpr auto kJoinTime = std::chrono::milliseconds(30);
+
+std::string take_pending(const QPlainTextEdit* box) {
+  std::lock_guard lock(pending_mutex);
+  auto at = pending_texts.find(box);
+  if (at == pending_texts.end()) return {};
+  std::string text = std::move(at->second);
+  pending_texts.erase(at);
+  return text;
+}
+
+std::string pending_of(const QPlainTextEdit* box) {
+  std::lock_guard lock(pending_mutex);
+  auto at = pending_texts.find(box);
+  return at == pending_texts.end() ? std::string() : at->second;
+}
+
+}  // namespace
 
 std::string text_of(const QWidget& unit) {
   if (auto* e = qobject_cast<const QLineEdit*>(&unit)) return from_qstring(e->text());
   if (auto* e = qobject_cast<const QPlainTextEdit*>(&unit))
-    return lf_to_crlf(from_qstring(e->toPlainText()));
+    return lf_to_crlf(from_qstring(e->toPlainText())) + pending_of(e);
   if (auto* l = qobject_cast<const QLabel*>(&unit)) return from_qstring(l->text());
   if (auto* b = qobject_cast<const QAbstractButton*>(&unit)) return from_qstring(b->text());
   if (auto* c = qobject_cast<const QComboBox*>(&unit)) return from_qstring(c->currentText());
@@ -37,7 +71,9 @@ std::string text_of(const QWidget& unit) {
 void set_text(QWidget& unit, std::string_view gbk) {
   if (auto* e = qobject_cast<QLineEdit*>(&unit)) {
     e->setText(to_qstring(gbk));
+    e->setCursorPosition(0);  // a written field shows its start, not its end
   } else if (auto* e = qobject_cast<QPlainTextEdit*>(&unit)) {
+    take_pending(e);  // appended before this write, so replaced by it
     e->setPlainText(to_qstring(crlf_to_lf(gbk)));
     // New content shows from its start: a box lower than one line would otherwise keep an
     // earlier scroll position past its only line and look empty.
@@ -50,7 +86,10 @@ void set_text(QWidget& unit, std::string_view gbk) {
     QSignalBlocker quiet(c);
     QString text = to_qstring(gbk);
     c->setCurrentIndex(c->findText(text, Qt::MatchExactly));
-    if (c->isEditable()) c->setEditText(text);
+    if (c->isEditable()) {
+      c->setEditText(text);
+      c->lineEdit()->setCursorPosition(0);
+    }
   } else if (auto* g = qobject_cast<QGroupBox*>(&unit)) {
     g->setTitle(to_qstring(gbk));
   } else {
@@ -59,7 +98,9 @@ void set_text(QWidget& unit, std::string_view gbk) {
   }
 }
 
-void append_text(QPlainTextEdit& box, std::string_view gbk) {
+namespace {
+
+void insert_at_end(QPlainTextEdit& box, std::string_view gbk) {
   QTextCursor cursor(box.document());
   cursor.movePosition(QTextCursor::End);
   cursor.insertText(to_qstring(crlf_to_lf(gbk)));
@@ -67,6 +108,35 @@ void append_text(QPlainTextEdit& box, std::string_view gbk) {
   // lower than one line scrolled to its maximum would show the empty space after the last line.
   box.setTextCursor(cursor);
   box.ensureCursorVisible();
+  // A last line wrapped over more rows than the box shows is read from its start.
+  QScrollBar& rows = *box.verticalScrollBar();
+  const int start = box.document()->lastBlock().firstLineNumber();
+  if (rows.value() > start) rows.setValue(start);
+}
+
+}  // namespace
+
+void append_text(QPlainTextEdit& box, std::string_view gbk) {
+  // Texts posted earlier go first.
+  insert_at_end(box, take_pending(&box) + std::string(gbk));
+}
+
+void post_append_text(const QPointer<QPlainTextEdit>& box, std::string gbk) {
+  const QPlainTextEdit* key = box.data();
+  if (!key) return;
+  {
+    std::lock_guard lock(pending_mutex);
+    auto [at, first] = pending_texts.try_emplace(key);
+    at->second += gbk;
+    if (!first) return;  // joins the texts already waiting
+  }
+  ui_post([box, key] {
+    QTimer::singleShot(kJoinTime, QCoreApplication::instance(), [box, key] {
+      // Taken also when the box is gone, so that the entry goes with it.
+      std::string text = take_pending(key);
+      if (box && !text.empty()) insert_at_end(*box, text);
+    });
+  });
 }
 
 namespace {

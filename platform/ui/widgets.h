@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include <QPointer>
+
 class QWidget;
 class QLabel;
 class QPlainTextEdit;
@@ -17,8 +19,16 @@ namespace platform::ui {
 std::string text_of(const QWidget& unit);
 void set_text(QWidget& unit, std::string_view gbk);
 
-// Appends to a multi-line edit box; the view follows the end.
+// Appends to a multi-line edit box; the view follows the last line, from its start when the
+// line wraps over more rows than the box shows.
 void append_text(QPlainTextEdit& box, std::string_view gbk);
+
+// append_text from any thread, without waiting for the user-interface thread. Texts that
+// arrive within a few hundredths of a second of each other, or while that thread is busy, are
+// joined in order and go into the box as one edit with one repaint. Until then they already
+// count as the box's content: text_of includes them, append_text puts them before its own
+// text, set_text replaces them. A box that is gone by then takes nothing.
+void post_append_text(const QPointer<QPlainTextEdit>& box, std::string gbk);
 
 // A picture box keeps any bytes given to it unchanged and shows them when they are a picture
 // Qt's image readers decode (PNG, JPEG, BMP, GIF...) within a bounded allocation, scaled down

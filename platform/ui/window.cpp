@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -31,6 +32,42 @@ namespace {
 
 QString q(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+// A multi-line edit box shows whole lines only, centred in its height: a box sized for one
+// line never shows part of the next one above or below it.
+class LinesBox : public QPlainTextEdit {
+ public:
+  LinesBox(const QString& text, QWidget* parent) : QPlainTextEdit(text, parent) {
+    document()->setDocumentMargin(0);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // lines wrap at the box's width
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    const int line = fontMetrics().lineSpacing();
+    const int room = contentsRect().height();
+    const int spare = room >= line ? room % line : 0;
+    setViewportMargins(kTextIndent, spare / 2, 0, spare - spare / 2);
+    QPlainTextEdit::resizeEvent(event);
+  }
+
+ private:
+  static constexpr int kTextIndent = 2;
+};
+
+// The smallest font a page control's captions shrink to.
+constexpr int kSmallestTabFontPixels = 9;
+
+// Page captions too wide to sit side by side in the unit get a smaller font, so that every
+// page stays in view without scroll arrows.
+void fit_tabs(QTabBar& bar, int width) {
+  QFont font = bar.font();
+  for (int pixels = font.pixelSize();
+       bar.sizeHint().width() > width && pixels > kSmallestTabFontPixels;) {
+    font.setPixelSize(--pixels);
+    bar.setFont(font);
+  }
 }
 
 }  // namespace
@@ -79,7 +116,7 @@ Window::Window(const WindowDesign& design, QWidget* parent) : QWidget(parent), n
 }
 
 void Window::add_columns(std::span<const ColumnDesign> columns) {
-  std::map<QTreeWidget*, int> counts;  // a new list already has one (untitled) column
+  std::map<QTreeWidget*, int> counts;
   for (const ColumnDesign& column : columns) {
     auto& list = unit<QTreeWidget>(column.unit);
     int index = counts[&list]++;
@@ -121,23 +158,26 @@ QWidget* Window::make_unit(const UnitDesign& unit, QWidget* parent) {
   switch (unit.kind) {
     case UnitKind::EditBox: {
       if (unit.flags & kMultiLine) {
-        auto* edit = new QPlainTextEdit(caption, parent);
+        auto* edit = new LinesBox(caption, parent);
         edit->setReadOnly(unit.flags & kReadOnly);
         edit->setVerticalScrollBarPolicy((unit.flags & kScrollBars) ? Qt::ScrollBarAsNeeded
                                                                     : Qt::ScrollBarAlwaysOff);
         return edit;
       }
       auto* edit = new QLineEdit(caption, parent);
+      edit->setCursorPosition(0);  // a field opens showing its start
       edit->setReadOnly(unit.flags & kReadOnly);
       if (unit.flags & kPassword) edit->setEchoMode(QLineEdit::Password);
       return edit;
     }
     case UnitKind::PicBox:
-    case UnitKind::Label:
       return new QLabel(caption, parent);
+    case UnitKind::Label:
     case UnitKind::TransLabel: {
+      // A static text longer than its box wraps onto the next line, as the designs expect.
       auto* label = new QLabel(caption, parent);
-      label->setAttribute(Qt::WA_TranslucentBackground);
+      label->setWordWrap(true);
+      if (unit.kind == UnitKind::TransLabel) label->setAttribute(Qt::WA_TranslucentBackground);
       return label;
     }
     case UnitKind::ShapeBox: {
@@ -169,6 +209,7 @@ QWidget* Window::make_unit(const UnitDesign& unit, QWidget* parent) {
       auto* combo = new QComboBox(parent);
       combo->setEditable(unit.flags & kEditable);
       if (!caption.isEmpty()) combo->addItems(caption.split('|'));
+      if (combo->lineEdit()) combo->lineEdit()->setCursorPosition(0);
       return combo;
     }
     case UnitKind::TreeBox: {
@@ -178,6 +219,7 @@ QWidget* Window::make_unit(const UnitDesign& unit, QWidget* parent) {
     }
     case UnitKind::ListView: {
       auto* list = new QTreeWidget(parent);
+      list->setColumnCount(0);  // no header until the design or the program adds columns
       list->setRootIsDecorated(false);
       list->setUniformRowHeights(true);
       list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -188,6 +230,7 @@ QWidget* Window::make_unit(const UnitDesign& unit, QWidget* parent) {
       auto* tabs = new QTabWidget(parent);
       for (const QString& page : caption.split('|', Qt::SkipEmptyParts))
         tabs->addTab(new QWidget(tabs), page);
+      fit_tabs(*tabs->tabBar(), unit.width);
       return tabs;
     }
     case UnitKind::HtmlViewer:

@@ -1,3 +1,6 @@
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QImage>
 #include <regex>
 
 #include "dbmanager/database_files.h"
@@ -65,6 +68,28 @@ TEST_F(RecordGrid, ShowsTheFirstThousandRowsAndTheSummary) {
     const std::string text = log();
     EXPECT_EQ(text.substr(text.rfind("\r\n")), "\r\n打开表：t"_gbk);
   }
+}
+
+TEST_F(RecordGrid, TheCornerShowsItsHeadingAndTheEmptyGridItsNoteWhole) {
+  start();
+  ASSERT_TRUE(dunlin::open_database_file(make_db("corner.sdb", fill_sql(3)), false));
+  select("t");
+  w().window.show();
+  QCoreApplication::processEvents();
+  platform::ui::DataGrid& grid = w().高级表格1;
+  auto* corner = grid.findChild<QAbstractButton*>();
+  ASSERT_NE(corner, nullptr);
+  ASSERT_TRUE(corner->isVisible());
+  // The corner is drawn with its cell's text: without the text it looks different.
+  const QImage heading = corner->grab().toImage();
+  grid.set_cell(0, 0, "");
+  EXPECT_NE(corner->grab().toImage(), heading);
+
+  dunlin::clear_table_view();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(grid.cell(0, 0), "无数据"_gbk);
+  // Room for the text and the cell's margins, so it is not cut to "…".
+  EXPECT_GE(grid.columnWidth(0), grid.fontMetrics().horizontalAdvance(QString("无数据")) + 8);
 }
 
 TEST_F(RecordGrid, ShowsAViewReadOnly) {

@@ -1,6 +1,9 @@
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include "dbmanager/operation_log.h"
 #include "dbmanager/value_panel.h"
@@ -100,6 +103,20 @@ TEST_F(ValuePanel, TheGridCursorReadsTheFieldUnderIt) {
   EXPECT_EQ(editor(kInteger), "second");
   EXPECT_EQ(editor(kText), "");
   EXPECT_TRUE(prompts.seen().empty());
+}
+
+TEST_F(ValuePanel, AllFourPagesStayInViewOnEveryPage) {
+  show({"1"});
+  w().window.show();
+  QTabWidget& pages = w().高级选择夹1;
+  for (Page page : {kBytes, kText, kDecimal}) {
+    pages.setCurrentIndex(page);
+    QCoreApplication::processEvents();
+    const QTabBar& bar = *pages.tabBar();
+    ASSERT_EQ(bar.count(), 4);
+    for (int i = 0; i < bar.count(); ++i)
+      EXPECT_TRUE(pages.rect().contains(bar.tabRect(i).translated(bar.pos()))) << page << i;
+  }
 }
 
 TEST_F(ValuePanel, ReadWithoutAChoiceEmptiesTheEditorsSilently) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -169,6 +170,98 @@ TEST_F(MonitorLoop, StopDuringAStalledRequestEndsPromptlyAndStoresNothing) {
   EXPECT_NE(status().find("\r\n正在 采集源码"_gbk), std::string::npos);
   for (const char* later : {"重试中", "整理源码", "截取源码为空", "请求失败", "已结束"})
     EXPECT_EQ(status().find(platform::utf8_to_gbk(later)), std::string::npos) << later;
+}
+
+// Rules 2..n beside rule 1, each on its own page of the same site, with its own cookie and agent.
+class FetchAheadLoop : public MonitorLoop {
+ protected:
+  static constexpr int kRules = 12;  // more than are fetched at once
+  void SetUp() override {
+    MonitorLoop::SetUp();
+    for (int r = 1; r <= kRules; ++r)
+      ASSERT_TRUE(
+          main_db.execute("insert or replace into rule values(?,1,'0','List',?,?,?,NULL,NULL,NULL,"
+                          "'http://site/a/[1]',?,'<ul class=\"list\">','</ul>',2,1,0,1,NULL,0)",
+                          {std::int64_t{r}, server_.url("/list" + std::to_string(r)),
+                           "sid=" + std::to_string(r), "Agent " + std::to_string(r),
+                           placeholders_to_regex("<li><a href=\"/a/[int]\">[var]</a></li>")}));
+    load_rule_table();
+  }
+  MonitorJob all_rules(int mode) {
+    MonitorJob j = job(mode);
+    j.queue.clear();
+    for (int r = 1; r <= kRules; ++r) j.queue.push_back(r);
+    return j;
+  }
+};
+
+TEST_F(FetchAheadLoop, StopEndsEveryTransferInFlightAndStoresNothing) {
+  // Rule 1 never answers; the pages after it may arrive and wait for their turn.
+  server_.set_handler([](const ReceivedRequest& request) {
+    if (request.target == "/list1") return Reply::stalled();
+    return Reply{200, {}, list_page({2, 1})};
+  });
+  platform::ThreadHandle thread = start_monitor_thread(all_rules(kAllOnce));
+  while (server_.requests().empty()) platform::delay_with_events(10);
+  thread.request_stop();
+  // Well below the 5-second limit of a stalled request: the transfers were cut, not timed out.
+  EXPECT_TRUE(thread.join(3000));
+  ASSERT_TRUE(thread.join(kJoinMs));
+  EXPECT_TRUE(stored_titles().empty());
+  EXPECT_EQ(status().find("任务"_gbk), std::string::npos);
+  for (int r = 1; r <= kRules; ++r) EXPECT_EQ(rule_cell(r, kRuleArttile), "") << r;
+  EXPECT_FALSE(DbBusyLock::held());
+}
+
+TEST_F(FetchAheadLoop, FailureOfAPageFetchedAheadIsReportedInItsRunsPlace) {
+  serve(list_page({2, 1}));
+  set_rule_cell(kRules, kRuleUrl,
+                "http://127.0.0.1:" + std::to_string(test_support::closed_port()) + "/");
+  run_monitor_queue(all_rules(kAllOnce));
+  const std::string text = status();
+  const size_t last_run = text.find("开始提取 方案"_gbk + std::to_string(kRules) + " ");
+  ASSERT_NE(last_run, std::string::npos);
+  EXPECT_EQ(text.find("请求失败"_gbk), text.find("\r\n正在 采集源码\r\n请求失败"_gbk, last_run) +
+                                           std::string("\r\n正在 采集源码\r\n"_gbk).size());
+}
+
+TEST_F(FetchAheadLoop, RulesOnOneHostSendTheirOwnAgentAndCookie) {
+  std::mutex count_mutex;
+  std::map<std::string, int> answered;
+  server_.set_handler([&](const ReceivedRequest& request) {
+    std::lock_guard lock(count_mutex);
+    int n = ++answered[request.target];
+    return Reply{
+        200,
+        {"Set-Cookie: seen=" + request.target.substr(5) + "-" + std::to_string(n) + "; path=/"},
+        list_page({n + 1, n})};
+  });
+  run_monitor_queue(all_rules(kAllOnce));
+  run_monitor_queue(all_rules(kAllOnce));
+
+  std::map<std::string, std::vector<std::string>> cookies, agents;
+  for (const ReceivedRequest& request : server_.requests()) {
+    cookies[request.target].push_back(request.header("Cookie"));
+    agents[request.target].push_back(request.header("User-Agent"));
+  }
+  ASSERT_EQ(cookies.size(), size_t{kRules});
+  for (int r = 1; r <= kRules; ++r) {
+    const std::string id = std::to_string(r), path = "/list" + id;
+    SCOPED_TRACE(path);
+    EXPECT_EQ(cookies[path],
+              (std::vector<std::string>{"sid=" + id, "seen=" + id + "-1; sid=" + id}));
+    EXPECT_EQ(agents[path], (std::vector<std::string>{"Agent " + id, "Agent " + id}));
+    EXPECT_EQ(rule_cell(r, kRuleCookie), "seen=" + id + "-2; sid=" + id);
+  }
+  // Every rule ran in queue order, each run whole.
+  std::string expected;
+  for (int cycle = 0; cycle < 2; ++cycle)
+    for (int r = 1; r <= kRules; ++r) expected += "开始提取 方案"_gbk + std::to_string(r);
+  std::string seen;
+  for (size_t at = status().find("开始提取 方案"_gbk); at != std::string::npos;
+       at = status().find("开始提取 方案"_gbk, at + 1))
+    seen += status().substr(at, status().find(' ', at + 9) - at);
+  EXPECT_EQ(seen, expected);
 }
 
 TEST_F(MonitorLoop, OneShotRunsBesideTheContinuousOneStoreEachArticleOnce) {

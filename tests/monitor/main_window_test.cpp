@@ -191,6 +191,17 @@ TEST_F(MainWindowTest, AppendedLinesShowTheLastLine) {
   EXPECT_EQ(box.cursorForPosition(QPoint(4, 4)).block().text(), QString("line 11"));
 }
 
+TEST_F(MainWindowTest, ALastLineWiderThanTheBoxShowsItsStart) {
+  QPlainTextEdit& box = window_->状态框;
+  window_->window.show();
+  std::string detail = "\r\n标题："_gbk;
+  for (int i = 0; i < 20; ++i) detail += "很长的文章标题"_gbk;
+  detail += "；状态：0；备注：网友20"_gbk;
+  platform::ui::append_text(box, "\r\nfirst" + detail);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(box.cursorForPosition(QPoint(4, 4)).position(), box.document()->lastBlock().position());
+}
+
 TEST_F(MainWindowTest, HotKeyTogglesTheWindow) {
   on_hotkey_toggle();
   EXPECT_FALSE(window_->window.isVisible());

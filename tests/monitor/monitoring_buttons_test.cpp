@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "engine/database.h"
 #include "monitor/new_article_alert.h"
+#include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/sound_chime.h"
 #include "platform/text.h"
@@ -112,6 +115,38 @@ TEST_F(MonitoringButtons, ExtractAllWhileIdleRunsEveryRuleOnce) {
   wait_for_requests(3);
   EXPECT_EQ(requests_after_all_ended(),
             (std::map<std::string, int>{{"/rule1", 1}, {"/rule2", 1}, {"/rule3", 1}}));
+}
+
+TEST_F(MonitoringButtons, StatusTextsOfACycleAreEachRunsTextsInQueueOrder) {
+  platform::set_clock([] { return platform::LocalTime{2017, 11, 30, 9, 5, 7}; });
+  server_.set_handler([](const ReceivedRequest& request) {
+    if (request.target == "/rule2") return Reply{200, {}, "<p>no list</p>"};
+    return Reply{200, {}, "<ul>x x</ul>"};
+  });
+  set_text(window_->状态框, "");
+  on_extract_all();
+  // The window thread is busy while the texts of the cycle come in.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The cycle ends with the alert's line.
+  while (text_of(window_->状态框).find("Alt+Q") == std::string::npos)
+    platform::delay_with_events(10);
+  ASSERT_TRUE(platform::stop_all_threads(kJoinMs));
+  platform::delay_with_events(0);
+  platform::set_clock({});
+
+  const std::string stored_run =
+      "\r\n正在 采集源码、整理源码、取有效源码、匹配文章 取到 2 篇新文章\r\n任务"_gbk;
+  EXPECT_EQ(
+      text_of(window_->状态框),
+      "\r\n开始提取 方案1 的新文章 ---- 11/30 9:05"_gbk + stored_run +
+          "1已结束----11/30 9:05"
+          "\r\n开始提取 方案2 的新文章 ---- 11/30 9:05"
+          "\r\n正在 采集源码、整理源码、取有效源码"
+          "\r\n截取源码为空，可能是 无新文章、采集区域设置、源站无法访问 等原因！"
+          "\r\n开始提取 方案3 的新文章 ---- 11/30 9:05"_gbk +
+          stored_run +
+          "3已结束----11/30 9:05\r\n发现有新文章！单击托盘图标、左上角全部文章按钮或使用快捷键"
+          "Alt+Q均可更新列表！ - 2017-11-30 9:5 7"_gbk);
 }
 
 TEST_F(MonitoringButtons, ExtractAllWhileMonitoringRunsOnlyTheUntickedRules) {

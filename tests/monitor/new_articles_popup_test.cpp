@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <vector>
+
 #include "monitor/new_article_alert.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -109,6 +115,24 @@ TEST_F(PopupTest, WebLinksOpenInTheBrowserAndTheListStays) {
     if (p.kind == platform::PromptKind::Browser) opened.push_back(p.text);
   EXPECT_EQ(opened, std::vector<std::string>{"http://a.example/1"});
   EXPECT_EQ(view.address(), page_);
+}
+
+TEST_F(PopupTest, ItemsAreSingleLinesOfTwentyFourPixels) {
+  std::string items = "<li><a target='_blank' href='http://a.example/1'>短</a></li>"_gbk;
+  items += "<li><a target='_blank' href='http://a.example/2'>"_gbk;
+  for (int i = 0; i < 12; ++i) items += "一个放不下的很长的标题"_gbk;
+  items += "</a></li>";
+  ASSERT_TRUE(platform::write_whole_file(news_page_path(), news_page(items)));
+  show_new_articles_popup(page_);
+  QTextDocument& page = *popup().超文本浏览框1.document();
+  std::vector<double> tops;
+  for (QTextBlock block = page.begin(); block.isValid(); block = block.next()) {
+    if (block.text().isEmpty()) continue;
+    EXPECT_EQ(block.layout()->lineCount(), 1) << tops.size();
+    tops.push_back(page.documentLayout()->blockBoundingRect(block).top());
+  }
+  ASSERT_EQ(tops.size(), 2u);
+  EXPECT_EQ(tops[1] - tops[0], 24);
 }
 
 }  // namespace

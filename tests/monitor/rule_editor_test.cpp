@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QTimer>
 
 #include "monitor/rule_editor.h"
@@ -96,6 +97,7 @@ TEST_F(OptionsTest, RegionMarkersNullUntickTheSwitch) {
 
 TEST_F(OptionsTest, RadiosSetTheModeAndOpenTheIdGroup) {
   open();
+  w().分组框1.setEnabled(true);  // as a rule test that found matches leaves it
   struct Case {
     QRadioButton& radio;
     int mode;
@@ -129,6 +131,7 @@ TEST_F(OptionsTest, SaveInsertsAndUpdatesWithQuotesInEveryField) {
   set_text(w().正则框, "<a '[var]'>[int0]");
   set_text(w().uindex框, "");
   w().组合框1.setCurrentIndex(1);
+  w().分组框1.setEnabled(true);  // as a rule test that found matches leaves it
   w().单选框3.click();
   on_save_rule();
   EXPECT_EQ(text_of(w().测试编辑框), g("\r\n　添加成功！　"));
@@ -191,6 +194,9 @@ class RuleTestTest : public OptionsTest {
 };
 
 TEST_F(RuleTestTest, PastedSourceIsTidiedAndMatchedWithoutARequest) {
+  // Before any test the grid has no columns (so no header texts) and the data items wait.
+  EXPECT_EQ(w().测试列表框.columnCount(), 0);
+  EXPECT_FALSE(w().分组框1.isEnabled());
   w().调试框源码.setChecked(true);
   set_text(w().测试编辑框,
            "<UL>\r\n\t<li><a href=\"/1\">One</a></li>  <li><a href=\"/22\">Two</a></li>");
@@ -341,6 +347,17 @@ TEST_F(OptionsTest, FocusShowsTheFieldsHint) {
   QCoreApplication::processEvents();
   if (!w().编辑框_网址.hasFocus()) GTEST_SKIP() << "no focus without an active window";
   EXPECT_EQ(platform::gbk_to_utf8(text_of(w().测试提示)), "被监控的列表页面地址");
+}
+
+TEST_F(OptionsTest, LongFieldsOpenShowingTheirStart) {
+  open({}, "", 1);
+  QLineEdit& pattern = *w().正则框.lineEdit();
+  ASSERT_EQ(platform::from_qstring(pattern.text()), pattern_hint_text);
+  EXPECT_EQ(pattern.cursorPosition(), 0);
+  EXPECT_EQ(w().ua框.cursorPosition(), 0);
+  w().ua框.setCursorPosition(5);
+  load_rule_into_editor(EditorMode::New);
+  EXPECT_EQ(w().ua框.cursorPosition(), 0);
 }
 
 }  // namespace

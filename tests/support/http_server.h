@@ -70,6 +70,9 @@ class HttpServer {
   std::thread thread_;
 };
 
+// A socket listening on 127.0.0.1 on a free port, which it writes into `port`.
+int listen_on_loopback(int& port);
+
 // A port on 127.0.0.1 where nothing listens.
 int closed_port();
 

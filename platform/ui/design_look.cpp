@@ -1,0 +1,79 @@
+#include "platform/ui/design_look.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOptionComplex>
+#include <QTranslator>
+
+namespace platform::ui {
+namespace {
+
+// Fusion with the small indicators, arrows and tab padding of the designs' system.
+class CompactStyle : public QProxyStyle {
+ public:
+  CompactStyle() : QProxyStyle(QStyleFactory::create("Fusion")) {}
+
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    switch (metric) {
+      case PM_IndicatorWidth:
+      case PM_IndicatorHeight:
+      case PM_ExclusiveIndicatorWidth:
+      case PM_ExclusiveIndicatorHeight:
+        return 13;
+      case PM_CheckBoxLabelSpacing:
+      case PM_RadioButtonLabelSpacing:
+        return 3;
+      case PM_ButtonMargin:
+        return 2;
+      case PM_TabBarTabHSpace:
+        return 6;
+      case PM_TabBarTabVSpace:
+        return 6;
+      default:
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+  }
+
+  // A combo box's arrow takes a narrow strip at the right, leaving its text the rest.
+  QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                       const QWidget* widget) const override {
+    if (control == CC_ComboBox && (sub == SC_ComboBoxArrow || sub == SC_ComboBoxEditField)) {
+      const QRect r = option->rect;
+      const QRect arrow(r.right() - kArrowWidth, r.top() + 1, kArrowWidth, r.height() - 2);
+      if (sub == SC_ComboBoxArrow) return visualRect(option->direction, r, arrow);
+      const QRect field(r.left() + 3, r.top() + 2, r.width() - kArrowWidth - 5, r.height() - 4);
+      return visualRect(option->direction, r, field);
+    }
+    return QProxyStyle::subControlRect(control, option, sub, widget);
+  }
+
+ private:
+  static constexpr int kArrowWidth = 16;
+};
+
+void load_translations() {
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  auto* translator = new QTranslator(qApp);
+  if (translator->load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_", folder))
+    QCoreApplication::installTranslator(translator);
+  else
+    delete translator;
+}
+
+}  // namespace
+
+void use_design_look() {
+  QApplication::setStyle(new CompactStyle);
+  QFont font;
+  font.setFamilies({"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Noto Sans CJK"});
+  font.setPixelSize(kDesignFontPixels);
+  QApplication::setFont(font);
+  load_translations();
+}
+
+}  // namespace platform::ui
