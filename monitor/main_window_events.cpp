@@ -18,10 +18,10 @@
 #include "monitor/monitoring_buttons.h"
 #include "monitor/new_article_alert.h"
 #include "monitor/new_articles_popup.h"
-#include "monitor/options_window.h"
+#include "monitor/options_window_events.h"
+#include "monitor/program_exit.h"
 #include "monitor/qr_code.h"
 #include "monitor/settings.h"
-#include "monitor/startup.h"
 #include "monitor/web_frame.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
@@ -196,20 +196,6 @@ void on_main_activated() {
   if (main_window && alert_pending > 0) acknowledge_new_article_alert();
 }
 
-void set_main_topmost(bool on) {
-  QWidget& window = main_window->window;
-  // The native window takes the flag as it is, without being made anew.
-  if (QWindow* handle = window.windowHandle()) {
-    handle->setFlag(Qt::WindowStaysOnTopHint, on);
-  } else {
-    window.setWindowFlag(Qt::WindowStaysOnTopHint, on);
-  }
-  if (on && window.isVisible()) {
-    window.raise();
-    window.activateWindow();
-  }
-}
-
 namespace {
 // Shows the window in normal state, briefly above all others. False when the window went away
 // while the wait let other events run.
@@ -314,6 +300,7 @@ void bind_main_window() {
   // Boxes of the program open over its window, not wherever the desktop puts a new window.
   platform::ui::set_prompt_owner(&w.window);
   w.tray.on_event = on_tray_event;
+  set_popup_closed_handler([] { raise_new_article_alert(0); });
 
   // The title bar: the program icon on a light band that sets the bar apart from the window.
   w.window.setWindowIcon(normal_icon());

@@ -7,7 +7,7 @@
 #include "monitor/maker_site.h"
 #include "monitor/options_db.h"
 #include "monitor/options_window.h"
-#include "monitor/rule_list.h"
+#include "monitor/rule_rows.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
 #include "platform/ui/prompt_windows.h"

@@ -6,7 +6,7 @@
 #include "engine/rule_table.h"
 #include "engine/text_helpers.h"
 #include "monitor/options_window.h"
-#include "monitor/rule_list.h"
+#include "monitor/rule_rows.h"
 #include "platform/text.h"
 #include "platform/ui/prompt_windows.h"
 #include "platform/ui/widgets.h"

@@ -15,6 +15,7 @@
 #include "monitor/new_articles_popup.h"
 #include "monitor/options_db.h"
 #include "monitor/options_window.h"
+#include "monitor/program_exit.h"
 #include "monitor/row_style.h"
 #include "monitor/settings.h"
 #include "monitor/web_frame.h"
@@ -30,13 +31,9 @@
 
 using platform::to_int;
 
-std::string db_path;
-
 namespace {
 bool close_requested = false;
 bool cleaned_up = false;
-// How long the end of the program waits for workers to finish their current step.
-constexpr int kStopWaitMs = 3000;
 }  // namespace
 
 bool main_close_requested() {
@@ -99,36 +96,6 @@ void on_main_created() {
   show_web_frame(news_page_address(), 1);
   platform::ui::register_hot_key(platform::ui::kModAlt, 'Q', on_hotkey_toggle);
   note_load_save(true);
-}
-
-void on_close_button() {
-  // Workers are asked to stop and waited for; their last queued status lines are still shown.
-  platform::stop_all_threads(kStopWaitMs);
-  platform::delay_with_events(200);
-  main_window->window.close();
-}
-
-namespace {
-// Every other window goes with the main window: a popup or dialog left on screen would keep
-// the message loop, and with it the process, alive.
-void hide_other_windows() {
-  const QWidget* main = main_window ? &main_window->window : nullptr;
-  for (QWidget* top : QApplication::topLevelWidgets())
-    if (top != main && top->isWindow() && top->isVisible()) top->hide();
-}
-}  // namespace
-
-void on_main_closed() {
-  hide_other_windows();
-  QApplication::quit();
-}
-
-void menu_exit() {
-  // To the user the program ends at once; behind the hidden windows the workers finish their
-  // current step before the connections close.
-  main_window->window.hide();
-  hide_other_windows();
-  QApplication::exit(0);
 }
 
 void exit_cleanup() {
