@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
+#include "platform/ui/prompt_windows.h"
 
 namespace dunlin {
 namespace {
@@ -67,8 +68,8 @@ void set_db_menus_disabled(bool disabled) {
 void open_database_dialog(bool create) {
   QWidget* parent = &manager_window().window;
   std::optional<std::string> chosen =
-      create ? platform::save_file_dialog("新建数据库"_gbk, database_file_filter(), parent)
-             : platform::open_file_dialog("打开数据库"_gbk, database_file_filter(), parent);
+      create ? platform::ui::save_file_dialog("新建数据库"_gbk, database_file_filter(), parent)
+             : platform::ui::open_file_dialog("打开数据库"_gbk, database_file_filter(), parent);
   if (!chosen || chosen->empty()) return;
   std::string path = *chosen;
   // The dialog's default extension.
@@ -87,9 +88,9 @@ bool open_database_file(const std::string& path, bool create) {
   backup_database_file(path);
   const std::string kind = create ? "新建"_gbk : "打开"_gbk;
   if (!g.manager_db.open(path, create)) {
-    platform::message_box("不能"_gbk + kind + "数据库 ["_gbk + path_text(path) + "]！"_gbk +
-                              "错误信息如下：\r\n\r\n"_gbk + g.manager_db.short_error_text(),
-                          {}, platform::kIconError, &manager_window().window);
+    platform::ui::message_box("不能"_gbk + kind + "数据库 ["_gbk + path_text(path) + "]！"_gbk +
+                                  "错误信息如下：\r\n\r\n"_gbk + g.manager_db.short_error_text(),
+                              {}, platform::kIconError, &manager_window().window);
     append_log_line("[×]"_gbk + kind + "数据库失败！["_gbk + path_text(path) + "]");
     return false;
   }

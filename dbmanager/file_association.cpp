@@ -4,9 +4,9 @@
 #include <QFileInfo>
 #include <fstream>
 
-#include "platform/desktop_association.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/ui/desktop_association.h"
 
 namespace dunlin {
 

@@ -10,9 +10,9 @@
 #include "dbmanager/operation_log.h"
 #include "dbmanager/structure_tree.h"
 #include "platform/paths.h"
-#include "platform/prompt.h"
 #include "platform/sqlite.h"
 #include "platform/text.h"
+#include "platform/ui/prompt_windows.h"
 #include "platform/ui/widgets.h"
 
 namespace dunlin {
@@ -221,7 +221,8 @@ void on_insert_clear_blob_clicked() {
 
 void on_insert_blob_from_file_clicked() {
   InsertRecordWindow& u = insert_record_window();
-  std::optional<std::string> path = platform::open_file_dialog({}, any_file_filter(), &u.window);
+  std::optional<std::string> path =
+      platform::ui::open_file_dialog({}, any_file_filter(), &u.window);
   if (!path || path->empty()) return;
   std::optional<std::string> bytes = platform::read_whole_file(*path);
   // A file that cannot be read must not be taken for an empty one.

@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
+#include "platform/ui/prompt_windows.h"
 #include "platform/ui/widgets.h"
 
 namespace dunlin {
@@ -34,13 +35,13 @@ void save_log_to_file() {
 
 void save_text_to_chosen_file(const std::string& text) {
   QWidget* parent = &manager_window().window;
-  std::optional<std::string> path = platform::save_file_dialog({}, text_file_filter(), parent);
+  std::optional<std::string> path = platform::ui::save_file_dialog({}, text_file_filter(), parent);
   if (!path || path->empty()) return;
   if (!platform::write_whole_file(*path, text)) {
-    platform::message_box("写文件失败！"_gbk, {}, 0, parent);
+    platform::ui::message_box("写文件失败！"_gbk, {}, 0, parent);
     return;
   }
-  platform::message_box("已成功写入文件 "_gbk + path_text(*path), {}, 0, parent);
+  platform::ui::message_box("已成功写入文件 "_gbk + path_text(*path), {}, 0, parent);
   if (text_file_opener)
     text_file_opener(*path);
   else
@@ -52,7 +53,7 @@ void clear_log() {
 }
 
 void show_message(const std::string& text, int flags, QWidget* parent) {
-  platform::message_box(text, {}, flags, parent ? parent : &manager_window().window);
+  platform::ui::message_box(text, {}, flags, parent ? parent : &manager_window().window);
 }
 
 void show_db_error(const std::string& message) {
@@ -60,14 +61,14 @@ void show_db_error(const std::string& message) {
 }
 
 void show_db_error(const std::string& message, const std::string& engine_text, QWidget* parent) {
-  platform::message_box(message + "错误信息如下：\r\n\r\n"_gbk + engine_text, "错误："_gbk,
-                        platform::kIconError, parent ? parent : &manager_window().window);
+  platform::ui::message_box(message + "错误信息如下：\r\n\r\n"_gbk + engine_text, "错误："_gbk,
+                            platform::kIconError, parent ? parent : &manager_window().window);
 }
 
 void show_about() {
-  platform::message_box(globals().base_caption + "\r\n\r\n" +
-                            "本程序的代码可以自由学习和使用，但请勿用于违法用途。"_gbk,
-                        {}, 0, &manager_window().window);
+  platform::ui::message_box(globals().base_caption + "\r\n\r\n" +
+                                "本程序的代码可以自由学习和使用，但请勿用于违法用途。"_gbk,
+                            {}, 0, &manager_window().window);
   platform::open_in_browser(kSiteUrl);
 }
 

@@ -7,6 +7,7 @@
 #include "dbmanager/value_panel.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
+#include "platform/ui/prompt_windows.h"
 
 namespace dunlin {
 void insert_empty_record() {
@@ -30,9 +31,9 @@ void delete_current_record() {
   // Asking first would be pointless: such a record cannot be told apart to be deleted.
   if (const std::string why = read_only_reason(g.shown_table); !why.empty())
     return show_message("不能删除当前记录："_gbk + why, platform::kIconWarning);
-  if (platform::message_box("您确认要删除当前记录吗？"_gbk, {},
-                            platform::kButtonsYesNoCancel | platform::kIconQuestion,
-                            &manager_window().window) != platform::kAnswerYes)
+  if (platform::ui::message_box("您确认要删除当前记录吗？"_gbk, {},
+                                platform::kButtonsYesNoCancel | platform::kIconQuestion,
+                                &manager_window().window) != platform::kAnswerYes)
     return;
   // The record chosen in the record-number combo, by the row id it was read with.
   std::optional<std::int64_t> rowid = record_rowid(selected_record_number());

@@ -13,8 +13,8 @@
 #include "dbmanager/sql_window_design.h"
 #include "dbmanager/structure_tree.h"
 #include "platform/paths.h"
-#include "platform/prompt.h"
 #include "platform/text.h"
+#include "platform/ui/prompt_windows.h"
 #include "platform/ui/widgets.h"
 
 namespace dunlin {
@@ -211,7 +211,8 @@ void toggle_template_list() {
 
 void load_sql_from_file() {
   SqlWindow& s = sql_window();
-  std::optional<std::string> path = platform::open_file_dialog({}, sql_file_filter(), &s.window);
+  std::optional<std::string> path =
+      platform::ui::open_file_dialog({}, sql_file_filter(), &s.window);
   if (!path || path->empty()) return;
   platform::ui::set_text(s.编辑框_SQL语句,
                          platform::to_text(platform::read_whole_file(*path).value_or("")));

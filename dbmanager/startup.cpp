@@ -28,6 +28,7 @@
 #include "dbmanager/value_panel.h"
 #include "platform/text.h"
 #include "platform/ui/design_look.h"
+#include "platform/ui/prompt_windows.h"
 
 namespace dunlin {
 namespace {
@@ -237,6 +238,7 @@ void on_exit_menu() {
 int program_start(int argc, char** argv) {
   QApplication app(argc, argv);
   platform::ui::use_design_look();
+  platform::ui::install_prompt_windows();
   quit_on_terminate_signal();
   init_manager_globals();
   std::vector<std::string> args;

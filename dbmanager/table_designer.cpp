@@ -13,6 +13,7 @@
 #include "platform/prompt.h"
 #include "platform/sqlite_table.h"
 #include "platform/text.h"
+#include "platform/ui/prompt_windows.h"
 
 namespace dunlin {
 namespace {
@@ -239,9 +240,9 @@ void delete_design_field() {
   platform::ui::DataGrid& g = grid();
   const int row = g.cursor_row();
   if (row < 1) return;
-  if (platform::message_box("您确认要删除字段 "_gbk + g.cell(row, 1) + " 吗？"_gbk, {},
-                            platform::kButtonsYesNoCancel | platform::kIconQuestion,
-                            the_window.get()) != platform::kAnswerYes)
+  if (platform::ui::message_box("您确认要删除字段 "_gbk + g.cell(row, 1) + " 吗？"_gbk, {},
+                                platform::kButtonsYesNoCancel | platform::kIconQuestion,
+                                the_window.get()) != platform::kAnswerYes)
     return;
   remove_design_row(row);
 }

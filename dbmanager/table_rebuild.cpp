@@ -11,6 +11,7 @@
 #include "dbmanager/transactions.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
+#include "platform/ui/prompt_windows.h"
 
 namespace dunlin {
 namespace {
@@ -323,7 +324,8 @@ void confirm_table_design() {
 void create_table_by_input(const std::vector<DesignedField>& fields) {
   QWidget* over = &table_designer_window().window;
   platform::SqliteDB& db = globals().manager_db;
-  std::optional<std::string> name = platform::input_box("请输入要创建的表名称："_gbk, {}, {}, over);
+  std::optional<std::string> name =
+      platform::ui::input_box("请输入要创建的表名称："_gbk, {}, {}, over);
   if (!name) return;
   if (platform::trim_text(*name).empty()) return show_message("表名称不能为空！"_gbk, 0, over);
   if (db.table_exists(*name))

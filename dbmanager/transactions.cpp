@@ -6,6 +6,7 @@
 #include "dbmanager/operation_log.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
+#include "platform/ui/prompt_windows.h"
 
 namespace dunlin {
 namespace {
@@ -16,7 +17,7 @@ void run(const char* sql, const std::string& done, const std::string& failed) {
 }
 
 void inform(const std::string& text, const std::string& title) {
-  platform::message_box(text, title, 0, &manager_window().window);
+  platform::ui::message_box(text, title, 0, &manager_window().window);
 }
 
 }  // namespace
@@ -34,7 +35,7 @@ void on_rollback_menu() {
 bool settle_open_transaction(QWidget* over) {
   platform::SqliteDB& db = globals().manager_db;
   if (!db.in_transaction()) return true;
-  const int answer = platform::message_box(
+  const int answer = platform::ui::message_box(
       "当前有尚未提交的事务，是否提交？\r\n\r\n选“是”提交事务，选“否”回滚事务，选“取消”返回。"_gbk,
       {}, platform::kButtonsYesNoCancel | platform::kIconQuestion,
       over ? over : &manager_window().window);

@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
+#include "platform/ui/prompt_windows.h"
 #include "platform/ui/widgets.h"
 
 namespace dunlin {
@@ -87,7 +88,8 @@ void read_field_value(ValueKind kind, bool save) {
       return show_message("读字段值失败！"_gbk);
   }
   if (!save) return;
-  std::optional<std::string> path = platform::save_file_dialog({}, any_file_filter(), &w.window);
+  std::optional<std::string> path =
+      platform::ui::save_file_dialog({}, any_file_filter(), &w.window);
   if (!path || path->empty()) return;
   if (platform::write_whole_file(*path, *value))
     show_message("已成功写入文件 "_gbk + path_text(*path));
@@ -99,10 +101,11 @@ void write_field_value(ValueKind kind) {
   if (!panel_ready()) return;
   ManagerWindow& w = manager_window();
   if (kind == kValueClear &&
-      platform::message_box("本操作将清除字段 ["_gbk + platform::ui::text_of(w.组合框_字段名称) +
-                                "] 中的现有数据，确认要继续吗？"_gbk,
-                            {}, platform::kButtonsYesNoCancel | platform::kIconQuestion,
-                            &w.window) != platform::kAnswerYes)
+      platform::ui::message_box("本操作将清除字段 ["_gbk +
+                                    platform::ui::text_of(w.组合框_字段名称) +
+                                    "] 中的现有数据，确认要继续吗？"_gbk,
+                                {}, platform::kButtonsYesNoCancel | platform::kIconQuestion,
+                                &w.window) != platform::kAnswerYes)
     return;
   const int record = selected_record_number();
   std::optional<std::int64_t> rowid = record_rowid(record);
@@ -121,7 +124,7 @@ void write_field_value(ValueKind kind) {
       break;
     case kValueBytes: {
       std::optional<std::string> path =
-          platform::open_file_dialog({}, any_file_filter(), &w.window);
+          platform::ui::open_file_dialog({}, any_file_filter(), &w.window);
       // A file that cannot be read must not wipe the field as if it were empty.
       std::optional<std::string> bytes;
       if (path && !path->empty()) bytes = platform::read_whole_file(*path);
@@ -152,7 +155,8 @@ void read_field_for_current_tab() {
 
 void on_load_text_from_file_clicked() {
   ManagerWindow& w = manager_window();
-  std::optional<std::string> path = platform::open_file_dialog({}, text_file_filter(), &w.window);
+  std::optional<std::string> path =
+      platform::ui::open_file_dialog({}, text_file_filter(), &w.window);
   if (!path || path->empty()) return;
   platform::ui::set_text(w.编辑框_文本字段值,
                          platform::to_text(platform::read_whole_file(*path).value_or("")));

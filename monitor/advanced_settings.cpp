@@ -9,6 +9,7 @@
 #include "platform/secret_store.h"
 #include "platform/smtp.h"
 #include "platform/text.h"
+#include "platform/ui/prompt_windows.h"
 #include "platform/ui/widgets.h"
 
 using platform::ui::set_text;
@@ -83,9 +84,9 @@ void on_test_save_mail() {
   if (domain.empty() ||
       !platform::smtp_test_login(smtp, platform::kSmtpReplyTimeoutMs, &unencrypted)) {
     // Without a verified TLS connection the password was never sent: the account may be right.
-    platform::message_box(unencrypted.empty() ? "可能是账号密码不匹配导致的！"_gbk
-                                              : "邮件发送失败："_gbk + unencrypted,
-                          "保存出错"_gbk, 0, &w.window);
+    platform::ui::message_box(unencrypted.empty() ? "可能是账号密码不匹配导致的！"_gbk
+                                                  : "邮件发送失败："_gbk + unencrypted,
+                              "保存出错"_gbk, 0, &w.window);
     return;
   }
   ini_get_set("收件人账号"_gbk, text_of(w.收件人框));
@@ -94,7 +95,7 @@ void on_test_save_mail() {
   // The same store the alert mail reads it from.
   platform::save_secret({settings_path(), "配置"_gbk, "发件人密码"_gbk}, password);
   ini_get_set("发件服务器"_gbk, std::to_string(index));
-  platform::message_box("保存成功！"_gbk, {}, 0, &w.window);
+  platform::ui::message_box("保存成功！"_gbk, {}, 0, &w.window);
 }
 
 void on_save_classes() {
@@ -105,10 +106,10 @@ void on_save_classes() {
   t = "<" + platform::replace_text(t, "\r\n", "><") + ">";
   t = platform::replace_text(t, "<>", "");
   if (config_write("类别"_gbk, t)) {
-    platform::message_box("本设置将在软件下次启动时生效！"_gbk, "　保存成功！"_gbk,
-                          platform::kIconInformation, &w.window);
+    platform::ui::message_box("本设置将在软件下次启动时生效！"_gbk, "　保存成功！"_gbk,
+                              platform::kIconInformation, &w.window);
   } else {
-    platform::message_box("保存失败，请重试！"_gbk, {}, 0, &w.window);
+    platform::ui::message_box("保存失败，请重试！"_gbk, {}, 0, &w.window);
   }
 }
 
@@ -118,8 +119,8 @@ void on_execute_sql() {
   std::string sql = platform::replace_text(text_of(w.sql框), "_vorlan", "", true);
   sql = placeholders_to_regex(sql);
   bool ok = info_db(sql) == 1;
-  platform::message_box(ok ? "执行成功"_gbk : "失败，请检查SQL语句！"_gbk, "SQL执行结果"_gbk, 0,
-                        &w.window);
+  platform::ui::message_box(ok ? "执行成功"_gbk : "失败，请检查SQL语句！"_gbk, "SQL执行结果"_gbk, 0,
+                            &w.window);
 }
 
 void bind_advanced_settings() {

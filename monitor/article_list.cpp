@@ -13,7 +13,6 @@
 #include "engine/database.h"
 #include "monitor/category_tree.h"
 #include "monitor/main_window.h"
-#include "monitor/main_window_events.h"
 #include "monitor/row_style.h"
 #include "monitor/status_log.h"
 #include "monitor/web_frame.h"

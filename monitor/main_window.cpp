@@ -1,5 +1,7 @@
 #include "monitor/main_window.h"
 
+#include <QWindow>
+
 #include "monitor/main_window_design.h"
 
 using platform::ui::HtmlViewer;
@@ -33,3 +35,17 @@ MainWindow::MainWindow()
       一键提取(window.unit<QPushButton>("一键提取")),
       状态框(window.unit<QPlainTextEdit>("状态框")),
       拖动图(window.unit<QLabel>("拖动图")) {}
+
+void set_main_topmost(bool on) {
+  QWidget& window = main_window->window;
+  // The native window takes the flag as it is, without being made anew.
+  if (QWindow* handle = window.windowHandle()) {
+    handle->setFlag(Qt::WindowStaysOnTopHint, on);
+  } else {
+    window.setWindowFlag(Qt::WindowStaysOnTopHint, on);
+  }
+  if (on && window.isVisible()) {
+    window.raise();
+    window.activateWindow();
+  }
+}

@@ -48,3 +48,6 @@ struct MainWindow {
 
 // The one main window, while it exists.
 extern MainWindow* main_window;
+
+// Keeps the main window above all others (true) or not (false).
+void set_main_topmost(bool on);

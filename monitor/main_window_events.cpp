@@ -18,14 +18,15 @@
 #include "monitor/monitoring_buttons.h"
 #include "monitor/new_article_alert.h"
 #include "monitor/new_articles_popup.h"
-#include "monitor/options_window.h"
+#include "monitor/options_window_events.h"
+#include "monitor/program_exit.h"
 #include "monitor/qr_code.h"
 #include "monitor/settings.h"
-#include "monitor/startup.h"
 #include "monitor/web_frame.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
 #include "platform/threads.h"
+#include "platform/ui/prompt_windows.h"
 
 namespace {
 
@@ -195,20 +196,6 @@ void on_main_activated() {
   if (main_window && alert_pending > 0) acknowledge_new_article_alert();
 }
 
-void set_main_topmost(bool on) {
-  QWidget& window = main_window->window;
-  // The native window takes the flag as it is, without being made anew.
-  if (QWindow* handle = window.windowHandle()) {
-    handle->setFlag(Qt::WindowStaysOnTopHint, on);
-  } else {
-    window.setWindowFlag(Qt::WindowStaysOnTopHint, on);
-  }
-  if (on && window.isVisible()) {
-    window.raise();
-    window.activateWindow();
-  }
-}
-
 namespace {
 // Shows the window in normal state, briefly above all others. False when the window went away
 // while the wait let other events run.
@@ -298,7 +285,7 @@ void menu_options() {
 }
 
 void menu_about() {
-  platform::message_box(
+  platform::ui::message_box(
       "沃兰新文章监控提醒：替你盯住网站的新文章。使用说明与更新请见作者的沃兰博客。"_gbk,
       "关于 沃兰网站更新监控工具"_gbk, platform::kIconInformation, &main_window->window);
 }
@@ -311,8 +298,9 @@ void bind_main_window() {
   w.window.on_close_query = [] { return true; };
   w.window.on_closed = on_main_closed;
   // Boxes of the program open over its window, not wherever the desktop puts a new window.
-  platform::set_prompt_owner(&w.window);
+  platform::ui::set_prompt_owner(&w.window);
   w.tray.on_event = on_tray_event;
+  set_popup_closed_handler([] { raise_new_article_alert(0); });
 
   // The title bar: the program icon on a light band that sets the bar apart from the window.
   w.window.setWindowIcon(normal_icon());

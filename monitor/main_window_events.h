@@ -27,8 +27,6 @@ bool drag_anywhere();
 
 void on_hotkey_toggle();
 void show_tray_menu();
-// Keeps the main window above all others (true) or not (false).
-void set_main_topmost(bool on);
 
 // 栏目菜单 and its commands; the tray menu's commands.
 void on_tree_right_click();

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "monitor/qr_code.h"
+#include "monitor/qr_picture.h"
 #include "monitor/settings.h"
 #include "platform/text.h"
 #include "platform/ui/html_viewer.h"

@@ -2,11 +2,11 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <functional>
 #include <memory>
 #include <utility>
 
 #include "monitor/main_window.h"
-#include "monitor/new_article_alert.h"
 #include "monitor/new_articles_popup_design.h"
 #include "monitor/settings.h"
 #include "monitor/status_log.h"
@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kCountdownSeconds = 20;
 bool countdown_manual = false;
+std::function<void()> closed_by_user;
 
 void set_caption(const std::string& gbk) {
   new_articles_popup->window.setWindowTitle(platform::to_qstring(gbk));
@@ -127,12 +128,16 @@ void set_popup_countdown_manual(bool manual) {
   if (manual && new_articles_popup) new_articles_popup->countdown.stop();
 }
 
+void set_popup_closed_handler(std::function<void()> handler) {
+  closed_by_user = std::move(handler);
+}
+
 bool on_popup_close_query() {
   NewArticlesPopup& p = *new_articles_popup;
   p.window.hide();
   p.countdown.stop();
   p.seconds_left = 0;
-  if (main_window) raise_new_article_alert(0);
+  if (main_window && closed_by_user) closed_by_user();
   return false;
 }
 

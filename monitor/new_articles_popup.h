@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QSize>
 #include <QTimer>
+#include <functional>
 #include <string>
 
 #include "platform/ui/html_viewer.h"
@@ -37,6 +38,10 @@ void show_new_articles_popup(const std::string& page_address);
 int taskbar_distance(const QRect& screen, const QRect& available);
 // The popup's top-left corner for a window of that (framed) size.
 QPoint popup_position(const QRect& screen, const QRect& available, const QSize& window);
+
+// What closing the popup means to the program (the alert acknowledged), while the main window
+// exists; set when the main window is wired.
+void set_popup_closed_handler(std::function<void()> handler);
 
 // Window events.
 void on_popup_shown();

@@ -2,3 +2,4 @@
 
 platform::SqliteDB options_db;
 platform::SqliteDataset options_recordset(options_db);
+std::string db_path;

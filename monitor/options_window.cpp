@@ -1,24 +1,14 @@
 #include "monitor/options_window.h"
 
 #include <QPointer>
-#include <algorithm>
 #include <memory>
 
-#include "monitor/advanced_settings.h"
 #include "monitor/main_window.h"
-#include "monitor/options_db.h"
 #include "monitor/options_window_design.h"
-#include "monitor/rule_editor.h"
-#include "monitor/rule_list.h"
-#include "monitor/rule_test.h"
-#include "monitor/startup.h"
-#include "platform/prompt.h"
-#include "platform/text.h"
 #include "platform/ui/widgets.h"
 
 using platform::ui::Window;
 
-int options_start_tab = 0;
 std::string pattern_hint_text;
 
 namespace {
@@ -80,7 +70,7 @@ OptionsWindow::OptionsWindow(Window& w)
       sql框(w.unit<QPlainTextEdit>("sql框")),
       按钮_执行SQL(w.unit<QPushButton>("按钮_执行SQL")) {}
 
-void load_options_window() {
+OptionsWindow& create_options_window() {
   unload_options_window();
   // A window of its own that belongs to the main window: the desktop keeps it above that one
   // and with it; modality keeps the main window waiting.
@@ -89,11 +79,10 @@ void load_options_window() {
   the_window->setWindowModality(Qt::ApplicationModal);
   QObject::connect(the_window, &QObject::destroyed, [] { the_units.reset(); });
   the_units = std::make_unique<OptionsWindow>(*the_window);
-  bind_rule_list();
-  bind_rule_editor();
-  bind_rule_test();
-  bind_advanced_settings();
-  on_options_created();
+  return *the_units;
+}
+
+void show_options_window() {
   platform::ui::place_over(*the_window, main_window->window);
   the_window->show();
   // Once framed, the frame counts too.
@@ -111,18 +100,4 @@ OptionsWindow& options_window() {
 
 bool options_window_exists() {
   return the_units != nullptr;
-}
-
-void on_options_created() {
-  OptionsWindow& w = options_window();
-  pattern_hint_text =
-      "请先填写上方表单，然后点规则测试查看处理后的网页源码，再根据此源码写匹配规则。下拉有编写帮助！"_gbk;
-  platform::ui::set_text(w.正则框, pattern_hint_text);
-  w.选择夹.setCurrentIndex(std::clamp(options_start_tab, 0, w.选择夹.count() - 1));
-  // The design ticks 时间倒序; the mode follows it, whatever an earlier opening left behind.
-  editor_list_mode = 0;
-  if (!options_db.open(db_path, false))
-    platform::message_box("数据库打开失败！"_gbk, {}, 0, &w.window);
-  reload_rule_list();
-  fill_options_controls();
 }

@@ -1,5 +1,6 @@
-// The options window (rule list, rule editor, advanced settings) as the main window opens it:
-// built anew from its design at every opening, modal over the main window.
+// The options window's units and its life: built anew from its design at every opening, modal
+// over the main window. Its pages (rule list, rule editor, rule test, advanced settings) are
+// wired when it opens (options_window_events).
 #pragma once
 
 #include <QCheckBox>
@@ -15,10 +16,6 @@
 #include <string>
 
 #include "platform/ui/window.h"
-
-// The page the options window opens on: 0 rule management, 1 new rule, 3 options (past the
-// last page: the last page).
-extern int options_start_tab;
 
 // The editing hint written into the pattern box when the window opens; a pattern equal to it
 // has not been written yet.
@@ -81,15 +78,13 @@ struct OptionsWindow {
   QPushButton& 按钮_执行SQL;
 };
 
-// Builds the options window anew, runs its creation sequence and shows it modal over the main
-// window, on page options_start_tab; returns at once. A window of an earlier opening is
-// destroyed first; the last one lives until the exit clean-up.
-void load_options_window();
+// Builds the options window anew from its design, modal over the main window, not shown yet.
+// A window of an earlier opening is destroyed first; the last one lives until the exit
+// clean-up.
+OptionsWindow& create_options_window();
+// Shows the window built, placed over the main window.
+void show_options_window();
 void unload_options_window();
 // The open window's units; only while it exists.
 OptionsWindow& options_window();
 bool options_window_exists();
-
-// The creation sequence: start page, options_db opened without creating, the rule list, the
-// controls filled.
-void on_options_created();

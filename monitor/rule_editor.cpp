@@ -7,9 +7,10 @@
 #include "monitor/maker_site.h"
 #include "monitor/options_db.h"
 #include "monitor/options_window.h"
-#include "monitor/rule_list.h"
+#include "monitor/rule_rows.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
+#include "platform/ui/prompt_windows.h"
 #include "platform/ui/widgets.h"
 
 using platform::ui::set_text;
@@ -140,8 +141,8 @@ void on_save_rule() {
     // The engine's words, not the statement: that holds the cookie.
     std::string reason = options_db.short_error_text();
     if (reason.empty() || reason == "not an error") reason = "该方案已不存在"_gbk;
-    platform::message_box("请检查采集区域设置是否包含单引号！"_gbk + "\r\n\r\n" + reason,
-                          "失败！"_gbk, 0, &w.window);
+    platform::ui::message_box("请检查采集区域设置是否包含单引号！"_gbk + "\r\n\r\n" + reason,
+                              "失败！"_gbk, 0, &w.window);
     return;
   }
   set_text(w.测试编辑框, "\r\n　添加成功！　"_gbk);
@@ -165,8 +166,8 @@ void on_region_switch() {
 void on_class_dropdown() {
   OptionsWindow& w = options_window();
   set_text(w.组合框1, "请选择分类"_gbk);
-  platform::message_box("请下拉将方案归类，　高级设置　中可管理分类"_gbk, {},
-                        platform::kIconWarning, &w.window);
+  platform::ui::message_box("请下拉将方案归类，　高级设置　中可管理分类"_gbk, {},
+                            platform::kIconWarning, &w.window);
 }
 
 void on_uindex_blur() {

@@ -6,9 +6,9 @@
 #include "engine/rule_table.h"
 #include "engine/text_helpers.h"
 #include "monitor/options_window.h"
-#include "monitor/rule_list.h"
-#include "platform/prompt.h"
+#include "monitor/rule_rows.h"
 #include "platform/text.h"
+#include "platform/ui/prompt_windows.h"
 #include "platform/ui/widgets.h"
 
 namespace {
@@ -46,7 +46,7 @@ std::string rule_export_text() {
 
 void menu_export_rules_sql() {
   platform::ui::set_clipboard_text(rule_export_text());
-  platform::message_box(
+  platform::ui::message_box(
       "请粘贴QQ对话框中即可看到内容。\r\n\r\n高级设置中，执行SQL语句，可快速新建本方案！"_gbk,
       "已复制所选方案的SQL语句！"_gbk, 0, &options_window().window);
 }

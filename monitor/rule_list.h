@@ -4,22 +4,6 @@
 // through options_db at once; the main window follows after "刷新方案列表".
 #pragma once
 
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include "platform/sqlite.h"
-
-// Rebuilds 项目列表框 from "select * from rule" on options_db.
-void reload_rule_list();
-
-// Runs one statement with bound values on options_db; true when the engine reports success.
-bool exec_options_sql(std::string_view sql, const std::vector<platform::SqlValue>& params = {});
-
-// The current row of the rule list, -1 when none, and the text of one of its cells.
-int current_rule_row();
-std::string rule_list_cell(int row, int column);
-
 // Sets the enabled states and check marks of 方案菜单 for the current row, then pops it up.
 void on_rule_list_right_click();
 void prepare_rule_menu();

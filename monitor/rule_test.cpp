@@ -12,6 +12,7 @@
 #include "platform/prompt.h"
 #include "platform/text.h"
 #include "platform/threads.h"
+#include "platform/ui/prompt_windows.h"
 #include "platform/ui/widgets.h"
 
 using platform::ui::set_text;
@@ -29,7 +30,7 @@ constexpr long kTestPhaseMs = 10000;
 bool test_running = false;
 
 void say(const std::string& text, const std::string& title = {}, int flags = 0) {
-  platform::message_box(text, title, flags, &options_window().window);
+  platform::ui::message_box(text, title, flags, &options_window().window);
 }
 
 struct TestPage {

@@ -15,6 +15,7 @@
 #include "monitor/new_articles_popup.h"
 #include "monitor/options_db.h"
 #include "monitor/options_window.h"
+#include "monitor/program_exit.h"
 #include "monitor/row_style.h"
 #include "monitor/settings.h"
 #include "monitor/web_frame.h"
@@ -24,18 +25,15 @@
 #include "platform/threads.h"
 #include "platform/ui/design_look.h"
 #include "platform/ui/hotkey.h"
+#include "platform/ui/prompt_windows.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window.h"
 
 using platform::to_int;
 
-std::string db_path;
-
 namespace {
 bool close_requested = false;
 bool cleaned_up = false;
-// How long the end of the program waits for workers to finish their current step.
-constexpr int kStopWaitMs = 3000;
 }  // namespace
 
 bool main_close_requested() {
@@ -100,36 +98,6 @@ void on_main_created() {
   note_load_save(true);
 }
 
-void on_close_button() {
-  // Workers are asked to stop and waited for; their last queued status lines are still shown.
-  platform::stop_all_threads(kStopWaitMs);
-  platform::delay_with_events(200);
-  main_window->window.close();
-}
-
-namespace {
-// Every other window goes with the main window: a popup or dialog left on screen would keep
-// the message loop, and with it the process, alive.
-void hide_other_windows() {
-  const QWidget* main = main_window ? &main_window->window : nullptr;
-  for (QWidget* top : QApplication::topLevelWidgets())
-    if (top != main && top->isWindow() && top->isVisible()) top->hide();
-}
-}  // namespace
-
-void on_main_closed() {
-  hide_other_windows();
-  QApplication::quit();
-}
-
-void menu_exit() {
-  // To the user the program ends at once; behind the hidden windows the workers finish their
-  // current step before the connections close.
-  main_window->window.hide();
-  hide_other_windows();
-  QApplication::exit(0);
-}
-
 void exit_cleanup() {
   if (cleaned_up) return;
   cleaned_up = true;
@@ -173,5 +141,6 @@ int program_entry(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   platform::ui::use_design_look();
+  platform::ui::install_prompt_windows();
   return run_monitor();
 }

@@ -1,10 +1,6 @@
 // The life cycle of vorlan: entry, shared objects, the start-up sequence run by the main
-// window's created event, the ways the program ends and the exit clean-up.
+// window's created event and the exit clean-up.
 #pragma once
-
-#include <string>
-
-extern std::string db_path;
 
 // The process entry; returns the exit code.
 int program_entry(int argc, char** argv);
@@ -16,8 +12,4 @@ void init_globals();
 void on_main_created();
 // True once the start-up sequence has asked for the main window to close (no database).
 bool main_close_requested();
-void on_close_button();
-// The main window has closed: every other window closes with it and the message loop ends.
-void on_main_closed();
-void menu_exit();
 void exit_cleanup();

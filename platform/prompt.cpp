@@ -1,166 +1,57 @@
 #include "platform/prompt.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QDesktopServices>
-#include <QFileDialog>
-#include <QGridLayout>
-#include <QInputDialog>
-#include <QMessageBox>
-#include <QPointer>
+#include <QString>
 #include <QUrl>
 #include <mutex>
-#include <utility>
 
 #include "platform/text.h"
-#include "platform/threads.h"
 
 namespace platform {
 namespace {
 
-// Room a window frame takes beside its title for its own buttons.
-constexpr int kTitleBarButtons = 120;
-
-std::mutex responder_mutex;
+std::mutex prompt_mutex;
 PromptResponder responder;
+PromptResponder display;
 
-std::optional<PromptReply> scripted(const Prompt& prompt) {
+// A scripted responder answers first; else the display shows the prompt; else nobody is there
+// to ask and the default reply stands.
+PromptReply ask(const Prompt& prompt) {
   PromptResponder r;
   {
-    std::lock_guard lock(responder_mutex);
-    r = responder;
+    std::lock_guard lock(prompt_mutex);
+    r = responder ? responder : display;
   }
-  if (!r) return std::nullopt;
-  return r(prompt);
-}
-
-QPointer<QWidget> prompt_owner;  // used on the user-interface thread only
-
-QWidget* owner_or(QWidget* parent) {
-  if (parent || !prompt_owner) return parent;
-  QWidget* modal = QApplication::activeModalWidget();
-  return modal ? modal : prompt_owner.data();
-}
-
-QMessageBox::Icon icon_of(int flags) {
-  switch (flags & 0x70) {
-    case kIconError:
-      return QMessageBox::Critical;
-    case kIconQuestion:
-      return QMessageBox::Question;
-    case kIconWarning:
-      return QMessageBox::Warning;
-    case kIconInformation:
-      return QMessageBox::Information;
-    default:
-      return QMessageBox::NoIcon;
-  }
+  return r ? r(prompt) : PromptReply{};
 }
 
 }  // namespace
 
-void set_prompt_owner(QWidget* owner) {
-  prompt_owner = owner;
-}
-
 void set_prompt_responder(PromptResponder r) {
-  std::lock_guard lock(responder_mutex);
+  std::lock_guard lock(prompt_mutex);
   responder = std::move(r);
 }
 
-int message_box(const std::string& text, const std::string& title, int flags, QWidget* parent) {
-  Prompt prompt{PromptKind::Message, text, title, flags, {}};
-  if (auto reply = scripted(prompt)) return reply->button;
-  int answer = kAnswerOk;
-  ui_call([&] {
-    QMessageBox box(icon_of(flags), to_qstring(title.empty() ? "信息："_gbk : title),
-                    to_qstring(crlf_to_lf(text)), QMessageBox::NoButton, owner_or(parent));
-    switch (flags & 0x7) {
-      case kButtonsOkCancel:
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        break;
-      case kButtonsYesNoCancel:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        break;
-      case kButtonsYesNo:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        break;
-      default:
-        box.setStandardButtons(QMessageBox::Ok);
-    }
-    // The buttons speak the programs' language whatever the desktop's.
-    const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
-        {QMessageBox::Ok, "确定"},
-        {QMessageBox::Cancel, "取消"},
-        {QMessageBox::Yes, "是"},
-        {QMessageBox::No, "否"}};
-    for (const auto& [which, caption] : captions)
-      if (QAbstractButton* button = box.button(which)) button->setText(QString::fromUtf8(caption));
-    // A short message makes a narrow box whose frame would cut its title: the box is made at
-    // least wide enough for the title beside the frame's buttons.
-    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-      const int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleBarButtons;
-      grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
-                    grid->rowCount(), 0, 1, grid->columnCount());
-    }
-    switch (box.exec()) {
-      case QMessageBox::Cancel:
-        answer = kAnswerCancel;
-        break;
-      case QMessageBox::Yes:
-        answer = kAnswerYes;
-        break;
-      case QMessageBox::No:
-        answer = kAnswerNo;
-        break;
-      default:
-        answer = kAnswerOk;
-    }
-  });
-  return answer;
+void set_prompt_display(PromptResponder d) {
+  std::lock_guard lock(prompt_mutex);
+  display = std::move(d);
+}
+
+int message_box(const std::string& text, const std::string& title, int flags) {
+  return ask(Prompt{PromptKind::Message, text, title, flags, {}}).button;
 }
 
 std::optional<std::string> input_box(const std::string& text, const std::string& title,
-                                     const std::string& initial, QWidget* parent) {
-  Prompt prompt{PromptKind::Input, text.empty() ? "请输入："_gbk : text, title, 0, initial};
-  if (auto reply = scripted(prompt)) return reply->text;
-  std::optional<std::string> result;
-  ui_call([&] {
-    bool ok = false;
-    QString value = QInputDialog::getText(owner_or(parent), to_qstring(prompt.title),
-                                          to_qstring(crlf_to_lf(prompt.text)), QLineEdit::Normal,
-                                          to_qstring(initial), &ok);
-    if (ok) result = from_qstring(value);
-  });
-  return result;
+                                     const std::string& initial) {
+  return ask(Prompt{PromptKind::Input, text.empty() ? "请输入："_gbk : text, title, 0, initial})
+      .text;
 }
 
-namespace {
-std::optional<std::string> file_dialog(PromptKind kind, const std::string& title,
-                                       const std::string& filter, QWidget* parent) {
-  Prompt prompt{kind, {}, title, 0, filter};
-  if (auto reply = scripted(prompt)) return reply->text;
-  std::optional<std::string> result;
-  ui_call([&] {
-    QString path = kind == PromptKind::OpenFile
-                       ? QFileDialog::getOpenFileName(owner_or(parent), to_qstring(title), {},
-                                                      to_qstring(filter))
-                       : QFileDialog::getSaveFileName(owner_or(parent), to_qstring(title), {},
-                                                      to_qstring(filter));
-    if (!path.isEmpty()) result = path.toStdString();
-  });
-  return result;
-}
-}  // namespace
-
-std::optional<std::string> open_file_dialog(const std::string& title, const std::string& filter,
-                                            QWidget* parent) {
-  return file_dialog(PromptKind::OpenFile, title, filter, parent);
+std::optional<std::string> open_file_dialog(const std::string& title, const std::string& filter) {
+  return ask(Prompt{PromptKind::OpenFile, {}, title, 0, filter}).text;
 }
 
-std::optional<std::string> save_file_dialog(const std::string& title, const std::string& filter,
-                                            QWidget* parent) {
-  return file_dialog(PromptKind::SaveFile, title, filter, parent);
+std::optional<std::string> save_file_dialog(const std::string& title, const std::string& filter) {
+  return ask(Prompt{PromptKind::SaveFile, {}, title, 0, filter}).text;
 }
 
 namespace {
@@ -177,11 +68,19 @@ bool is_browser_address(const std::string& url) {
 
 bool open_in_browser(const std::string& url) {
   if (!is_browser_address(url)) return false;
-  QUrl target = browser_target(url);
-  if (scripted(Prompt{PromptKind::Browser, url, {}, 0, {}})) return true;
-  bool opened = false;
-  ui_call([&] { opened = QDesktopServices::openUrl(target); });
-  return opened;
+  const Prompt prompt{PromptKind::Browser, url, {}, 0, {}};
+  PromptResponder r, d;
+  {
+    std::lock_guard lock(prompt_mutex);
+    r = responder;
+    d = display;
+  }
+  // A scripted responder stands in for the browser: the address counts as opened.
+  if (r) {
+    r(prompt);
+    return true;
+  }
+  return d && d(prompt).button == kAnswerOk;
 }
 
 ScriptedPrompts::ScriptedPrompts() {

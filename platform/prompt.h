@@ -1,5 +1,7 @@
 // The prompt service: every modal question or message of the programs goes through here, so
-// tests can answer them with a scripted responder instead of blocking on a dialog.
+// tests can answer them with a scripted responder instead of blocking on a dialog. The window
+// layer shows them as dialogs once the program has installed its display (platform/ui); with
+// neither, a prompt gets the default reply and nothing is opened.
 #pragma once
 
 #include <functional>
@@ -7,8 +9,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-class QWidget;
 
 namespace platform {
 
@@ -47,24 +47,22 @@ struct PromptReply {
 
 using PromptResponder = std::function<PromptReply(const Prompt&)>;
 
-// Installs a responder (tests); an empty one restores the real dialogs.
+// Installs a responder (tests); an empty one restores the display.
 void set_prompt_responder(PromptResponder responder);
 
-// The window that prompts given no parent belong to, so that they open over it (or over a
-// modal window open above it) and not somewhere of their own; none when null.
-void set_prompt_owner(QWidget* owner);
+// Installs what shows prompts to the user (the window layer, at start-up); an empty one removes
+// it. For a browser prompt it answers kAnswerOk when the address was opened. It is called on
+// the thread that prompts.
+void set_prompt_display(PromptResponder display);
 
 // A message box; a box without a title shows the default title "信息：". Returns the answer.
-int message_box(const std::string& text, const std::string& title = {}, int flags = 0,
-                QWidget* parent = nullptr);
+int message_box(const std::string& text, const std::string& title = {}, int flags = 0);
 // An input box; nullopt when cancelled. Without a text it asks "请输入：".
 std::optional<std::string> input_box(const std::string& text, const std::string& title = {},
-                                     const std::string& initial = {}, QWidget* parent = nullptr);
+                                     const std::string& initial = {});
 // File dialogs; paths are file-system paths, nullopt when cancelled.
-std::optional<std::string> open_file_dialog(const std::string& title, const std::string& filter,
-                                            QWidget* parent = nullptr);
-std::optional<std::string> save_file_dialog(const std::string& title, const std::string& filter,
-                                            QWidget* parent = nullptr);
+std::optional<std::string> open_file_dialog(const std::string& title, const std::string& filter);
+std::optional<std::string> save_file_dialog(const std::string& title, const std::string& filter);
 // Opens an http or https address in the default browser; anything else does nothing.
 bool open_in_browser(const std::string& url);
 // True for the addresses open_in_browser opens: http or https with a host.

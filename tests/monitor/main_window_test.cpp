@@ -14,6 +14,7 @@
 #include "monitor/new_article_alert.h"
 #include "monitor/new_articles_popup.h"
 #include "monitor/options_window.h"
+#include "monitor/options_window_events.h"
 #include "monitor/settings.h"
 #include "platform/text.h"
 #include "platform/ui/widgets.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "monitor/options_window.h"
+#include "monitor/options_window_events.h"
 #include "platform/sqlite.h"
 #include "platform/text.h"
 #include "tests/monitor/monitor_fixture.h"

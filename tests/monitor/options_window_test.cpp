@@ -7,6 +7,7 @@
 
 #include "monitor/advanced_settings.h"
 #include "monitor/options_db.h"
+#include "monitor/options_window_events.h"
 #include "monitor/rule_export.h"
 #include "monitor/rule_list.h"
 #include "monitor/settings.h"

@@ -1,4 +1,5 @@
 #include "monitor/qr_code.h"
+#include "monitor/qr_picture.h"
 
 #include <gtest/gtest.h>
 

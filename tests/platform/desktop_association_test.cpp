@@ -1,4 +1,4 @@
-#include "platform/desktop_association.h"
+#include "platform/ui/desktop_association.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QMessageBox>
-#include <QTimer>
-
 #include "platform/text.h"
 
 using namespace platform;
@@ -35,33 +30,9 @@ TEST(Prompt, BrowserOpensOnlyWebAddresses) {
   EXPECT_EQ(prompts.seen()[0].kind, PromptKind::Browser);
 }
 
-TEST(Prompt, RealBoxesCaptionTheirButtonsInChinese) {
-  struct Case {
-    int flags;
-    QStringList captions;
-    QString press;
-    int answer;
-  } cases[] = {
-      {kButtonsOk, {"确定"}, "确定", kAnswerOk},
-      {kButtonsOkCancel, {"确定", "取消"}, "取消", kAnswerCancel},
-      {kIconQuestion | kButtonsYesNoCancel, {"是", "否", "取消"}, "是", kAnswerYes},
-      {kButtonsYesNo, {"是", "否"}, "否", kAnswerNo},
-  };
-  for (const Case& c : cases) {
-    QStringList seen;
-    // The box is modal: it is read and answered from the event loop it runs.
-    QTimer::singleShot(0, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      ASSERT_NE(box, nullptr);
-      for (QAbstractButton* button : box->buttons()) {
-        seen << button->text();
-        if (button->text() == c.press) QTimer::singleShot(0, button, &QAbstractButton::click);
-      }
-    });
-    EXPECT_EQ(message_box("问题"_gbk, "", c.flags), c.answer) << c.flags;
-    seen.sort();
-    QStringList expected = c.captions;
-    expected.sort();
-    EXPECT_EQ(seen, expected) << c.flags;
-  }
+TEST(Prompt, WithoutDisplayNobodyAnswersAndNothingOpens) {
+  EXPECT_EQ(message_box("问题"_gbk, {}, kIconQuestion | kButtonsYesNo), kAnswerOk);
+  EXPECT_EQ(input_box("x", {}, "initial"), std::nullopt);
+  EXPECT_EQ(open_file_dialog({}, {}), std::nullopt);
+  EXPECT_FALSE(open_in_browser("https://example.org/"));
 }

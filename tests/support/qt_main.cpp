@@ -1,17 +1,11 @@
-// The main of every test program: a QApplication exists for all tests (offscreen), so that
-// widgets, event loops and the user-interface thread behave as in the programs.
+// The main of the test programs without windows: a QCoreApplication exists for all tests, so
+// that event loops and the user-interface thread behave as in the programs.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-
-#include "platform/ui/design_look.h"
+#include <QCoreApplication>
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
-                                                                   : qgetenv("QT_QPA_PLATFORM"));
-  QApplication app(argc, argv);
-  // The windows under test get the metrics the programs give them.
-  platform::ui::use_design_look();
+  QCoreApplication app(argc, argv);
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

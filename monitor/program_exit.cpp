@@ -1,0 +1,36 @@
+#include "monitor/program_exit.h"
+
+#include <QApplication>
+
+#include "monitor/main_window.h"
+#include "platform/threads.h"
+
+void on_close_button() {
+  // Workers are asked to stop and waited for; their last queued status lines are still shown.
+  platform::stop_all_threads(kStopWaitMs);
+  platform::delay_with_events(200);
+  main_window->window.close();
+}
+
+namespace {
+// Every other window goes with the main window: a popup or dialog left on screen would keep
+// the message loop, and with it the process, alive.
+void hide_other_windows() {
+  const QWidget* main = main_window ? &main_window->window : nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top != main && top->isWindow() && top->isVisible()) top->hide();
+}
+}  // namespace
+
+void on_main_closed() {
+  hide_other_windows();
+  QApplication::quit();
+}
+
+void menu_exit() {
+  // To the user the program ends at once; behind the hidden windows the workers finish their
+  // current step before the connections close.
+  main_window->window.hide();
+  hide_other_windows();
+  QApplication::exit(0);
+}

@@ -1,0 +1,193 @@
+#include "platform/ui/prompt_windows.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QUrl>
+#include <utility>
+
+#include "platform/prompt.h"
+#include "platform/text.h"
+#include "platform/threads.h"
+
+namespace platform::ui {
+namespace {
+
+// Room a window frame takes beside its title for its own buttons.
+constexpr int kTitleBarButtons = 120;
+
+QPointer<QWidget> prompt_owner;  // used on the user-interface thread only
+
+// The parent given to a call of this file, for the prompt that call is making on this thread.
+thread_local QWidget* given_parent = nullptr;
+
+class GivenParent {
+ public:
+  explicit GivenParent(QWidget* parent) : saved_(given_parent) { given_parent = parent; }
+  ~GivenParent() { given_parent = saved_; }
+  GivenParent(const GivenParent&) = delete;
+  GivenParent& operator=(const GivenParent&) = delete;
+
+ private:
+  QWidget* saved_;
+};
+
+QWidget* owner_or(QWidget* parent) {
+  if (parent || !prompt_owner) return parent;
+  QWidget* modal = QApplication::activeModalWidget();
+  return modal ? modal : prompt_owner.data();
+}
+
+QMessageBox::Icon icon_of(int flags) {
+  switch (flags & 0x70) {
+    case kIconError:
+      return QMessageBox::Critical;
+    case kIconQuestion:
+      return QMessageBox::Question;
+    case kIconWarning:
+      return QMessageBox::Warning;
+    case kIconInformation:
+      return QMessageBox::Information;
+    default:
+      return QMessageBox::NoIcon;
+  }
+}
+
+int show_message_box(const Prompt& prompt, QWidget* parent) {
+  int answer = kAnswerOk;
+  ui_call([&] {
+    QMessageBox box(icon_of(prompt.flags),
+                    to_qstring(prompt.title.empty() ? "信息："_gbk : prompt.title),
+                    to_qstring(crlf_to_lf(prompt.text)), QMessageBox::NoButton, owner_or(parent));
+    switch (prompt.flags & 0x7) {
+      case kButtonsOkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+      case kButtonsYesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+      case kButtonsYesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+      default:
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    // The buttons speak the programs' language whatever the desktop's.
+    const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
+        {QMessageBox::Ok, "确定"},
+        {QMessageBox::Cancel, "取消"},
+        {QMessageBox::Yes, "是"},
+        {QMessageBox::No, "否"}};
+    for (const auto& [which, caption] : captions)
+      if (QAbstractButton* button = box.button(which)) button->setText(QString::fromUtf8(caption));
+    // A short message makes a narrow box whose frame would cut its title: the box is made at
+    // least wide enough for the title beside the frame's buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+      const int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleBarButtons;
+      grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                    grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    switch (box.exec()) {
+      case QMessageBox::Cancel:
+        answer = kAnswerCancel;
+        break;
+      case QMessageBox::Yes:
+        answer = kAnswerYes;
+        break;
+      case QMessageBox::No:
+        answer = kAnswerNo;
+        break;
+      default:
+        answer = kAnswerOk;
+    }
+  });
+  return answer;
+}
+
+std::optional<std::string> show_input_box(const Prompt& prompt, QWidget* parent) {
+  std::optional<std::string> result;
+  ui_call([&] {
+    bool ok = false;
+    QString value = QInputDialog::getText(owner_or(parent), to_qstring(prompt.title),
+                                          to_qstring(crlf_to_lf(prompt.text)), QLineEdit::Normal,
+                                          to_qstring(prompt.initial), &ok);
+    if (ok) result = from_qstring(value);
+  });
+  return result;
+}
+
+std::optional<std::string> show_file_dialog(const Prompt& prompt, QWidget* parent) {
+  std::optional<std::string> result;
+  ui_call([&] {
+    QString path = prompt.kind == PromptKind::OpenFile
+                       ? QFileDialog::getOpenFileName(owner_or(parent), to_qstring(prompt.title),
+                                                      {}, to_qstring(prompt.initial))
+                       : QFileDialog::getSaveFileName(owner_or(parent), to_qstring(prompt.title),
+                                                      {}, to_qstring(prompt.initial));
+    if (!path.isEmpty()) result = path.toStdString();
+  });
+  return result;
+}
+
+bool show_in_browser(const Prompt& prompt) {
+  QUrl target(QString::fromStdString(gbk_to_utf8(prompt.text)), QUrl::StrictMode);
+  bool opened = false;
+  ui_call([&] { opened = QDesktopServices::openUrl(target); });
+  return opened;
+}
+
+PromptReply show(const Prompt& prompt) {
+  QWidget* parent = given_parent;
+  switch (prompt.kind) {
+    case PromptKind::Message:
+      return {show_message_box(prompt, parent), std::nullopt};
+    case PromptKind::Input:
+      return {kAnswerOk, show_input_box(prompt, parent)};
+    case PromptKind::OpenFile:
+    case PromptKind::SaveFile:
+      return {kAnswerOk, show_file_dialog(prompt, parent)};
+    case PromptKind::Browser:
+      return {show_in_browser(prompt) ? kAnswerOk : kAnswerCancel, std::nullopt};
+  }
+  return {};
+}
+
+}  // namespace
+
+void install_prompt_windows() {
+  set_prompt_display(show);
+}
+
+void set_prompt_owner(QWidget* owner) {
+  prompt_owner = owner;
+}
+
+int message_box(const std::string& text, const std::string& title, int flags, QWidget* parent) {
+  GivenParent given(parent);
+  return platform::message_box(text, title, flags);
+}
+
+std::optional<std::string> input_box(const std::string& text, const std::string& title,
+                                     const std::string& initial, QWidget* parent) {
+  GivenParent given(parent);
+  return platform::input_box(text, title, initial);
+}
+
+std::optional<std::string> open_file_dialog(const std::string& title, const std::string& filter,
+                                            QWidget* parent) {
+  GivenParent given(parent);
+  return platform::open_file_dialog(title, filter);
+}
+
+std::optional<std::string> save_file_dialog(const std::string& title, const std::string& filter,
+                                            QWidget* parent) {
+  GivenParent given(parent);
+  return platform::save_file_dialog(title, filter);
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,29 @@
+// The prompts shown as dialogs: message and input boxes, file dialogs and the browser. A
+// program installs them at start-up; the calls taking a parent open their dialog over that
+// window and still go through the prompt service, so tests' scripted responders see them.
+#pragma once
+
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace platform::ui {
+
+// Makes the dialogs the display of the prompt service.
+void install_prompt_windows();
+
+// The window that prompts given no parent belong to, so that they open over it (or over a
+// modal window open above it) and not somewhere of their own; none when null.
+void set_prompt_owner(QWidget* owner);
+
+// The prompt service's calls (platform/prompt.h), their dialog opening over parent.
+int message_box(const std::string& text, const std::string& title, int flags, QWidget* parent);
+std::optional<std::string> input_box(const std::string& text, const std::string& title,
+                                     const std::string& initial, QWidget* parent);
+std::optional<std::string> open_file_dialog(const std::string& title, const std::string& filter,
+                                            QWidget* parent);
+std::optional<std::string> save_file_dialog(const std::string& title, const std::string& filter,
+                                            QWidget* parent);
+
+}  // namespace platform::ui
