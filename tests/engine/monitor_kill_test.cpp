@@ -73,6 +73,9 @@ class MonitorKillParent : public testing::Test {
           "'http://site/a/[1]','<li><a href=\"/a/\\d+/(\\d+)\">(.*?)</a></li>','<ul>','</ul>',"
           "2,1,0,1,NULL,0)",
           {std::int64_t{r}, site_.url("/list/" + std::to_string(r))}));
+    // The mode vorlan leaves its file in after its first start: the child then never has to
+    // switch it while this process is reading.
+    ASSERT_TRUE(db.execute("PRAGMA journal_mode=WAL"));
   }
 
   pid_t spawn(const char* mode) {
