@@ -9,7 +9,6 @@
 #include "dbmanager/operation_log.h"
 #include "dbmanager/structure_tree.h"
 #include "dbmanager/value_panel.h"
-#include "platform/prompt.h"
 #include "platform/text.h"
 #include "platform/ui/widgets.h"
 
