@@ -307,52 +307,46 @@ RebuildResult rebuild_table_layout(platform::SqliteDB& db, const std::string& ta
   return result;
 }
 
-void confirm_table_design() {
-  TableDesignerWindow& d = table_designer_window();
-  auto checked = validate_design(designer().design_fields);
-  if (const auto* problem = std::get_if<DesignProblem>(&checked)) {
-    if (problem->row > 0) d.高级表格1.set_cursor(problem->row, problem->column);
-    return show_message(problem->message, problem->flags, &d.window);
-  }
-  const auto& fields = std::get<std::vector<DesignedField>>(checked);
-  if (designer().designer_mode == 1)
-    create_table_by_input(fields);
-  else
-    rebuild_table(fields);
-}
-
-void create_table_by_input(const std::vector<DesignedField>& fields) {
-  QWidget* over = &table_designer_window().window;
+bool create_table_by_input(const std::vector<DesignedField>& fields, QWidget* over) {
   platform::SqliteDB& db = globals().manager_db;
   std::optional<std::string> name =
       platform::ui::input_box("请输入要创建的表名称："_gbk, {}, {}, over);
-  if (!name) return;
-  if (platform::trim_text(*name).empty()) return show_message("表名称不能为空！"_gbk, 0, over);
-  if (db.table_exists(*name))
-    return show_message("表“"_gbk + *name + "”已经存在于数据库中！"_gbk, 0, over);
+  if (!name) return false;
+  if (platform::trim_text(*name).empty()) {
+    show_message("表名称不能为空！"_gbk, 0, over);
+    return false;
+  }
+  if (db.table_exists(*name)) {
+    show_message("表“"_gbk + *name + "”已经存在于数据库中！"_gbk, 0, over);
+    return false;
+  }
   std::vector<platform::SqliteFieldInfo> infos;
   for (const DesignedField& field : fields) infos.push_back(field.info);
-  if (!platform::create_table(db, *name, infos))
-    return show_message("创建表失败，错误信息如下：\r\n\r\n"_gbk + db.error_text(), 0, over);
+  if (!platform::create_table(db, *name, infos)) {
+    show_message("创建表失败，错误信息如下：\r\n\r\n"_gbk + db.error_text(), 0, over);
+    return false;
+  }
   show_message("已成功创建表“"_gbk + *name + "”！"_gbk, 0, over);
   reload_structure();
-  close_table_designer();
+  return true;
 }
 
-void rebuild_table(const std::vector<DesignedField>& fields) {
-  QWidget* over = &table_designer_window().window;
-  const std::string table = designer().designer_table_name;
+bool rebuild_table(const std::string& table, const std::vector<DesignedField>& fields,
+                   const std::vector<std::string>& deleted, QWidget* over) {
   platform::SqliteDB& db = globals().manager_db;
   // With foreign keys on, the rebuild cannot run inside the user's transaction: it is ended
   // first, as the user chooses, or the designer stays open.
   if (db.query_int("PRAGMA foreign_keys").value_or(0) != 0 && !settle_open_transaction(over))
-    return;
-  RebuildResult result =
-      rebuild_table_layout(db, table, fields, deleted_columns(designer().design_fields));
-  if (result.status == RebuildResult::kRefused)
-    return show_message(result.message, platform::kIconError, over);
-  if (result.status == RebuildResult::kFailed)
-    return show_db_error("修改表失败！"_gbk, result.message, over);
+    return false;
+  RebuildResult result = rebuild_table_layout(db, table, fields, deleted);
+  if (result.status == RebuildResult::kRefused) {
+    show_message(result.message, platform::kIconError, over);
+    return false;
+  }
+  if (result.status == RebuildResult::kFailed) {
+    show_db_error("修改表失败！"_gbk, result.message, over);
+    return false;
+  }
   reload_structure();
   refresh_current_object();
   std::string message = "修改表 "_gbk + table + " 成功！"_gbk;
@@ -360,7 +354,7 @@ void rebuild_table(const std::vector<DesignedField>& fields) {
     message += "\r\n\r\n以下索引或触发器已不适用于新的字段，未能重建："_gbk +
                joined(result.lost, "、"_gbk);
   show_message(message, 0, over);
-  close_table_designer();
+  return true;
 }
 
 }  // namespace dunlin
