@@ -60,8 +60,8 @@ struct TableDefinition {
 // gains one); leaving the key type drops it.
 std::string retyped_declaration(const ColumnDeclaration& column, int type_code, int length);
 
-// Reads a CREATE TABLE text; nullopt when it has no column list. Parts are split at commas
-// outside brackets, quotes and comments only.
+// Reads a CREATE TABLE text; nullopt when it has no column list. Comments are left out; parts
+// are split at commas outside brackets and quotes only.
 std::optional<TableDefinition> parse_table_definition(std::string_view create_sql);
 
 }  // namespace dunlin

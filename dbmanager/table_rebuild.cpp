@@ -104,6 +104,49 @@ bool rename_columns(platform::SqliteDB& db, const std::string& table,
   return true;
 }
 
+// The table's generated columns, which take no values of their own.
+std::optional<std::vector<std::string>> generated_columns(platform::SqliteDB& db,
+                                                          const std::string& table) {
+  platform::SqliteDataset columns(db);
+  if (!columns.open("SELECT name FROM pragma_table_xinfo(?1) WHERE hidden IN (2, 3)", {table}))
+    return std::nullopt;
+  std::vector<std::string> names;
+  for (const std::vector<std::string>& row : columns.rows()) names.push_back(row[0]);
+  return names;
+}
+
+// The AUTOINCREMENT counter the file keeps for a table; 0 when it keeps none.
+std::int64_t autoincrement_counter(platform::SqliteDB& db, const std::string& table) {
+  if (db.query_int("SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_sequence'")
+          .value_or(0) == 0)
+    return 0;
+  return db.query_int("SELECT max(seq) FROM sqlite_sequence WHERE name = ?1", {table}).value_or(0);
+}
+
+bool has_autoincrement(platform::SqliteDB& db, const std::string& table) {
+  platform::SqliteDataset key(db);
+  if (!key.open("SELECT name FROM pragma_table_info(?1) WHERE pk = 1", {table}) ||
+      key.row_count() != 1)
+    return false;
+  int autoincrement = 0;
+  return sqlite3_table_column_metadata(db.handle(), "main", table.c_str(), key.rows()[0][0].c_str(),
+                                       nullptr, nullptr, nullptr, nullptr,
+                                       &autoincrement) == SQLITE_OK &&
+         autoincrement != 0;
+}
+
+// Dropping the table took its counter away and the copy only raised it to the highest id
+// copied: it goes back to where it was, so that no id is handed out twice.
+bool keep_counter(platform::SqliteDB& db, const std::string& table, std::int64_t counter) {
+  if (counter <= 0 || !has_autoincrement(db, table)) return true;
+  return db.execute("UPDATE sqlite_sequence SET seq = ?2 WHERE name = ?1 AND seq < ?2",
+                    {table, counter}) &&
+         db.execute(
+             "INSERT INTO sqlite_sequence(name, seq) SELECT ?1, ?2 WHERE NOT EXISTS "
+             "(SELECT 1 FROM sqlite_sequence WHERE name = ?1)",
+             {table, counter});
+}
+
 // The new layout: each field's declaration, then the table's constraints and options, read
 // from the table as it stands after the renames.
 std::optional<std::string> new_layout(platform::SqliteDB& db, const std::string& table,
@@ -136,6 +179,7 @@ RebuildResult run_rebuild(platform::SqliteDB& db, const std::string& table,
                           const std::vector<std::pair<std::string, std::string>>& renames) {
   const std::vector<std::string> views_before = usable_views(db);
   const bool schema_sound = schema_problem(db, table).empty();
+  const std::int64_t counter = autoincrement_counter(db, table);
   platform::SqliteSavepoint savepoint(db);
   auto failed = [&] {
     RebuildResult result{RebuildResult::kFailed, db.short_error_text(), {}};
@@ -158,10 +202,17 @@ RebuildResult run_rebuild(platform::SqliteDB& db, const std::string& table,
                        {table}))
     return failed();
 
-  // The kept columns, under their new names already.
-  std::vector<std::string> kept;
-  for (const DesignedField& field : fields)
+  // The columns that take values: the kept ones (under their new names already) and all of
+  // the new layout. A generated column stays generated, and the designer adds none.
+  const std::optional<std::vector<std::string>> generated = generated_columns(db, table);
+  if (!generated) return failed();
+  std::vector<std::string> kept, stored;
+  for (const DesignedField& field : fields) {
+    if (std::find(generated->begin(), generated->end(), field.info.name) != generated->end())
+      continue;
     if (!field.original_name.empty()) kept.push_back(quote_identifier(field.info.name));
+    stored.push_back(quote_identifier(field.info.name));
+  }
   if (kept.empty()) {
     // No column is kept: there is nothing to copy.
     if (!platform::drop_table(db, table) || !create(table, *layout)) return failed();
@@ -178,11 +229,13 @@ RebuildResult run_rebuild(platform::SqliteDB& db, const std::string& table,
                                        : "";
     copy.close();
     if (!platform::drop_table(db, table) || !create(table, *layout) ||
-        !db.execute("INSERT INTO " + quote_identifier(table) + " SELECT * FROM " +
-                    quote_identifier(temporary) + copy_order) ||
+        !db.execute("INSERT INTO " + quote_identifier(table) + " (" + joined(stored, ",") +
+                    ") SELECT " + joined(stored, ",") + " FROM " + quote_identifier(temporary) +
+                    copy_order) ||
         !platform::drop_table(db, temporary))
       return failed();
   }
+  if (!keep_counter(db, table, counter)) return failed();
   RebuildResult result{RebuildResult::kDone, {}, {}};
   for (const std::vector<std::string>& dependent : dependents.rows())
     if (!db.execute(dependent[1])) result.lost.push_back(dependent[0]);
