@@ -58,18 +58,39 @@ bool is_comment_start(std::string_view s, size_t i) {
   return at(s, i, "--") || at(s, i, "/*");
 }
 
-// The next token of a declaration from pos: a quoted name, a bracket group or a bare word;
-// white space and comments between tokens are skipped. Empty at the end.
+// The text with each comment replaced by a blank. A comment kept in a declaration would be
+// written into the rebuilt statement, where a "--" swallows everything after it.
+std::string without_comments(std::string_view s) {
+  std::string text;
+  text.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    const char c = s[i];
+    if (is_comment_start(s, i)) {
+      text += ' ';
+      i = skip_unit(s, i);
+    } else if (c == '\'' || c == '"' || c == '`' || c == '[') {
+      const size_t end = skip_unit(s, i);
+      text.append(s.substr(i, end - i));
+      i = end;
+    } else {
+      text += c;
+      ++i;
+    }
+  }
+  return text;
+}
+
+// The next token of a declaration without comments from pos: a quoted name, a bracket group or
+// a bare word; white space between tokens is skipped. Empty at the end.
 std::string_view next_token(std::string_view s, size_t& pos) {
-  while (pos < s.size() && (is_space(s[pos]) || is_comment_start(s, pos)))
-    pos = is_space(s[pos]) ? pos + 1 : skip_unit(s, pos);
+  while (pos < s.size() && is_space(s[pos])) ++pos;
   if (pos >= s.size()) return {};
   const size_t begin = pos;
   const char c = s[pos];
   if (c == '\'' || c == '"' || c == '`' || c == '[' || c == '(') {
     pos = skip_unit(s, pos);
   } else {
-    while (pos < s.size() && !is_space(s[pos]) && !is_comment_start(s, pos) &&
+    while (pos < s.size() && !is_space(s[pos]) &&
            std::string_view(",()'\"`[").find(s[pos]) == std::string_view::npos)
       pos = skip_unit(s, pos);
     if (pos == begin) ++pos;  // a stray "," or ")"
@@ -230,7 +251,9 @@ int integer_part(std::string_view text) {
   return static_cast<int>(std::clamp(value, double{INT_MIN}, double{INT_MAX}));
 }
 
-std::optional<TableDefinition> parse_table_definition(std::string_view create_sql) {
+std::optional<TableDefinition> parse_table_definition(std::string_view stored_sql) {
+  const std::string text = without_comments(stored_sql);
+  const std::string_view create_sql = text;
   size_t open = 0;
   while (open < create_sql.size() && create_sql[open] != '(') open = skip_unit(create_sql, open);
   if (open >= create_sql.size()) return std::nullopt;

@@ -1,6 +1,6 @@
-// A table's fields as the table designer shows them: the display types with their type codes,
-// the type words read back to display types, and the stored CREATE TABLE text read back into
-// column declarations and table constraints.
+// A table's fields as the table designer shows them: the designer's field records, the display
+// types with their type codes, the type words read back to display types, and the stored CREATE
+// TABLE text read back into column declarations and table constraints.
 #pragma once
 
 #include <optional>
@@ -9,6 +9,18 @@
 #include <vector>
 
 namespace dunlin {
+
+// One field row of the table designer, or a row deleted since the window opened.
+struct DesignField {
+  std::string name, type, length;  // the cells as last synchronised
+  bool deleted = false;
+  bool is_new = false;  // inserted since the window opened
+  // A row loaded from the table: the column it stands for, with the type and length shown for
+  // it, so an untouched row keeps its own type word.
+  std::string original_name;
+  std::string original_type;
+  int original_length = 0;
+};
 
 // The type code of a display type that is not one of the drop-down list's items.
 constexpr int kBadTypeCode = -100;
@@ -48,8 +60,8 @@ struct TableDefinition {
 // gains one); leaving the key type drops it.
 std::string retyped_declaration(const ColumnDeclaration& column, int type_code, int length);
 
-// Reads a CREATE TABLE text; nullopt when it has no column list. Parts are split at commas
-// outside brackets, quotes and comments only.
+// Reads a CREATE TABLE text; nullopt when it has no column list. Comments are left out; parts
+// are split at commas outside brackets and quotes only.
 std::optional<TableDefinition> parse_table_definition(std::string_view create_sql);
 
 }  // namespace dunlin

@@ -300,4 +300,18 @@ void close_table_designer() {
   if (the_window) the_window->close();
 }
 
+void confirm_table_design() {
+  auto checked = validate_design(the_state.design_fields);
+  if (const auto* problem = std::get_if<DesignProblem>(&checked)) {
+    if (problem->row > 0) grid().set_cursor(problem->row, problem->column);
+    return show_message(problem->message, problem->flags, the_window.get());
+  }
+  const auto& fields = std::get<std::vector<DesignedField>>(checked);
+  const bool done = the_state.designer_mode == 1
+                        ? create_table_by_input(fields, the_window.get())
+                        : rebuild_table(the_state.designer_table_name, fields,
+                                        deleted_columns(the_state.design_fields), the_window.get());
+  if (done) close_table_designer();
+}
+
 }  // namespace dunlin

@@ -7,22 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "dbmanager/table_definition.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/window.h"
 
 namespace dunlin {
-
-// One grid field row, or a row deleted since the window opened.
-struct DesignField {
-  std::string name, type, length;  // the cells as last synchronised
-  bool deleted = false;
-  bool is_new = false;  // inserted since the window opened
-  // A row loaded from the table: the column it stands for, with the type and length shown for
-  // it, so an untouched row keeps its own type word.
-  std::string original_name;
-  std::string original_type;
-  int original_length = 0;
-};
 
 struct DesignerState {
   int designer_mode = 1;  // 1 create, 0 modify
@@ -76,5 +65,8 @@ void remove_design_row(int row);
 void on_design_key_down(int key);
 void on_design_cursor_moved(int row, int column);
 void close_table_designer();
+// "确定": checks the design, then creates the table or rebuilds it; the window closes when that
+// succeeded.
+void confirm_table_design();
 
 }  // namespace dunlin

@@ -104,6 +104,49 @@ bool rename_columns(platform::SqliteDB& db, const std::string& table,
   return true;
 }
 
+// The table's generated columns, which take no values of their own.
+std::optional<std::vector<std::string>> generated_columns(platform::SqliteDB& db,
+                                                          const std::string& table) {
+  platform::SqliteDataset columns(db);
+  if (!columns.open("SELECT name FROM pragma_table_xinfo(?1) WHERE hidden IN (2, 3)", {table}))
+    return std::nullopt;
+  std::vector<std::string> names;
+  for (const std::vector<std::string>& row : columns.rows()) names.push_back(row[0]);
+  return names;
+}
+
+// The AUTOINCREMENT counter the file keeps for a table; 0 when it keeps none.
+std::int64_t autoincrement_counter(platform::SqliteDB& db, const std::string& table) {
+  if (db.query_int("SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_sequence'")
+          .value_or(0) == 0)
+    return 0;
+  return db.query_int("SELECT max(seq) FROM sqlite_sequence WHERE name = ?1", {table}).value_or(0);
+}
+
+bool has_autoincrement(platform::SqliteDB& db, const std::string& table) {
+  platform::SqliteDataset key(db);
+  if (!key.open("SELECT name FROM pragma_table_info(?1) WHERE pk = 1", {table}) ||
+      key.row_count() != 1)
+    return false;
+  int autoincrement = 0;
+  return sqlite3_table_column_metadata(db.handle(), "main", table.c_str(), key.rows()[0][0].c_str(),
+                                       nullptr, nullptr, nullptr, nullptr,
+                                       &autoincrement) == SQLITE_OK &&
+         autoincrement != 0;
+}
+
+// Dropping the table took its counter away and the copy only raised it to the highest id
+// copied: it goes back to where it was, so that no id is handed out twice.
+bool keep_counter(platform::SqliteDB& db, const std::string& table, std::int64_t counter) {
+  if (counter <= 0 || !has_autoincrement(db, table)) return true;
+  return db.execute("UPDATE sqlite_sequence SET seq = ?2 WHERE name = ?1 AND seq < ?2",
+                    {table, counter}) &&
+         db.execute(
+             "INSERT INTO sqlite_sequence(name, seq) SELECT ?1, ?2 WHERE NOT EXISTS "
+             "(SELECT 1 FROM sqlite_sequence WHERE name = ?1)",
+             {table, counter});
+}
+
 // The new layout: each field's declaration, then the table's constraints and options, read
 // from the table as it stands after the renames.
 std::optional<std::string> new_layout(platform::SqliteDB& db, const std::string& table,
@@ -136,6 +179,7 @@ RebuildResult run_rebuild(platform::SqliteDB& db, const std::string& table,
                           const std::vector<std::pair<std::string, std::string>>& renames) {
   const std::vector<std::string> views_before = usable_views(db);
   const bool schema_sound = schema_problem(db, table).empty();
+  const std::int64_t counter = autoincrement_counter(db, table);
   platform::SqliteSavepoint savepoint(db);
   auto failed = [&] {
     RebuildResult result{RebuildResult::kFailed, db.short_error_text(), {}};
@@ -158,10 +202,17 @@ RebuildResult run_rebuild(platform::SqliteDB& db, const std::string& table,
                        {table}))
     return failed();
 
-  // The kept columns, under their new names already.
-  std::vector<std::string> kept;
-  for (const DesignedField& field : fields)
+  // The columns that take values: the kept ones (under their new names already) and all of
+  // the new layout. A generated column stays generated, and the designer adds none.
+  const std::optional<std::vector<std::string>> generated = generated_columns(db, table);
+  if (!generated) return failed();
+  std::vector<std::string> kept, stored;
+  for (const DesignedField& field : fields) {
+    if (std::find(generated->begin(), generated->end(), field.info.name) != generated->end())
+      continue;
     if (!field.original_name.empty()) kept.push_back(quote_identifier(field.info.name));
+    stored.push_back(quote_identifier(field.info.name));
+  }
   if (kept.empty()) {
     // No column is kept: there is nothing to copy.
     if (!platform::drop_table(db, table) || !create(table, *layout)) return failed();
@@ -178,11 +229,13 @@ RebuildResult run_rebuild(platform::SqliteDB& db, const std::string& table,
                                        : "";
     copy.close();
     if (!platform::drop_table(db, table) || !create(table, *layout) ||
-        !db.execute("INSERT INTO " + quote_identifier(table) + " SELECT * FROM " +
-                    quote_identifier(temporary) + copy_order) ||
+        !db.execute("INSERT INTO " + quote_identifier(table) + " (" + joined(stored, ",") +
+                    ") SELECT " + joined(stored, ",") + " FROM " + quote_identifier(temporary) +
+                    copy_order) ||
         !platform::drop_table(db, temporary))
       return failed();
   }
+  if (!keep_counter(db, table, counter)) return failed();
   RebuildResult result{RebuildResult::kDone, {}, {}};
   for (const std::vector<std::string>& dependent : dependents.rows())
     if (!db.execute(dependent[1])) result.lost.push_back(dependent[0]);
@@ -307,52 +360,46 @@ RebuildResult rebuild_table_layout(platform::SqliteDB& db, const std::string& ta
   return result;
 }
 
-void confirm_table_design() {
-  TableDesignerWindow& d = table_designer_window();
-  auto checked = validate_design(designer().design_fields);
-  if (const auto* problem = std::get_if<DesignProblem>(&checked)) {
-    if (problem->row > 0) d.高级表格1.set_cursor(problem->row, problem->column);
-    return show_message(problem->message, problem->flags, &d.window);
-  }
-  const auto& fields = std::get<std::vector<DesignedField>>(checked);
-  if (designer().designer_mode == 1)
-    create_table_by_input(fields);
-  else
-    rebuild_table(fields);
-}
-
-void create_table_by_input(const std::vector<DesignedField>& fields) {
-  QWidget* over = &table_designer_window().window;
+bool create_table_by_input(const std::vector<DesignedField>& fields, QWidget* over) {
   platform::SqliteDB& db = globals().manager_db;
   std::optional<std::string> name =
       platform::ui::input_box("请输入要创建的表名称："_gbk, {}, {}, over);
-  if (!name) return;
-  if (platform::trim_text(*name).empty()) return show_message("表名称不能为空！"_gbk, 0, over);
-  if (db.table_exists(*name))
-    return show_message("表“"_gbk + *name + "”已经存在于数据库中！"_gbk, 0, over);
+  if (!name) return false;
+  if (platform::trim_text(*name).empty()) {
+    show_message("表名称不能为空！"_gbk, 0, over);
+    return false;
+  }
+  if (db.table_exists(*name)) {
+    show_message("表“"_gbk + *name + "”已经存在于数据库中！"_gbk, 0, over);
+    return false;
+  }
   std::vector<platform::SqliteFieldInfo> infos;
   for (const DesignedField& field : fields) infos.push_back(field.info);
-  if (!platform::create_table(db, *name, infos))
-    return show_message("创建表失败，错误信息如下：\r\n\r\n"_gbk + db.error_text(), 0, over);
+  if (!platform::create_table(db, *name, infos)) {
+    show_message("创建表失败，错误信息如下：\r\n\r\n"_gbk + db.error_text(), 0, over);
+    return false;
+  }
   show_message("已成功创建表“"_gbk + *name + "”！"_gbk, 0, over);
   reload_structure();
-  close_table_designer();
+  return true;
 }
 
-void rebuild_table(const std::vector<DesignedField>& fields) {
-  QWidget* over = &table_designer_window().window;
-  const std::string table = designer().designer_table_name;
+bool rebuild_table(const std::string& table, const std::vector<DesignedField>& fields,
+                   const std::vector<std::string>& deleted, QWidget* over) {
   platform::SqliteDB& db = globals().manager_db;
   // With foreign keys on, the rebuild cannot run inside the user's transaction: it is ended
   // first, as the user chooses, or the designer stays open.
   if (db.query_int("PRAGMA foreign_keys").value_or(0) != 0 && !settle_open_transaction(over))
-    return;
-  RebuildResult result =
-      rebuild_table_layout(db, table, fields, deleted_columns(designer().design_fields));
-  if (result.status == RebuildResult::kRefused)
-    return show_message(result.message, platform::kIconError, over);
-  if (result.status == RebuildResult::kFailed)
-    return show_db_error("修改表失败！"_gbk, result.message, over);
+    return false;
+  RebuildResult result = rebuild_table_layout(db, table, fields, deleted);
+  if (result.status == RebuildResult::kRefused) {
+    show_message(result.message, platform::kIconError, over);
+    return false;
+  }
+  if (result.status == RebuildResult::kFailed) {
+    show_db_error("修改表失败！"_gbk, result.message, over);
+    return false;
+  }
   reload_structure();
   refresh_current_object();
   std::string message = "修改表 "_gbk + table + " 成功！"_gbk;
@@ -360,7 +407,7 @@ void rebuild_table(const std::vector<DesignedField>& fields) {
     message += "\r\n\r\n以下索引或触发器已不适用于新的字段，未能重建："_gbk +
                joined(result.lost, "、"_gbk);
   show_message(message, 0, over);
-  close_table_designer();
+  return true;
 }
 
 }  // namespace dunlin

@@ -7,7 +7,9 @@
 #include <variant>
 #include <vector>
 
-#include "dbmanager/table_designer.h"
+class QWidget;
+
+#include "dbmanager/table_definition.h"
 #include "platform/sqlite.h"
 #include "platform/sqlite_table.h"
 
@@ -54,9 +56,11 @@ RebuildResult rebuild_table_layout(platform::SqliteDB& db, const std::string& ta
                                    const std::vector<DesignedField>& fields,
                                    const std::vector<std::string>& deleted);
 
-// The designer's "确定".
-void confirm_table_design();
-void create_table_by_input(const std::vector<DesignedField>& fields);
-void rebuild_table(const std::vector<DesignedField>& fields);
+// What the designer's "确定" does with a checked design; each reports to the user over `over`
+// and tells whether it succeeded, so that the designer closes.
+bool create_table_by_input(const std::vector<DesignedField>& fields, QWidget* over);
+// `deleted`: the loaded columns the user deleted.
+bool rebuild_table(const std::string& table, const std::vector<DesignedField>& fields,
+                   const std::vector<std::string>& deleted, QWidget* over);
 
 }  // namespace dunlin

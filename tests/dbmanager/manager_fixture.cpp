@@ -15,6 +15,17 @@
 
 namespace dunlin_test {
 
+std::string sqlite_shell(const test_support::TempDir& dir, const std::string& path,
+                         const std::string& sql) {
+  const std::string input = dir.file("shell.sql"), output = dir.file("shell.out");
+  test_support::write_file(input, sql);
+  const std::string command = std::string(SQLITE3_SHELL) + " -bail '" + path + "' < '" + input +
+                              "' > '" + output + "' 2>&1";
+  const int status = std::system(command.c_str());
+  std::string printed = test_support::read_file(output);
+  return status == 0 ? printed : "(failed) " + printed;
+}
+
 std::tm fixed_time() {
   std::tm t{};
   t.tm_year = 2017 - 1900;

@@ -42,6 +42,11 @@ class ManagerTest : public ::testing::Test {
   std::string old_path_;
 };
 
+// What the engine's own shell prints for `sql` run on the file at `path` (one value a line,
+// columns split by "|"); the statements go through a file of `dir`.
+std::string sqlite_shell(const test_support::TempDir& dir, const std::string& path,
+                         const std::string& sql);
+
 // The fixed time of backup copies: 18 September 2017, 10:05:03.
 std::tm fixed_time();
 

@@ -5,6 +5,7 @@
 #include "dbmanager/table_rebuild.h"
 #include "platform/text.h"
 #include "tests/dbmanager/manager_fixture.h"
+#include "tests/support/vorlan_db.h"
 
 using namespace dunlin_test;
 using platform::PromptReply;
@@ -199,4 +200,56 @@ TEST_F(Designer, OpenersRefuseWithoutATable) {
   EXPECT_FALSE(dunlin::load_table_designer(0, "gone"));
   EXPECT_EQ(last_message(), "不存在表：gone！"_gbk);
   EXPECT_EQ(prompts.seen().back().flags, platform::kIconError);
+}
+
+// vorlan's tables, with the newest article and rule deleted: their ids never come back.
+TEST_F(Designer, VorlanTablesKeepTheirCounters) {
+  const std::string path = test_support::make_vorlan_db(dir);
+  EXPECT_EQ(sqlite_shell(dir, path,
+                         "insert into rule(name) values('r1'),('r2'),('r3');"
+                         "insert into info(title, url) values('a','u1'),('b','u2'),('c','u3');"
+                         "delete from rule where id = 3; delete from info where id = 3;"),
+            "");
+  start({path});
+  for (const std::string table : {"info", "rule"}) {
+    ASSERT_TRUE(dunlin::load_table_designer(0, table));
+    dunlin::confirm_table_design();
+    EXPECT_EQ(last_message(), "修改表 "_gbk + table + " 成功！"_gbk);
+  }
+  EXPECT_EQ(sqlite_shell(dir, path,
+                         "select name, seq from sqlite_sequence order by name;"
+                         "insert into info(title) values('d'); select max(id) from info;"
+                         "select name from sqlite_master where type = 'index';"),
+            "info|3\nrule|3\n4\ninfo_url\n");
+}
+
+// A comment in the stored definition, and generated columns of both kinds and both forms.
+TEST_F(Designer, CommentsAndGeneratedColumnsSurviveUnchangedConfirm) {
+  const std::string path =
+      make_db("a.sdb",
+              "CREATE TABLE a(x INT -- the x\n, y TEXT /* why */);"
+              "insert into a values(1, 'one'), (2, 'two');"
+              "CREATE TABLE g(a INT, b INT, s AS (a + b) VIRTUAL, "
+              "d INT GENERATED ALWAYS AS (a * 2) STORED, -- doubled\n"
+              "e GENERATED ALWAYS AS (b * 3), f TEXT AS (a || '-' || b) STORED);"
+              "insert into g(a, b) values(1, 2), (3, 4)");
+  const std::string check =
+      "select * from a; select * from g;"
+      "select name, hidden from pragma_table_xinfo('g') where hidden > 0;";
+  const std::string before = sqlite_shell(dir, path, check);
+  ASSERT_EQ(before.find("(failed)"), std::string::npos) << before;
+  start({path});
+  ASSERT_TRUE(dunlin::load_table_designer(0, "a"));
+  EXPECT_EQ(column(1), (Texts{"x", "y"}));
+  EXPECT_EQ(column(2), (Texts{"整数型"_gbk, "文本型"_gbk}));
+  dunlin::confirm_table_design();
+  EXPECT_EQ(last_message(), "修改表 a 成功！"_gbk);
+  ASSERT_TRUE(dunlin::load_table_designer(0, "g"));
+  EXPECT_EQ(column(1), (Texts{"a", "b", "s", "d", "e", "f"}));
+  dunlin::confirm_table_design();
+  EXPECT_EQ(last_message(), "修改表 g 成功！"_gbk);
+  EXPECT_EQ(sqlite_shell(dir, path, check), before);
+  EXPECT_EQ(
+      sqlite_shell(dir, path, "insert into g(a, b) values(5, 6); select * from g where a = 5;"),
+      "5|6|11|10|18|5-6\n");
 }

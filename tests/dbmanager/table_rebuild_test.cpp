@@ -4,6 +4,7 @@
 
 #include "dbmanager/table_definition.h"
 #include "platform/text.h"
+#include "tests/dbmanager/manager_fixture.h"
 #include "tests/support/temp_dir.h"
 
 using dunlin::DesignField;
@@ -314,4 +315,56 @@ TEST_F(Rebuild, RenamesReachViewsTriggersAndConstraints) {
   run("update t set b = 'q'");
   EXPECT_EQ(rows("select x from log"), (Rows{{"q1"}}));
   EXPECT_FALSE(db.execute("insert into t(b, a) values('r', 0)"));  // the CHECK follows a
+}
+
+// Ids handed out once are never handed out again: the counter stays where it was, or goes up
+// to the highest id the copy brings back.
+TEST_F(Rebuild, AutoincrementCounterNeverGoesBack) {
+  struct Case {
+    std::string after_five_rows;
+    bool change_layout;
+    std::string counter_and_next_id;
+  } cases[] = {
+      {"delete from t where id >= 4", false, "5\n6\n"},
+      {"delete from t", false, "5\n6\n"},
+      {"delete from t where id >= 4", true, "5\n6\n"},
+      // A counter lowered by hand rises to the highest id there is.
+      {"delete from t where id >= 4; update sqlite_sequence set seq = 2", false, "3\n4\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.after_five_rows);
+    run("drop table if exists t; create table t(id integer primary key autoincrement, v);"
+        "insert into t(v) values('a'),('b'),('c'),('d'),('e');" +
+        c.after_five_rows);
+    auto records = load("t");
+    if (c.change_layout) {
+      records[1].name = "w";
+      records.push_back(added("x", "文本型"_gbk));
+    }
+    ASSERT_EQ(rebuild("t", records).status, RebuildResult::kDone) << db.error_text();
+    EXPECT_EQ(dunlin_test::sqlite_shell(dir, dir.file("a.sdb"),
+                                        "select seq from sqlite_sequence where name = 't';"
+                                        "insert into t(id) values(null);"
+                                        "select max(id) from t;"),
+              c.counter_and_next_id);
+  }
+}
+
+// Generated columns are never copied into; renames reach their expressions and a new type
+// keeps them.
+TEST_F(Rebuild, GeneratedColumnsKeepTheirExpressions) {
+  run("create table g(a INT, b INT, gone, s AS (a + b), d INT GENERATED ALWAYS AS (a * 2) STORED);"
+      "insert into g(a, b, gone) values(1, 2, 'x'), (3, 4, 'y')");
+  auto records = load("g");
+  records[0].name = "a2";
+  records[2].deleted = true;
+  records[4].type = "小数型"_gbk;
+  records.push_back(added("n", "文本型"_gbk));
+  ASSERT_EQ(rebuild("g", records).status, RebuildResult::kDone) << db.error_text();
+  EXPECT_EQ(rows("select a2, b, s, d, n from g"),
+            (Rows{{"1", "2", "3", "2", ""}, {"3", "4", "7", "6", ""}}));
+  EXPECT_EQ(rows("select name, type, hidden from pragma_table_xinfo('g') where hidden > 0"),
+            (Rows{{"s", "", "2"}, {"d", "NUMERIC", "3"}}));
+  run("update g set a2 = 10 where b = 2");
+  EXPECT_EQ(rows("select s, d from g where b = 2"), (Rows{{"12", "20"}}));
 }
