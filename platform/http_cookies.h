@@ -46,7 +46,7 @@ inline constexpr size_t kMaxCookies = 50;
 inline constexpr size_t kMaxCookieBytes = 4096;
 
 // Merges the cookies a response set into the cookie text sent: the returned ones first, in
-// header order, then the old ones whose names were not set again; items whose value is
+// header order, then of the old ones the first of each name not set again; items whose value is
 // "deleted", repeated items and items longer than kMaxCookieBytes dropped; no spaces inside
 // items. At most kMaxCookies items stay, the oldest going first. Both texts are written back
 // (returned_cookies loses its spaces); the merged text is also returned.
