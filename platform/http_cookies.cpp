@@ -148,9 +148,17 @@ std::string merge_cookies(std::string& cookie, std::string& returned_cookies) {
   return cookie;
 }
 
-void merge_response_cookies(std::string& cookie, std::string_view response_headers) {
-  std::string returned = returned_cookies_from(normalise_set_cookie(response_headers));
-  if (!returned.empty()) merge_cookies(cookie, returned);
+std::string merge_kept_cookies(std::string& cookie, std::string_view set_cookies,
+                               const std::vector<std::string>& removed_names) {
+  if (!removed_names.empty()) {
+    const std::unordered_set<std::string_view> removed(removed_names.begin(), removed_names.end());
+    std::string kept;
+    for (const std::string& item : split_items(cookie, ";"))
+      if (!removed.contains(cookie_name(item))) kept += item + ";";
+    cookie = std::move(kept);
+  }
+  std::string returned(set_cookies);
+  return merge_cookies(cookie, returned);
 }
 
 }  // namespace platform

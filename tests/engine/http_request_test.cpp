@@ -148,7 +148,7 @@ TEST(HttpRequest, RedirectsFollowedUnlessTurnedOff) {
 TEST(HttpRequest, RedirectToAnotherHostTakesNeitherCookieNorCredentials) {
   HttpServer other([](const ReceivedRequest&) { return ok("elsewhere"); });
   HttpServer server([&](const ReceivedRequest&) {
-    return Reply{302, {"Location: " + other.url("/x")}, ""};
+    return Reply{302, {"Location: " + other.url_as("localhost", "/x")}, ""};
   });
   platform::HttpRequest request;
   request.url = server.url("/");
