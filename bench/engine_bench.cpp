@@ -134,7 +134,8 @@ void BM_CookieFlood(benchmark::State& state) {
   for (int i = 0; i < 50; ++i) cookie += (i ? "; o" : "o") + std::to_string(i) + "=value";
   for (auto _ : state) {
     std::string merged = cookie;
-    platform::merge_response_cookies(merged, headers);
+    std::string returned = platform::returned_cookies_from(headers);
+    platform::merge_cookies(merged, returned);
     benchmark::DoNotOptimize(merged.data());
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));

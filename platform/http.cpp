@@ -2,10 +2,15 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
+#include <unordered_set>
 
+#include "platform/cookie_jar.h"
 #include "platform/http_cookies.h"
 #include "platform/text.h"
 #include "platform/threads.h"
@@ -123,6 +128,23 @@ std::string origin_of(const std::string& url) {
                         ":" + url_part(url, CURLUPART_PORT, CURLU_DEFAULT_PORT));
 }
 
+// The host as the jar keeps it: lower case, an IPv6 address without its brackets.
+std::string jar_host(const std::string& url) {
+  std::string host = to_lower_ascii(url_part(url, CURLUPART_HOST));
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
+  return host;
+}
+
+// The names of the cookies a response's header text sets, in header order.
+std::vector<std::string> names_set_by(std::string_view headers) {
+  std::vector<std::string> names;
+  for (const std::string& item :
+       split_text(returned_cookies_from(normalise_set_cookie(headers)), ";"))
+    names.push_back(cookie_name(item));
+  return names;
+}
+
 bool is_web_scheme(const std::string& url) {
   std::string scheme = to_lower_ascii(url_part(url, CURLUPART_SCHEME));
   return scheme == "http" || scheme == "https";
@@ -167,12 +189,11 @@ struct Hop {
   std::string url;
   std::string method;
   std::string body;
-  std::string cookie;  // the caller's cookie merged with what the chain set so far
 };
 
-// The exchange: one libcurl transfer per hop of the redirect chain, followed here so that the
-// cookies each hop sets go along on the next, and so that every hop counts against one budget
-// of bytes and one deadline.
+// The exchange: one libcurl transfer per hop of the redirect chain, followed here so that every
+// hop counts against one budget of bytes and one deadline. The cookies live in a jar of the
+// exchange's own, which sends each hop the ones that belong to its address.
 class Exchange {
  public:
   explicit Exchange(const HttpRequest& request)
@@ -192,14 +213,15 @@ class Exchange {
       return std::move(response_);
     }
     set_common_options();
-    Hop hop{request_.url, request_.method, request_.body, {}};
+    Hop hop{request_.url, request_.method, request_.body};
     for (const auto& [name, value] : request_.headers)
-      if (equals_ignore_case(without_line_breaks(name), "Cookie") && hop.cookie.empty())
-        hop.cookie = value;
+      if (!caller_cookie_ && equals_ignore_case(without_line_breaks(name), "Cookie"))
+        caller_cookie_ = &value;
     const std::string origin = origin_of(request_.url);
     for (int redirects = 0;; ++redirects) {
       const bool home = origin_of(hop.url) == origin;
-      if (!transfer(hop, home)) break;
+      if (!transfer(hop, home, redirects == 0)) break;
+      if (redirects == 0) seed_jar();
       char* location = nullptr;
       curl_easy_getinfo(easy_.get(), CURLINFO_REDIRECT_URL, &location);
       if (!request_.follow_redirects || !location || response_.status < 300 ||
@@ -215,7 +237,9 @@ class Exchange {
       }
       next_hop(hop, location);
     }
-    if (!response_.ok) {
+    if (response_.ok) {
+      keep_site_cookies();
+    } else {
       response_.status = 0;
       response_.headers.clear();
       response_.redirect_headers.clear();
@@ -230,6 +254,8 @@ class Exchange {
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    // An empty jar in memory, the handle's own: nothing is read from or written to a file.
+    curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!request_.ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, request_.ca_file.c_str());
@@ -254,9 +280,10 @@ class Exchange {
     }
   }
 
-  // The options that change from hop to hop. The caller's cookie and the server credentials
-  // go only to the address's own host, as a browser keeps them.
-  void set_hop_options(const Hop& hop, bool home) {
+  // The options that change from hop to hop. The caller's cookie header goes with the first
+  // request only (the jar has it after that); the server credentials go only to the address's
+  // own scheme, host and port.
+  void set_hop_options(const Hop& hop, bool home, bool first) {
     CURL* h = easy_.get();
     curl_easy_setopt(h, CURLOPT_URL, hop.url.c_str());
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
@@ -271,7 +298,6 @@ class Exchange {
     }
 
     curl_slist* list = nullptr;
-    bool cookie_sent = false;
     auto add = [&list](const std::string& name, const std::string& value) {
       // "Name;" is libcurl's way to send a header with an empty value ("Name:" would remove it).
       list = curl_slist_append(list, (value.empty() ? name + ";" : name + ": " + value).c_str());
@@ -279,15 +305,10 @@ class Exchange {
     for (const auto& [name, value] : request_.headers) {
       std::string n = without_line_breaks(name);
       if (n.empty()) continue;
-      if (equals_ignore_case(n, "Cookie")) {
-        if (cookie_sent || !home) continue;
-        cookie_sent = true;
-        add(n, without_line_breaks(hop.cookie));
-        continue;
-      }
+      // Only the first cookie header, and only with the first request.
+      if (equals_ignore_case(n, "Cookie") && (!first || &value != caller_cookie_)) continue;
       add(n, without_line_breaks(value));
     }
-    if (!cookie_sent && home && !hop.cookie.empty()) add("Cookie", without_line_breaks(hop.cookie));
     // No "Expect: 100-continue" round trip before a body.
     list = curl_slist_append(list, "Expect:");
     headers_.reset(list);
@@ -299,11 +320,11 @@ class Exchange {
   }
 
   // Runs one hop to its end. True when a whole response arrived.
-  bool transfer(const Hop& hop, bool home) {
+  bool transfer(const Hop& hop, bool home, bool first) {
     CURL* h = easy_.get();
     response_.headers.clear();
     response_.body.clear();
-    set_hop_options(hop, home);
+    set_hop_options(hop, home, first);
     // The multi interface lets the wait be cut short: a stop request, a stalled phase and the
     // deadline are noticed at every poll.
     curl_multi_add_handle(multi_, h);
@@ -365,10 +386,70 @@ class Exchange {
     return true;
   }
 
-  // The hop after a redirect: its cookies go along, and the method changes as browsers change
-  // it (303 to a GET; 301 and 302 turn a POST into a GET).
+  // The caller's cookie items, once the first response is in, as session cookies of the
+  // address's host for every path: beneath what that response set, so that a cookie it set or
+  // removed stays so. Of items of one name the first counts.
+  void seed_jar() {
+    if (!caller_cookie_) return;
+    const std::string host = jar_host(request_.url);
+    const std::vector<std::string> set_first = names_set_by(response_.headers);
+    for (const std::string& raw : split_text(without_line_breaks(*caller_cookie_), ";")) {
+      const std::string item = trim_text(raw);
+      const size_t eq = item.find('=');
+      const std::string name = cookie_name(item);
+      // The jar's lines are tab-separated: such an item cannot be one of its cookies.
+      if (eq == std::string::npos || name.empty() || item.find('\t') != std::string::npos ||
+          !caller_names_.insert(name).second)
+        continue;
+      if (std::find(set_first.begin(), set_first.end(), name) != set_first.end()) continue;
+      std::string line = host_jar_line(host, name, trim_text(item.substr(eq + 1)));
+      curl_easy_setopt(easy_.get(), CURLOPT_COOKIELIST, line.c_str());
+      seed_lines_.insert(std::move(line));
+    }
+  }
+
+  // What the jar holds for the address asked, for the caller to keep (see HttpResponse).
+  void keep_site_cookies() {
+    curl_slist* listed = nullptr;
+    curl_easy_getinfo(easy_.get(), CURLINFO_COOKIELIST, &listed);
+    std::unique_ptr<curl_slist, ListDeleter> jar(listed);
+    // A name ranks by the latest response that set it, then by its place in that response.
+    std::unordered_map<std::string, size_t> rank;
+    for (const std::string& name : names_set_by(response_.headers)) rank.emplace(name, rank.size());
+    for (auto hop = response_.redirect_headers.rbegin(); hop != response_.redirect_headers.rend();
+         ++hop)
+      for (const std::string& name : names_set_by(*hop)) rank.emplace(name, rank.size());
+    auto rank_of = [&rank](const JarCookie& c) {
+      auto at = rank.find(c.name);
+      return at == rank.end() ? rank.size() : at->second;
+    };
+
+    const std::string scheme = url_part(request_.url, CURLUPART_SCHEME);
+    const std::string host = jar_host(request_.url);
+    const std::string path = url_part(request_.url, CURLUPART_PATH);
+    const long long now = static_cast<long long>(std::time(nullptr));
+    std::vector<JarCookie> set;
+    std::unordered_set<std::string> present;
+    for (const curl_slist* l = jar.get(); l; l = l->next) {
+      std::optional<JarCookie> c = parse_jar_line(l->data);
+      if (!c || !cookie_goes_to(*c, scheme, host, path, now)) continue;
+      present.insert(c->name);
+      // The caller's own, as it went in, is the caller's already.
+      if (!seed_lines_.contains(l->data)) set.push_back(std::move(*c));
+    }
+    std::stable_sort(set.begin(), set.end(), [&rank_of](const JarCookie& a, const JarCookie& b) {
+      return rank_of(a) < rank_of(b);
+    });
+    for (const JarCookie& c : set)
+      response_.site_cookies +=
+          (response_.site_cookies.empty() ? "" : "; ") + c.name + "=" + c.value;
+    for (const std::string& name : caller_names_)
+      if (!present.contains(name)) response_.removed_cookies.push_back(name);
+  }
+
+  // The hop after a redirect: the method changes as browsers change it (303 to a GET; 301 and
+  // 302 turn a POST into a GET).
   void next_hop(Hop& hop, const char* location) {
-    merge_response_cookies(hop.cookie, response_.headers);
     response_.redirect_headers.push_back(std::move(response_.headers));
     const int status = response_.status;
     if ((status == 303 && hop.method != "HEAD") ||
@@ -395,6 +476,9 @@ class Exchange {
   std::unique_ptr<CURL, EasyDeleter> easy_;
   CURLM* multi_ = nullptr;  // the thread's
   std::unique_ptr<curl_slist, ListDeleter> headers_;
+  const std::string* caller_cookie_ = nullptr;  // the value of the request's first Cookie header
+  std::unordered_set<std::string> caller_names_;
+  std::unordered_set<std::string> seed_lines_;  // the jar lines of the caller's cookies
 };
 
 std::string failure_reason(HttpFailure failure) {

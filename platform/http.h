@@ -20,8 +20,10 @@ struct HttpRequest {
   std::string method = "GET";  // "GET", "POST" or "HEAD"
   std::string url;
   // Sent in this order. An empty value is sent as an empty header; carriage returns and line
-  // feeds are removed from names and values. A "Cookie" header is merged, hop by hop, with the
-  // cookies that the responses of a redirect chain set.
+  // feeds are removed from names and values. A "Cookie" header goes as it is with the first
+  // request only; from then on its items are cookies of the address's host, kept with those the
+  // responses set in one jar, and every request of a redirect chain carries the ones that belong
+  // to its host, path and scheme.
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;  // sent when not empty
   bool follow_redirects = true;
@@ -67,6 +69,12 @@ struct HttpResponse {
   // The header texts of the redirects that led to it, in order, in the same form.
   std::vector<std::string> redirect_headers;
   std::string body;
+  // Once a whole response arrived, what the jar holds for the address asked: the cookies the
+  // responses set that would go back to it, as "name=value" items joined by "; ", the latest
+  // response's first, each response's in header order; and the names of the request's own
+  // cookies that a response removed (an expiry in the past).
+  std::string site_cookies;
+  std::vector<std::string> removed_cookies;
   HttpFailure failure = HttpFailure::none;
   std::string failed_host;  // the host asked when it failed (never credentials)
   std::string error;        // libcurl's words, for diagnostics

@@ -113,12 +113,13 @@ std::string merge_cookies(std::string& cookie, std::string& returned_cookies) {
   returned_cookies = remove_spaces(returned_cookies);
   const std::vector<std::string> fresh = split_items(returned_cookies, ";");
   const std::vector<std::string> old = split_items(cookie, ";");
-  std::unordered_set<std::string> fresh_names;
-  for (const std::string& item : fresh) fresh_names.insert(cookie_name(item));
 
-  // The returned cookies first, in header order, then the old ones that were not set again;
-  // deleted, repeated and oversized items dropped. Hash sets keep it linear: a site that sets
-  // thousands of cookies costs one pass.
+  // The returned cookies first, in header order, then each old one whose name no item before
+  // it has taken, returned or old; deleted, repeated and oversized items dropped after that, so
+  // a deleted item still hides the later ones of its name. Hash sets keep it linear: a site that
+  // sets thousands of cookies costs one pass.
+  std::unordered_set<std::string> names;
+  for (const std::string& item : fresh) names.insert(cookie_name(item));
   std::unordered_set<std::string_view> seen;
   auto keep = [&seen](const std::string& item) {
     if (item.size() > kMaxCookieBytes) return false;
@@ -129,7 +130,7 @@ std::string merge_cookies(std::string& cookie, std::string& returned_cookies) {
   for (const std::string& item : fresh)
     if (keep(item)) kept_fresh.push_back(&item);
   for (const std::string& item : old)
-    if (!fresh_names.contains(cookie_name(item)) && keep(item)) kept_old.push_back(&item);
+    if (names.insert(cookie_name(item)).second && keep(item)) kept_old.push_back(&item);
 
   // Beyond the bound the oldest go: the first-set of the returned ones, then the old ones from
   // the end of their order (every merge puts the newest first).
@@ -147,9 +148,17 @@ std::string merge_cookies(std::string& cookie, std::string& returned_cookies) {
   return cookie;
 }
 
-void merge_response_cookies(std::string& cookie, std::string_view response_headers) {
-  std::string returned = returned_cookies_from(normalise_set_cookie(response_headers));
-  if (!returned.empty()) merge_cookies(cookie, returned);
+std::string merge_kept_cookies(std::string& cookie, std::string_view set_cookies,
+                               const std::vector<std::string>& removed_names) {
+  if (!removed_names.empty()) {
+    const std::unordered_set<std::string_view> removed(removed_names.begin(), removed_names.end());
+    std::string kept;
+    for (const std::string& item : split_items(cookie, ";"))
+      if (!removed.contains(cookie_name(item))) kept += item + ";";
+    cookie = std::move(kept);
+  }
+  std::string returned(set_cookies);
+  return merge_cookies(cookie, returned);
 }
 
 }  // namespace platform

@@ -46,15 +46,16 @@ inline constexpr size_t kMaxCookies = 50;
 inline constexpr size_t kMaxCookieBytes = 4096;
 
 // Merges the cookies a response set into the cookie text sent: the returned ones first, in
-// header order, then the old ones whose names were not set again; items whose value is
+// header order, then of the old ones the first of each name not set again; items whose value is
 // "deleted", repeated items and items longer than kMaxCookieBytes dropped; no spaces inside
 // items. At most kMaxCookies items stay, the oldest going first. Both texts are written back
 // (returned_cookies loses its spaces); the merged text is also returned.
 std::string merge_cookies(std::string& cookie, std::string& returned_cookies);
 
-// Merges the cookies that one response's header text sets into the cookie text; a response
-// that sets none leaves the text as it is. Applied response after response along a redirect
-// chain, a later response's value wins.
-void merge_response_cookies(std::string& cookie, std::string_view response_headers);
+// Merges what an exchange kept for the address it asked into the cookie text it sent: the items
+// whose names are among the removed ones leave the text, then the cookies the exchange set are
+// merged in as merge_cookies merges returned ones. The merged text is also returned.
+std::string merge_kept_cookies(std::string& cookie, std::string_view set_cookies,
+                               const std::vector<std::string>& removed_names);
 
 }  // namespace platform

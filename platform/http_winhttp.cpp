@@ -48,10 +48,9 @@ std::string winhttp_request(const std::string& url, WinHttpParams& p) {
   p.failed_host = response.failed_host;
   p.response_headers = normalise_set_cookie(response.headers);
   p.status = response.status;
-  // What the redirects on the way set counts as much as what the final response sets.
-  for (const std::string& hop : response.redirect_headers) merge_response_cookies(p.cookie, hop);
-  p.returned_cookies = returned_cookies_from(p.response_headers);
-  merge_cookies(p.cookie, p.returned_cookies);
+  p.returned_cookies = remove_spaces(returned_cookies_from(p.response_headers));
+  // Only what the chain left for this address: a cookie of another host stays with it.
+  merge_kept_cookies(p.cookie, response.site_cookies, response.removed_cookies);
   return std::move(response.body);
 }
 

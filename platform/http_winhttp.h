@@ -33,8 +33,9 @@ struct WinHttpParams {
 };
 
 // The response body (any status), empty when no response arrives. The url is GBK text;
-// bytes beyond ASCII go on the wire as percent-encoded UTF-8. The cookies that every response
-// of a redirect chain sets go along on the following hops and into the merged cookie.
+// bytes beyond ASCII go on the wire as percent-encoded UTF-8. Along a redirect chain each host
+// gets the cookies that belong to it; the merged cookie takes those the chain left for the
+// address itself.
 std::string winhttp_request(const std::string& url, WinHttpParams& params);
 
 }  // namespace platform

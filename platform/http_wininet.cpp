@@ -97,10 +97,9 @@ std::string wininet_request(const std::string& url, WinInetParams& p) {
   p.failed_host = response.failed_host;
   p.response_headers = normalise_set_cookie(response.headers);
   p.returned_cookies = returned_cookies_from(p.response_headers);
-  if (p.cookie) {
-    for (const std::string& hop : response.redirect_headers) merge_response_cookies(*p.cookie, hop);
-    p.returned_cookies = merge_cookies(*p.cookie, p.returned_cookies);
-  }
+  if (p.cookie)
+    p.returned_cookies =
+        merge_kept_cookies(*p.cookie, response.site_cookies, response.removed_cookies);
   return std::move(response.body);
 }
 

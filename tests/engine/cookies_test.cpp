@@ -22,6 +22,28 @@ TEST(Cookies, MergeReplacesDeletesAndKeepsOldOnesAfter) {
   EXPECT_EQ(returned, "b=3;c=deleted");
 }
 
+// An old item stays only while no item before it, returned or old, has its name; the returned
+// ones all stay, whatever their names.
+TEST(Cookies, MergeKeepsTheFirstItemOfEachName) {
+  struct Case {
+    const char *cookie, *returned, *merged;
+  };
+  for (const Case& c : {
+           Case{"a=1; a=2", "", "a=1"},
+           Case{"a=1; b=2; a=3", "c=4", "c=4; a=1; b=2"},
+           Case{"a=1; b=2", "b=3; c=deleted", "b=3; a=1"},
+           Case{"a=1", "b=2; b=3", "b=2; b=3; a=1"},
+           Case{"a=1", "b=2; b=2", "b=2; a=1"},
+           // The name is taken before deleted items go: a deleted item still hides later ones.
+           Case{"x=deleted; x=5; y=1", "", "y=1"},
+           Case{"x=1; x=2", "x=deleted", ""},
+           Case{"flag; flag=1", "", "flag"},
+       }) {
+    std::string cookie = c.cookie, returned = c.returned;
+    EXPECT_EQ(merge_cookies(cookie, returned), c.merged) << c.cookie << " + " << c.returned;
+  }
+}
+
 TEST(Cookies, MergeWithoutReturnedCookiesNormalises) {
   struct Case {
     std::string in, out;

@@ -148,7 +148,7 @@ TEST(HttpRequest, RedirectsFollowedUnlessTurnedOff) {
 TEST(HttpRequest, RedirectToAnotherHostTakesNeitherCookieNorCredentials) {
   HttpServer other([](const ReceivedRequest&) { return ok("elsewhere"); });
   HttpServer server([&](const ReceivedRequest&) {
-    return Reply{302, {"Location: " + other.url("/x")}, ""};
+    return Reply{302, {"Location: " + other.url_as("localhost", "/x")}, ""};
   });
   platform::HttpRequest request;
   request.url = server.url("/");
@@ -162,6 +162,87 @@ TEST(HttpRequest, RedirectToAnotherHostTakesNeitherCookieNorCredentials) {
   EXPECT_EQ(other.requests().back().header("Cookie"), "");
   EXPECT_EQ(other.requests().back().header("Authorization"), "");
 }
+
+// A redirect chain across host names of one loopback server, each answer setting cookies: what
+// each request carried, and what the caller's cookie holds after.
+struct ChainHop {
+  std::string at;  // host name and path
+  std::vector<std::string> set;
+  std::string received;  // the Cookie header's items, sorted
+};
+struct ChainCase {
+  const char* name;
+  std::vector<ChainHop> hops;
+  std::string merged;
+};
+
+void PrintTo(const ChainCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CookieChain : public testing::TestWithParam<ChainCase> {};
+
+TEST_P(CookieChain, EachHostGetsOnlyItsOwnCookies) {
+  const ChainCase& c = GetParam();
+  HttpServer server([](const ReceivedRequest&) { return ok(""); });
+  auto url_of = [&server](const std::string& at) {
+    const size_t slash = at.find('/');
+    return server.url_as(at.substr(0, slash), at.substr(slash));
+  };
+  server.set_handler([&](const ReceivedRequest& r) {
+    const std::string host = r.header("Host").substr(0, r.header("Host").find(':'));
+    for (size_t i = 0; i < c.hops.size(); ++i) {
+      if (c.hops[i].at != host + r.target) continue;
+      Reply reply{i + 1 < c.hops.size() ? 302 : 200, {}, "end"};
+      for (const std::string& cookie : c.hops[i].set)
+        reply.header_lines.push_back("Set-Cookie: " + cookie);
+      if (i + 1 < c.hops.size())
+        reply.header_lines.push_back("Location: " + url_of(c.hops[i + 1].at));
+      return reply;
+    }
+    return Reply{404, {}, ""};
+  });
+  WinHttpParams p;
+  p.cookie = "mine=1";
+  EXPECT_EQ(winhttp_request(url_of(c.hops.front().at), p), "end");
+  const std::vector<ReceivedRequest> got = server.requests();
+  ASSERT_EQ(got.size(), c.hops.size());
+  for (size_t i = 0; i < got.size(); ++i)
+    EXPECT_EQ(got[i].cookies(), c.hops[i].received) << c.hops[i].at;
+  EXPECT_EQ(p.cookie, c.merged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CookieChain,
+    testing::Values(
+        ChainCase{"SecureNeverOverHttp",
+                  {{"x.site.localhost/r", {"s=1; Secure", "h=2"}, "mine=1"},
+                   {"x.site.localhost/next", {}, "h=2; mine=1"}},
+                  "h=2; mine=1"},
+        ChainCase{"ExpiredByTheFirstAnswer",
+                  {{"x.site.localhost/r",
+                    {"mine=; Max-Age=0", "gone=1; Expires=Thu, 01 Jan 1970 00:00:00 GMT", "h=2"},
+                    "mine=1"},
+                   {"x.site.localhost/next", {}, "h=2"}},
+                  "h=2"},
+        ChainCase{"ExpiredByALaterAnswer",
+                  {{"x.site.localhost/r", {}, "mine=1"},
+                   {"x.site.localhost/next", {"mine=1; Max-Age=0"}, "mine=1"},
+                   {"x.site.localhost/last", {}, ""}},
+                  ""},
+        ChainCase{"DomainWidensToTheParentOnly",
+                  {{"x.site.localhost/r", {"w=1; Domain=site.localhost", "h=2"}, "mine=1"},
+                   {"y.site.localhost/a", {"y=3"}, "w=1"},
+                   {"other.localhost/b", {"o=4; Domain=site.localhost"}, ""},
+                   {"x.site.localhost/list", {}, "h=2; mine=1; w=1"}},
+                  "w=1; h=2; mine=1"},
+        ChainCase{"PathKeepsToItsBranch",
+                  {{"x.site.localhost/r", {"p=1; Path=/private", "q=2; Path=/r"}, "mine=1"},
+                   {"x.site.localhost/private/x", {}, "mine=1; p=1"},
+                   {"x.site.localhost/privateer", {}, "mine=1"},
+                   {"x.site.localhost/r/deeper", {}, "mine=1; q=2"}},
+                  "q=2; mine=1"}),
+    [](const testing::TestParamInfo<ChainCase>& info) { return std::string(info.param.name); });
 
 struct HostileCase {
   const char* name;

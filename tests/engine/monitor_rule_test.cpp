@@ -401,6 +401,36 @@ TEST_F(MonitorRule, CookieSetOnARedirectOpensTheListAndIsKept) {
   EXPECT_EQ(rule_cell(1, kRuleCookie), "gate=ok; sid=1");
 }
 
+// The site sends its visitor through a sign-on host and back: each host gets only its own
+// cookies, and the rule keeps only the site's, run after run.
+TEST_F(MonitorRule, SignOnHostKeepsItsCookieToItself) {
+  add_rule(1, 0);  // its cookie: sid=1
+  set_rule_cell(1, kRuleUrl, server_.url("/r"));
+  const std::string list = server_.url("/list");
+  HttpServer sso([list](const ReceivedRequest& r) {
+    if (r.target == "/sso")
+      return Reply{302, {"Location: /back", "Set-Cookie: SSO=QSECRET; path=/"}, ""};
+    return Reply{302, {"Location: " + list}, ""};
+  });
+  const std::string sign_on = sso.url_as("localhost", "/sso");
+  server_.set_handler([sign_on](const ReceivedRequest& r) {
+    if (r.target == "/r") return Reply{302, {"Location: " + sign_on}, ""};
+    return Reply{200, {"Set-Cookie: seen=1; path=/"}, list_page(items({1}))};
+  });
+  auto cookies_at = [](const HttpServer& server) {
+    std::vector<std::string> sent;
+    for (const ReceivedRequest& r : server.requests()) sent.push_back(r.target + " " + r.cookies());
+    return sent;
+  };
+  for (int run = 0; run < 2; ++run) monitor_rule(1);
+  EXPECT_EQ(cookies_at(server_),
+            (std::vector<std::string>{"/r sid=1", "/list sid=1", "/r seen=1; sid=1",
+                                      "/list seen=1; sid=1"}));
+  EXPECT_EQ(cookies_at(sso),
+            (std::vector<std::string>{"/sso ", "/back SSO=QSECRET", "/sso ", "/back SSO=QSECRET"}));
+  EXPECT_EQ(rule_cell(1, kRuleCookie), "seen=1; sid=1");
+}
+
 TEST_F(MonitorRule, CookieFloodStaysBoundedRunAfterRun) {
   add_rule(1, 0);
   int run = 0;
@@ -414,10 +444,10 @@ TEST_F(MonitorRule, CookieFloodStaysBoundedRunAfterRun) {
   for (run = 0; run < 3; ++run) {
     monitor_rule(1);
     const std::vector<std::string> kept = platform::split_text(rule_cell(1, kRuleCookie), "; ");
-    // The newest of this run's cookies, nothing older.
+    // This run's cookies, nothing older: the jar takes the first 50 that one response sets.
     ASSERT_EQ(kept.size(), platform::kMaxCookies);
-    EXPECT_EQ(kept.front(), "r" + std::to_string(run) + "c4950=v");
-    EXPECT_EQ(kept.back(), "r" + std::to_string(run) + "c4999=v");
+    EXPECT_EQ(kept.front(), "r" + std::to_string(run) + "c0=v");
+    EXPECT_EQ(kept.back(), "r" + std::to_string(run) + "c49=v");
   }
   // What the site gets back is bounded too.
   EXPECT_LT(server_.requests().back().header("Cookie").size(), 50u * 4096u);

@@ -104,6 +104,27 @@ TEST(WinInetRequest, CookieLineAndMerge) {
   }
 }
 
+// The rule test's request: a sign-on host on the way keeps its cookie, and the merged copy takes
+// only what the site itself set.
+TEST(WinInetRequest, SignOnHostOnTheWayKeepsItsCookie) {
+  HttpServer site([](const ReceivedRequest&) { return ok(""); });
+  HttpServer sso([&site](const ReceivedRequest& r) {
+    if (r.target == "/sso") return Reply{302, {"Location: /back", "Set-Cookie: SSO=Q"}, ""};
+    return Reply{302, {"Location: " + site.url("/list")}, ""};
+  });
+  site.set_handler([&sso](const ReceivedRequest& r) {
+    if (r.target == "/r") return Reply{302, {"Location: " + sso.url_as("localhost", "/sso")}, ""};
+    return Reply{200, {"Set-Cookie: seen=1"}, "list"};
+  });
+  WinInetParams p;
+  p.cookie = "mine=1";
+  EXPECT_EQ(wininet_request(site.url("/r"), p), "list");
+  EXPECT_EQ(site.requests().back().cookies(), "mine=1");
+  EXPECT_EQ(sso.requests().back().cookies(), "SSO=Q");
+  EXPECT_EQ(p.cookie.value_or(""), "seen=1; mine=1");
+  EXPECT_EQ(p.returned_cookies, "seen=1; mine=1");
+}
+
 TEST(WinInetRequest, PostFillsItsBytesAndRedirectsFollowOnlyWhenAllowed) {
   HttpServer server([](const ReceivedRequest& r) {
     if (r.target == "/old") return Reply{302, {"Location: /new"}, "moved"};

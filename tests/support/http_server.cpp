@@ -8,8 +8,11 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+
+#include "platform/text.h"
 
 namespace test_support {
 namespace {
@@ -46,6 +49,14 @@ std::string ReceivedRequest::header(const std::string& name) const {
   return {};
 }
 
+std::string ReceivedRequest::cookies() const {
+  std::vector<std::string> items = platform::split_text(header("Cookie"), "; ");
+  std::sort(items.begin(), items.end());
+  std::string joined;
+  for (const std::string& item : items) joined += (joined.empty() ? "" : "; ") + item;
+  return joined;
+}
+
 HttpServer::HttpServer(Handler handler, bool tls) : tls_(tls), handler_(std::move(handler)) {
   listener_ = listen_on_loopback(port_);
   thread_ = std::thread([this] { serve(); });
@@ -59,6 +70,10 @@ HttpServer::~HttpServer() {
 
 std::string HttpServer::url(const std::string& path) const {
   return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_) + path;
+}
+
+std::string HttpServer::url_as(const std::string& host, const std::string& path) const {
+  return (tls_ ? "https://" : "http://") + host + ":" + std::to_string(port_) + path;
 }
 
 std::vector<ReceivedRequest> HttpServer::requests() const {

@@ -22,6 +22,8 @@ struct ReceivedRequest {
 
   // The value of the first header with this name (ASCII case ignored); empty without one.
   std::string header(const std::string& name) const;
+  // The items of the Cookie header sorted, joined by "; ": a jar's order is its own.
+  std::string cookies() const;
 };
 
 struct Reply {
@@ -52,6 +54,9 @@ class HttpServer {
   int port() const { return port_; }
   // "http://127.0.0.1:port" + path ("https://" with tls).
   std::string url(const std::string& path = "/") const;
+  // The same server under another host name: "localhost", or any name under ".localhost", which
+  // libcurl resolves to the loopback address itself. Each name is a host of its own to cookies.
+  std::string url_as(const std::string& host, const std::string& path = "/") const;
   std::vector<ReceivedRequest> requests() const;
   void set_handler(Handler handler);
 
