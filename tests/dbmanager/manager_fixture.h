@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QEvent>
+#include <QObject>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,18 @@ class ManagerTest : public ::testing::Test {
 
  private:
   std::string old_path_;
+};
+
+// Calls `seen` each time `target` receives an event of that type, while the probe lives; the
+// event goes on as usual.
+class EventProbe : public QObject {
+ public:
+  EventProbe(QObject* target, QEvent::Type type, std::function<void()> seen);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QEvent::Type type_;
+  std::function<void()> seen_;
 };
 
 // The fixed time of backup copies: 18 September 2017, 10:05:03.
