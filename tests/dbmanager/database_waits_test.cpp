@@ -104,8 +104,8 @@ TEST_F(DatabaseWaits, TheFirstRowsAreOnScreenWhileAnEndlessCountRuns) {
   select("t");
   platform::ui::DataGrid& grid = w().高级表格1;
   int rows_painted = 0;
-  EventProbe probe(grid.viewport(), QEvent::Paint,
-                   [&] { rows_painted = std::max(rows_painted, grid.row_count()); });
+  test_support::EventProbe probe(grid.viewport(), QEvent::Paint,
+                                 [&] { rows_painted = std::max(rows_painted, grid.row_count()); });
   int rows_while_counting = 0;
   std::string last_row, summary_while_counting;
   when_box_is_up(700, [&](QDialog& box) {

@@ -26,16 +26,6 @@ std::tm fixed_time() {
   return t;
 }
 
-EventProbe::EventProbe(QObject* target, QEvent::Type type, std::function<void()> seen)
-    : type_(type), seen_(std::move(seen)) {
-  target->installEventFilter(this);
-}
-
-bool EventProbe::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == type_) seen_();
-  return QObject::eventFilter(watched, event);
-}
-
 void ManagerTest::SetUp() {
   program_dir = dir.file("program");
   std::filesystem::create_directories(program_dir);

@@ -4,14 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QEvent>
-#include <QObject>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "dbmanager/manager.h"
 #include "platform/prompt.h"
+#include "tests/support/event_probe.h"
 #include "tests/support/temp_dir.h"
 
 namespace dunlin_test {
@@ -43,18 +41,6 @@ class ManagerTest : public ::testing::Test {
 
  private:
   std::string old_path_;
-};
-
-// Calls `seen` each time `target` receives an event of that type, while the probe lives; the
-// event goes on as usual.
-class EventProbe : public QObject {
- public:
-  EventProbe(QObject* target, QEvent::Type type, std::function<void()> seen);
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
-  QEvent::Type type_;
-  std::function<void()> seen_;
 };
 
 // The fixed time of backup copies: 18 September 2017, 10:05:03.

@@ -78,8 +78,8 @@ TEST_F(RecordGrid, TheRowsArePaintedBeforeTheyAreCounted) {
   // What the grid showed, and what the summary said, each time it was painted.
   std::vector<std::pair<int, std::string>> painted;
   platform::ui::DataGrid& grid = w().高级表格1;
-  EventProbe probe(grid.viewport(), QEvent::Paint,
-                   [&] { painted.emplace_back(grid.row_count(), summary()); });
+  test_support::EventProbe probe(grid.viewport(), QEvent::Paint,
+                                 [&] { painted.emplace_back(grid.row_count(), summary()); });
   select("t");
   // Painted with the rows while the summary still waited for the count.
   EXPECT_TRUE(std::find(painted.begin(), painted.end(),
