@@ -122,21 +122,15 @@ void show_table_or_view(const std::string& name, int item_data) {
   const int cursor_row = again ? w.高级表格1.cursor_row() : -1;
   const int cursor_column = again ? w.高级表格1.cursor_column() : -1;
 
-  // Only the rows shown are read, in row-id order, each with the row id it is written back by;
-  // then the rows are counted. Either may take long (a view can be endless): the user may stop
-  // them, and a stopped count keeps what it counted.
+  // Only the rows shown are read, in row-id order, each with the row id it is written back by.
+  // A view can be slow or endless: the user may stop the read, and keeps what it read.
   g.shown_rows = {};
   std::optional<platform::TableRows> read;
-  bool counted = false;
   std::string engine_text;
   {
     StoppableRead reading(&w.window, "正在读取"_gbk + kind + " " + name + "……"_gbk);
     if (g.shown_table.open(g.manager_db, name)) read = g.shown_table.read_first_rows(g.row_limit);
-    if (read && !read->stopped) counted = g.shown_table.count_rows();
-    if (!read || (!read->stopped && !counted && !platform::was_interrupted(g.manager_db))) {
-      engine_text = g.manager_db.short_error_text();
-      read.reset();
-    }
+    if (!read) engine_text = g.manager_db.short_error_text();
   }
   if (!read) {
     g.shown_table.close();
@@ -144,8 +138,6 @@ void show_table_or_view(const std::string& name, int item_data) {
   }
   g.shown_rows = std::move(*read);
   const int shown = static_cast<int>(g.shown_rows.rows.size());
-  const bool complete = counted;
-  const std::int64_t count = g.shown_rows.stopped ? shown : g.shown_table.row_count();
 
   fill_combo_from_texts(w.组合框_字段名称, g.shown_table.column_names(), -1);
   fill_combo_with_numbers(w.组合框_记录序号, 1, shown, -1);
@@ -175,6 +167,30 @@ void show_table_or_view(const std::string& name, int item_data) {
           w.高级表格1.set_cell_read_only(static_cast<int>(r) + 1, static_cast<int>(c) + 1);
   }
   w.高级表格1.fit_columns(240);
+  // The value panel addresses records by row id, as edits do.
+  w.分组框_字段读写.setVisible(editable);
+  // The panel never keeps a value of the rows shown before.
+  clear_value_editors();
+  if (cursor_row >= 1 && cursor_row <= shown && cursor_column >= 1 &&
+      cursor_column < w.高级表格1.column_count())
+    w.高级表格1.set_cursor(cursor_row, cursor_column);
+
+  // Counting a big table or a slow view takes long: the rows go on screen first, and the user
+  // may stop the count, which keeps what it counted.
+  bool complete = false;
+  if (!g.shown_rows.stopped) {
+    platform::ui::set_text(w.编辑框_表基本信息, "正在统计记录数……"_gbk);
+    w.window.repaint();
+    StoppableRead counting(&w.window, "正在统计"_gbk + kind + " " + name + " 的记录数……"_gbk);
+    complete = g.shown_table.count_rows();
+    if (!complete && !platform::was_interrupted(g.manager_db)) {
+      engine_text = g.manager_db.short_error_text();
+      g.shown_rows = {};
+      g.shown_table.close();
+    }
+  }
+  if (!g.shown_table.is_open()) return open_failed(kind, name, engine_text);
+  const std::int64_t count = g.shown_rows.stopped ? shown : g.shown_table.row_count();
 
   std::string summary;
   if (complete) {
@@ -192,13 +208,6 @@ void show_table_or_view(const std::string& name, int item_data) {
   append_log_line("打开"_gbk + kind + "："_gbk + name);
   if (!complete) append_log_line("已停止读取"_gbk + kind + " " + name + "，记录数未数完。"_gbk);
   if (table && !editable) append_log_line(read_only_reason(g.shown_table));
-  // The value panel addresses records by row id, as edits do.
-  w.分组框_字段读写.setVisible(editable);
-  // The panel never keeps a value of the rows shown before.
-  clear_value_editors();
-  if (cursor_row >= 1 && cursor_row <= shown && cursor_column >= 1 &&
-      cursor_column < w.高级表格1.column_count())
-    w.高级表格1.set_cursor(cursor_row, cursor_column);
 }
 
 void clear_table_view() {

@@ -1,6 +1,13 @@
 #include "platform/sqlite.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/text.h"
 
@@ -244,13 +251,68 @@ bool SqliteDB::backup_to(const std::string& target) {
   return db_ && copy_database(db_, target);
 }
 
-bool SqliteDB::backup_file(const std::string& source, const std::string& target) {
+namespace {
+
+// Opens the file and begins a read transaction: while it lasts no other connection can change
+// the file itself (rows committed meanwhile go to a log beside it). nullptr when the file
+// cannot be read as a database.
+sqlite3* open_steady(const std::string& path) {
+  constexpr const char* kBegin = "BEGIN; SELECT count(*) FROM sqlite_master";
   sqlite3* db = nullptr;
   // Read-only: making the copy never changes the file, yet the engine still reads its log.
-  bool copied = sqlite3_open_v2(source.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-                sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) ==
-                    SQLITE_OK &&
-                copy_database(db, target);
+  bool open = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+              sqlite3_exec(db, kBegin, nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!open && db && sqlite3_extended_errcode(db) == SQLITE_READONLY_ROLLBACK) {
+    // A writer died in the middle of a transaction. Only a connection that may write puts the
+    // last committed state back, as the opening that follows the copy would do anyway.
+    sqlite3_close_v2(db);
+    db = nullptr;
+    open = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+           sqlite3_exec(db, kBegin, nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  if (open) return db;
+  sqlite3_close_v2(db);
+  return nullptr;
+}
+
+// True when no committed row lives beside the file: no write-ahead log with frames in it and
+// no rollback journal. Anything unreadable counts as pending.
+bool nothing_beside(const std::string& path) {
+  for (const char* suffix : {"-wal", "-journal"}) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path + suffix, error);
+    if (error ? error != std::errc::no_such_file_or_directory : size > 0) return false;
+  }
+  return true;
+}
+
+// The file's bytes copied by the system: shared blocks where the file system can, else a copy
+// inside the kernel.
+bool copy_file_bytes(const std::string& source, const std::string& target) {
+  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  bool copied = out >= 0 && ioctl(out, FICLONE, in) == 0;
+  while (out >= 0 && !copied) {
+    const ssize_t n = copy_file_range(in, nullptr, out, nullptr, size_t{1} << 30, 0);
+    if (n < 0 && errno != EINTR) break;
+    copied = n == 0;
+  }
+  if (out >= 0) ::close(out);
+  ::close(in);
+  return copied;
+}
+
+}  // namespace
+
+bool SqliteDB::backup_file(const std::string& source, const std::string& target) {
+  sqlite3* db = open_steady(source);
+  if (!db) return false;
+  // With nothing beside it the file alone is the database, held still by the read
+  // transaction: the system copies it at the speed of a file copy. Otherwise the engine copies
+  // page by page, taking the rows from the log.
+  bool copied = nothing_beside(source) && copy_file_bytes(source, target);
+  if (!copied) copied = copy_database(db, target);
   sqlite3_close_v2(db);
   return copied;
 }

@@ -98,6 +98,33 @@ TEST_F(DatabaseWaits, AnEndlessViewCanBeStoppedAndWritesNothing) {
   }
 }
 
+TEST_F(DatabaseWaits, TheFirstRowsAreOnScreenWhileAnEndlessCountRuns) {
+  start({make_db("a.sdb", kEndlessViews)});
+  w().window.show();
+  select("t");
+  platform::ui::DataGrid& grid = w().高级表格1;
+  int rows_painted = 0;
+  test_support::EventProbe probe(grid.viewport(), QEvent::Paint,
+                                 [&] { rows_painted = std::max(rows_painted, grid.row_count()); });
+  int rows_while_counting = 0;
+  std::string last_row, summary_while_counting;
+  when_box_is_up(700, [&](QDialog& box) {
+    rows_while_counting = grid.row_count();
+    last_row = grid.cell(1000, 1);
+    summary_while_counting = summary();
+    press_stop(box, false);
+  });
+  select("endless");
+  EXPECT_EQ(rows_while_counting, 1001);
+  EXPECT_EQ(last_row, "1000");
+  EXPECT_EQ(rows_painted, 1001);
+  EXPECT_EQ(summary_while_counting, "正在统计记录数……"_gbk);
+  // The count stopped part-way still says how far it got.
+  EXPECT_EQ(summary(), "已数到N条记录（计数已停止，未数完），显示前N条，耗时N毫秒。"_gbk);
+  EXPECT_EQ(grid.row_count(), 1001);
+  EXPECT_TRUE(prompts.seen().empty());
+}
+
 TEST_F(DatabaseWaits, AnEndlessQueryOfTheSqlWindowCanBeStopped) {
   start({make_db("a.sdb", kEndlessViews)});
   dunlin::load_sql_window();

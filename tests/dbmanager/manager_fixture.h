@@ -9,6 +9,7 @@
 
 #include "dbmanager/manager.h"
 #include "platform/prompt.h"
+#include "tests/support/event_probe.h"
 #include "tests/support/temp_dir.h"
 
 namespace dunlin_test {

@@ -70,6 +70,24 @@ TEST_F(RecordGrid, ShowsTheFirstThousandRowsAndTheSummary) {
   }
 }
 
+TEST_F(RecordGrid, TheRowsArePaintedBeforeTheyAreCounted) {
+  start();
+  ASSERT_TRUE(dunlin::open_database_file(make_db("big.sdb", fill_sql(5000)), false));
+  w().window.show();
+  QCoreApplication::processEvents();
+  // What the grid showed, and what the summary said, each time it was painted.
+  std::vector<std::pair<int, std::string>> painted;
+  platform::ui::DataGrid& grid = w().高级表格1;
+  test_support::EventProbe probe(grid.viewport(), QEvent::Paint,
+                                 [&] { painted.emplace_back(grid.row_count(), summary()); });
+  select("t");
+  // Painted with the rows while the summary still waited for the count.
+  EXPECT_TRUE(std::find(painted.begin(), painted.end(),
+                        std::pair<int, std::string>(1001, "正在统计记录数……"_gbk)) !=
+              painted.end());
+  EXPECT_EQ(summary(), "共5000条记录，显示前1000条，耗时N毫秒。可直接修改文本字段。"_gbk);
+}
+
 TEST_F(RecordGrid, TheCornerShowsItsHeadingAndTheEmptyGridItsNoteWhole) {
   start();
   ASSERT_TRUE(dunlin::open_database_file(make_db("corner.sdb", fill_sql(3)), false));
@@ -207,7 +225,10 @@ TEST_F(RecordGrid, OpenFailuresShowTheEnginesTextAndClearTheView) {
               "create table good(x); insert into good values(1); create table bad(x);"
               "with recursive n(i) as (select 1 union all select i + 1 from n where i < 2000) "
               "insert into bad select hex(randomblob(50)) from n;"
-              "create table gone(x); create view orphan as select * from gone; drop table gone;");
+              "create table gone(x); create view orphan as select * from gone; drop table gone;"
+              // Its first rows read well; the count meets the error further on.
+              "create view late as with recursive n(i) as (select 1 union all select i + 1 "
+              "from n where i < 2000) select i from n where i < 1500 or json('x');");
   {
     // Garbage over the root page of table bad.
     platform::SqliteDB db;
@@ -227,6 +248,7 @@ TEST_F(RecordGrid, OpenFailuresShowTheEnginesTextAndClearTheView) {
   } cases[] = {
       {"bad", "打开表失败：bad错误信息如下：\r\n\r\ndatabase disk image is malformed"_gbk},
       {"orphan", "打开视图失败：orphan错误信息如下：\r\n\r\nno such table: main.gone"_gbk},
+      {"late", "打开视图失败：late错误信息如下：\r\n\r\nmalformed JSON"_gbk},
   };
   start({path});
   for (const Case& c : cases) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -32,7 +35,8 @@ TEST(Sqlite, DatasetReadsRowsAsGbkTexts) {
   TempDir dir;
   SqliteDB db;
   ASSERT_TRUE(db.open(dir.file("t.sdb"), true));
-  ASSERT_TRUE(db.execute("create table t(a, b integer, c real); insert into t values(NULL, 5, 1.5);"));
+  ASSERT_TRUE(
+      db.execute("create table t(a, b integer, c real); insert into t values(NULL, 5, 1.5);"));
   ASSERT_TRUE(db.execute("insert into t values(?, ?, ?)",
                          {"中文'x"_gbk, std::int64_t{9007199254740993}, nullptr}));
   SqliteDataset set(db);
@@ -129,4 +133,103 @@ TEST(Sqlite, AStopNeverUndoesAnOpenTransaction) {
   }
   ASSERT_TRUE(db.execute("commit"));
   EXPECT_EQ(db.query_int("select count(*) from t"), 100001);
+}
+
+namespace {
+
+// A table of 2000 rows of 100 bytes: enough pages that a small cache spills into the file.
+constexpr const char* kRows =
+    "create table t(x);"
+    "with recursive n(i) as (select 1 union all select i + 1 from n where i < 2000) "
+    "insert into t select printf('%0100d', i) from n;";
+
+// A file whose writer died in the middle of a transaction: part of its change is in the file,
+// the pages it replaced in the journal beside it.
+void make_hot_journal(const std::string& path) {
+  const std::string live = path + ".live";
+  SqliteDB db;
+  ASSERT_TRUE(db.open(live, true));
+  ASSERT_TRUE(db.execute(kRows));
+  ASSERT_TRUE(db.execute("pragma cache_size = 2; begin; update t set x = 'changed' || x;"));
+  ASSERT_TRUE(file_exists(live + "-journal"));
+  std::filesystem::copy_file(live, path);
+  std::filesystem::copy_file(live + "-journal", path + "-journal");
+  db.execute("rollback");
+}
+
+}  // namespace
+
+TEST(SqliteBackupFile, CopiesEveryCommittedRowAndNothingElse) {
+  struct Case {
+    const char* name;
+    // Makes the file; may return a connection that stays open while the copy is made.
+    std::function<std::unique_ptr<SqliteDB>(const std::string&)> make;
+    // Nothing pending beside the file: the copy is the file, byte for byte.
+    bool same_bytes;
+  } cases[] = {
+      {"plain file",
+       [](const std::string& path) {
+         SqliteDB db;
+         EXPECT_TRUE(db.open(path, true));
+         EXPECT_TRUE(db.execute(kRows));
+         return std::unique_ptr<SqliteDB>();
+       },
+       true},
+      {"write-ahead log, closed",
+       [](const std::string& path) {
+         SqliteDB db;
+         EXPECT_TRUE(db.open(path, true));
+         EXPECT_TRUE(db.execute(std::string("pragma journal_mode = wal;") + kRows));
+         return std::unique_ptr<SqliteDB>();
+       },
+       true},
+      {"rows still in the write-ahead log of a running writer",
+       [](const std::string& path) {
+         auto db = std::make_unique<SqliteDB>();
+         EXPECT_TRUE(db->open(path, true));
+         EXPECT_TRUE(db->execute("pragma journal_mode = wal; pragma wal_autocheckpoint = 0;"));
+         EXPECT_TRUE(db->execute(kRows));
+         EXPECT_GT(std::filesystem::file_size(path + "-wal"), 0u);
+         return db;
+       },
+       false},
+      {"hot journal of a writer that died",
+       [](const std::string& path) {
+         make_hot_journal(path);
+         return std::unique_ptr<SqliteDB>();
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.file("a.sdb");
+    const std::string copy = dir.file("copy");
+    std::unique_ptr<SqliteDB> writer = c.make(path);
+    test_support::write_file(copy, "an older copy");
+    ASSERT_TRUE(SqliteDB::backup_file(path, copy));
+    if (c.same_bytes) {
+      EXPECT_TRUE(test_support::read_file(copy) == test_support::read_file(path));
+    }
+    // The copy is a database of its own: it needs nothing beside it.
+    EXPECT_FALSE(file_exists(copy + "-wal"));
+    EXPECT_FALSE(file_exists(copy + "-journal"));
+    SqliteDB check;
+    ASSERT_TRUE(check.open(copy));
+    sqlite3_stmt* stmt = prepare_bound(check.handle(), "pragma integrity_check", {});
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_EQ(column_text(stmt, 0), "ok");
+    sqlite3_finalize(stmt);
+    EXPECT_EQ(check.query_int("select count(*) from t"), 2000);
+    EXPECT_EQ(check.query_int("select count(*) from t where x like 'changed%'"), 0);
+  }
+}
+
+TEST(SqliteBackupFile, FailsOnAFileThatIsNoDatabase) {
+  TempDir dir;
+  test_support::write_file(dir.file("junk.sdb"), std::string(4096, 'j'));
+  EXPECT_FALSE(SqliteDB::backup_file(dir.file("junk.sdb"), dir.file("copy")));
+  EXPECT_FALSE(SqliteDB::backup_file(dir.file("missing.sdb"), dir.file("copy")));
+  EXPECT_FALSE(file_exists(dir.file("copy")));
+  EXPECT_FALSE(file_exists(dir.file("missing.sdb")));
 }
