@@ -46,6 +46,13 @@ void show_rows_in_main_grid(const platform::SqliteDataset& result) {
   w.高级表格1.fit_columns(240);
 }
 
+// The failed statement as a box shows it: a long one is cut on a character boundary.
+std::string failed_statement_text(const std::string& statement) {
+  constexpr size_t kShown = 300;
+  if (statement.size() <= kShown) return statement;
+  return platform::cut_text(statement, kShown) + "……"_gbk;
+}
+
 void bind(SqlWindow& s) {
   QObject* owner = &s.window;
   QObject::connect(&s.编辑框_SQL语句, &QPlainTextEdit::textChanged, owner, classify_sql_statement);
@@ -185,14 +192,23 @@ void run_sql_statement() {
       show_message("查询成功，查询结果已显示到主窗口表格中。"_gbk, 0, &s.window);
     return;
   }
-  const bool done = !sql.empty() && db.execute(sql);
+  // Statement by statement, so that a failure can say how far the text got: what ran before
+  // it stays applied (a transaction the text or the user began decides what is kept).
+  const platform::StatementsRun run =
+      sql.empty() ? platform::StatementsRun{0, true, {}} : db.execute_each(sql);
   // Reloading the structure runs statements of its own; the error text is taken first.
   const std::string engine_text = db.short_error_text();
+  const bool open_transaction = db.in_transaction();
   reload_structure();
-  if (done)
-    show_message("SQL语句执行成功！"_gbk, 0, &s.window);
-  else
-    show_db_error("SQL语句执行失败！"_gbk, engine_text, &s.window);
+  if (!run.failed) return show_message("SQL语句执行成功！"_gbk, 0, &s.window);
+  std::string message = "SQL语句执行失败！"_gbk;
+  if (run.done > 0) {
+    message += "前 "_gbk + std::to_string(run.done) + " 条语句已执行，第 "_gbk +
+               std::to_string(run.done + 1) + " 条语句失败：\r\n"_gbk +
+               failed_statement_text(run.failed_text) + "\r\n";
+    if (open_transaction) message += "事务仍未结束，已执行的改动尚未提交。\r\n"_gbk;
+  }
+  show_db_error(message, engine_text, &s.window);
 }
 
 void apply_selected_template() {
