@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <memory>
 
 #include "dbmanager/database_waits.h"
@@ -20,7 +21,8 @@
 namespace dunlin {
 namespace {
 
-std::unique_ptr<platform::ui::Window> the_window;
+// A window of the main window's: the main window takes it down if it goes first.
+QPointer<platform::ui::Window> the_window;
 std::unique_ptr<SqlWindow> the_units;
 
 bool starts_with_word(std::string_view text, std::string_view word) {
@@ -95,18 +97,18 @@ void open_sql_window() {
 
 void load_sql_window() {
   unload_sql_window();
-  the_window = std::make_unique<platform::ui::Window>(sql_window_design);
+  the_window = new platform::ui::Window(sql_window_design);
+  platform::ui::make_modal_over(*the_window, manager_window().window);
   the_units = std::make_unique<SqlWindow>(*the_window);
-  the_window->setWindowModality(Qt::ApplicationModal);
   the_window->unit<QLabel>("标签3").setWordWrap(true);
   bind(*the_units);
   sql_window_created();
-  the_window->show();
+  platform::ui::show_over(*the_window, manager_window().window);
 }
 
 void unload_sql_window() {
   the_units.reset();
-  the_window.reset();
+  delete the_window.data();
 }
 
 SqlWindow& sql_window() {
