@@ -1,6 +1,7 @@
 #include "dbmanager/insert_record.h"
 
 #include <QEventLoop>
+#include <QPointer>
 #include <memory>
 #include <optional>
 
@@ -18,7 +19,8 @@
 namespace dunlin {
 namespace {
 
-std::unique_ptr<platform::ui::Window> the_window;
+// A window of the main window's: the main window takes it down if it goes first.
+QPointer<platform::ui::Window> the_window;
 std::unique_ptr<InsertRecordWindow> the_units;
 bool closing = false;
 std::string insert_table_name;
@@ -33,7 +35,7 @@ void close_window() {
 }
 
 void say(const std::string& text) {
-  show_message(text, 0, the_window.get());
+  show_message(text, 0, the_window.data());
 }
 
 void bind(InsertRecordWindow& u) {
@@ -85,20 +87,20 @@ void open_insert_record_window() {
 bool load_insert_record_window() {
   unload_insert_record_window();
   closing = false;
-  the_window = std::make_unique<platform::ui::Window>(insert_record_design);
+  the_window = new platform::ui::Window(insert_record_design);
+  platform::ui::make_modal_over(*the_window, manager_window().window);
   the_units = std::make_unique<InsertRecordWindow>(*the_window);
-  the_window->setWindowModality(Qt::ApplicationModal);
   the_window->unit<QLabel>("标签1").setWordWrap(true);
   bind(*the_units);
   insert_window_created();
   if (closing) return false;
-  the_window->show();
+  platform::ui::show_over(*the_window, manager_window().window);
   return true;
 }
 
 void unload_insert_record_window() {
   the_units.reset();
-  the_window.reset();
+  delete the_window.data();
   set_values.clear();
   the_pending.clear();
 }
@@ -249,11 +251,11 @@ void commit_inserted_record() {
     marks += "?" + std::to_string(params.size());
   }
   // An INSERT needs at least one column; the engine's text is then empty.
-  if (params.empty()) return show_db_error("插入记录失败！"_gbk, "", the_window.get());
+  if (params.empty()) return show_db_error("插入记录失败！"_gbk, "", the_window.data());
   if (!db.execute("INSERT INTO " + platform::quote_identifier(insert_table_name) + "(" + columns +
                       ") VALUES(" + marks + ")",
                   params))
-    return show_db_error("插入记录失败！"_gbk, db.short_error_text(), the_window.get());
+    return show_db_error("插入记录失败！"_gbk, db.short_error_text(), the_window.data());
   say("已成功插入记录！"_gbk);
   refresh_current_object();
   close_window();

@@ -1,12 +1,14 @@
-// The main window's layout rule: dragging 分隔条1 moves the boundary between the structure
-// column (the filter combo and the tree) and the record column (the definition box, the grid
-// and the summary line). The value panel, the log and the buttons keep their places.
+// The main window's layout rules. A window larger than its design gives the room to the
+// structure tree, the record grid, the definition box and the log; the value panel and the
+// link labels keep their size at the right; smaller, it keeps its design. Dragging 分隔条1
+// moves the boundary between the structure column (the filter combo and the tree) and the
+// record column (the definition box, the grid and the summary line).
 #pragma once
 
 namespace dunlin {
 
 struct ManagerWindow;
 
-void bind_splitter_bar(ManagerWindow& w);
+void bind_manager_layout(ManagerWindow& w);
 
 }  // namespace dunlin

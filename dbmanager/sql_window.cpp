@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <memory>
 
 #include "dbmanager/database_waits.h"
@@ -20,7 +21,8 @@
 namespace dunlin {
 namespace {
 
-std::unique_ptr<platform::ui::Window> the_window;
+// A window of the main window's: the main window takes it down if it goes first.
+QPointer<platform::ui::Window> the_window;
 std::unique_ptr<SqlWindow> the_units;
 
 bool starts_with_word(std::string_view text, std::string_view word) {
@@ -44,6 +46,13 @@ void show_rows_in_main_grid(const platform::SqliteDataset& result) {
   }
   fill_grid_from_array(w.高级表格1, rows, true, true);
   w.高级表格1.fit_columns(240);
+}
+
+// The failed statement as a box shows it: a long one is cut on a character boundary.
+std::string failed_statement_text(const std::string& statement) {
+  constexpr size_t kShown = 300;
+  if (statement.size() <= kShown) return statement;
+  return platform::cut_text(statement, kShown) + "……"_gbk;
 }
 
 void bind(SqlWindow& s) {
@@ -88,18 +97,18 @@ void open_sql_window() {
 
 void load_sql_window() {
   unload_sql_window();
-  the_window = std::make_unique<platform::ui::Window>(sql_window_design);
+  the_window = new platform::ui::Window(sql_window_design);
+  platform::ui::make_modal_over(*the_window, manager_window().window);
   the_units = std::make_unique<SqlWindow>(*the_window);
-  the_window->setWindowModality(Qt::ApplicationModal);
   the_window->unit<QLabel>("标签3").setWordWrap(true);
   bind(*the_units);
   sql_window_created();
-  the_window->show();
+  platform::ui::show_over(*the_window, manager_window().window);
 }
 
 void unload_sql_window() {
   the_units.reset();
-  the_window.reset();
+  delete the_window.data();
 }
 
 SqlWindow& sql_window() {
@@ -185,14 +194,23 @@ void run_sql_statement() {
       show_message("查询成功，查询结果已显示到主窗口表格中。"_gbk, 0, &s.window);
     return;
   }
-  const bool done = !sql.empty() && db.execute(sql);
+  // Statement by statement, so that a failure can say how far the text got: what ran before
+  // it stays applied (a transaction the text or the user began decides what is kept).
+  const platform::StatementsRun run =
+      sql.empty() ? platform::StatementsRun{0, true, {}} : db.execute_each(sql);
   // Reloading the structure runs statements of its own; the error text is taken first.
   const std::string engine_text = db.short_error_text();
+  const bool open_transaction = db.in_transaction();
   reload_structure();
-  if (done)
-    show_message("SQL语句执行成功！"_gbk, 0, &s.window);
-  else
-    show_db_error("SQL语句执行失败！"_gbk, engine_text, &s.window);
+  if (!run.failed) return show_message("SQL语句执行成功！"_gbk, 0, &s.window);
+  std::string message = "SQL语句执行失败！"_gbk;
+  if (run.done > 0) {
+    message += "前 "_gbk + std::to_string(run.done) + " 条语句已执行，第 "_gbk +
+               std::to_string(run.done + 1) + " 条语句失败：\r\n"_gbk +
+               failed_statement_text(run.failed_text) + "\r\n";
+    if (open_transaction) message += "事务仍未结束，已执行的改动尚未提交。\r\n"_gbk;
+  }
+  show_db_error(message, engine_text, &s.window);
 }
 
 void apply_selected_template() {

@@ -162,7 +162,7 @@ void load_manager_window(const std::vector<std::string>& args) {
   bind_menus(w);
   bind_structure_tree(w);
   bind_record_grid(w);
-  bind_splitter_bar(w);
+  bind_manager_layout(w);
   bind_value_panel(w);
   bind_schema_commands(w);
   bind_record_commands(w);

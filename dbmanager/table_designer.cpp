@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QHeaderView>
+#include <QPointer>
 #include <memory>
 
 #include "dbmanager/manager.h"
@@ -18,7 +19,8 @@
 namespace dunlin {
 namespace {
 
-std::unique_ptr<platform::ui::Window> the_window;
+// A window of the main window's: the main window takes it down if it goes first.
+QPointer<platform::ui::Window> the_window;
 std::unique_ptr<TableDesignerWindow> the_units;
 DesignerState the_state;
 bool closing = false;
@@ -86,19 +88,19 @@ bool load_table_designer(int mode, const std::string& table_name) {
   the_state.designer_mode = mode;
   the_state.designer_table_name = mode == 1 ? std::string() : table_name;
   closing = false;
-  the_window = std::make_unique<platform::ui::Window>(table_designer_design);
+  the_window = new platform::ui::Window(table_designer_design);
+  platform::ui::make_modal_over(*the_window, manager_window().window);
   the_units = std::make_unique<TableDesignerWindow>(*the_window);
-  the_window->setWindowModality(Qt::ApplicationModal);
   bind(*the_units);
   designer_created();
   if (closing) return false;
-  the_window->show();
+  platform::ui::show_over(*the_window, manager_window().window);
   return true;
 }
 
 void unload_table_designer() {
   the_units.reset();
-  the_window.reset();
+  delete the_window.data();
 }
 
 TableDesignerWindow& table_designer_window() {
@@ -119,7 +121,7 @@ void designer_created() {
   if (s.designer_mode == 0) {
     if (!globals().manager_db.table_exists(s.designer_table_name)) {
       show_message("不存在表："_gbk + s.designer_table_name + "！"_gbk, platform::kIconError,
-                   the_window.get());
+                   the_window.data());
       return close_table_designer();
     }
     if (!load_table_definition()) return close_table_designer();
@@ -162,7 +164,7 @@ bool load_table_definition() {
     for (const ColumnDeclaration& column : definition->columns) declared.push_back(column.name);
   if (!definition || declared.empty() || declared != table.column_names()) {
     show_message("无法读取表 "_gbk + s.designer_table_name + " 的字段定义，不能修改该表！"_gbk,
-                 platform::kIconError, the_window.get());
+                 platform::kIconError, the_window.data());
     return false;
   }
   s.loaded_column_names = table.column_names();
@@ -242,7 +244,7 @@ void delete_design_field() {
   if (row < 1) return;
   if (platform::ui::message_box("您确认要删除字段 "_gbk + g.cell(row, 1) + " 吗？"_gbk, {},
                                 platform::kButtonsYesNoCancel | platform::kIconQuestion,
-                                the_window.get()) != platform::kAnswerYes)
+                                the_window.data()) != platform::kAnswerYes)
     return;
   remove_design_row(row);
 }

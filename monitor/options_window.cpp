@@ -75,18 +75,14 @@ OptionsWindow& create_options_window() {
   // A window of its own that belongs to the main window: the desktop keeps it above that one
   // and with it; modality keeps the main window waiting.
   the_window = new Window(options_window_design);
-  the_window->setParent(&main_window->window, the_window->windowFlags() | Qt::Dialog);
-  the_window->setWindowModality(Qt::ApplicationModal);
+  platform::ui::make_modal_over(*the_window, main_window->window);
   QObject::connect(the_window, &QObject::destroyed, [] { the_units.reset(); });
   the_units = std::make_unique<OptionsWindow>(*the_window);
   return *the_units;
 }
 
 void show_options_window() {
-  platform::ui::place_over(*the_window, main_window->window);
-  the_window->show();
-  // Once framed, the frame counts too.
-  platform::ui::place_over(*the_window, main_window->window);
+  platform::ui::show_over(*the_window, main_window->window);
 }
 
 void unload_options_window() {

@@ -42,7 +42,7 @@ int message_box(const std::string& text, const std::string& title, int flags) {
 
 std::optional<std::string> input_box(const std::string& text, const std::string& title,
                                      const std::string& initial) {
-  return ask(Prompt{PromptKind::Input, text.empty() ? "请输入："_gbk : text, title, 0, initial})
+  return ask(Prompt{PromptKind::Input, text, title.empty() ? "请输入："_gbk : title, 0, initial})
       .text;
 }
 

@@ -57,7 +57,7 @@ void set_prompt_display(PromptResponder display);
 
 // A message box; a box without a title shows the default title "信息：". Returns the answer.
 int message_box(const std::string& text, const std::string& title = {}, int flags = 0);
-// An input box; nullopt when cancelled. Without a text it asks "请输入：".
+// An input box; nullopt when cancelled. Without a title it is captioned "请输入：".
 std::optional<std::string> input_box(const std::string& text, const std::string& title = {},
                                      const std::string& initial = {});
 // File dialogs; paths are file-system paths, nullopt when cancelled.

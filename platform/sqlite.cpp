@@ -105,6 +105,63 @@ bool SqliteDB::execute(std::string_view sql) {
   return sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+namespace {
+
+// The text of the statement at the start of `rest` when the engine cannot say where it ends:
+// up to the first semicolon that completes a statement, else all of it.
+std::string_view statement_at(std::string_view rest) {
+  const size_t start = rest.find_first_not_of("; \t\r\n");
+  rest.remove_prefix(start == std::string_view::npos ? rest.size() : start);
+  for (size_t end = rest.find(';'); end != std::string_view::npos; end = rest.find(';', end + 1)) {
+    const std::string prefix(rest.substr(0, end + 1));
+    if (sqlite3_complete(prefix.c_str())) return rest.substr(0, end);
+  }
+  return rest;
+}
+
+}  // namespace
+
+StatementsRun SqliteDB::execute_each(std::string_view sql) {
+  StatementsRun run;
+  if (!db_) {
+    run.failed = true;
+    return run;
+  }
+  const char* at = sql.data();
+  const char* const end = sql.data() + sql.size();
+  while (at < end) {
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    const int prepared = sqlite3_prepare_v2(db_, at, static_cast<int>(end - at), &stmt, &tail);
+    if (prepared != SQLITE_OK) {
+      sqlite3_finalize(stmt);
+      run.failed = true;
+      run.failed_text = trim_text(statement_at({at, static_cast<size_t>(end - at)}));
+      return run;
+    }
+    if (!stmt) {  // an empty statement, blanks or comments
+      if (tail <= at) break;
+      at = tail;
+      continue;
+    }
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+      std::string_view text(at, static_cast<size_t>(tail - at));
+      if (!text.empty() && text.back() == ';') text.remove_suffix(1);
+      run.failed = true;
+      run.failed_text = trim_text(text);
+      sqlite3_finalize(stmt);
+      return run;
+    }
+    sqlite3_finalize(stmt);
+    ++run.done;
+    at = tail;
+  }
+  return run;
+}
+
 SqliteSavepoint::SqliteSavepoint(SqliteDB& db) : db_(db) {
   open_ = db_.execute("SAVEPOINT platform_savepoint");
 }
@@ -213,15 +270,7 @@ std::string SqliteDB::short_error_text() const {
   std::string text = error_text();
   if (equals_ignore_case(text, "not an error")) return {};
   constexpr size_t kMax = 199;
-  if (text.size() <= kMax) return text;
-  // Step over whole characters so a double-byte character is never split.
-  size_t end = 0;
-  while (end < text.size()) {
-    size_t next = end + (is_lead_byte(static_cast<unsigned char>(text[end])) ? 2 : 1);
-    if (next > kMax) break;
-    end = next;
-  }
-  return text.substr(0, end);
+  return cut_text(text, kMax);
 }
 
 namespace {

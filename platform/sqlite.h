@@ -23,6 +23,13 @@ struct Blob {
 // A value bound to a statement parameter.
 using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string, Blob>;
 
+// How a text of several statements ran (SqliteDB::execute_each).
+struct StatementsRun {
+  int done = 0;  // statements that ran to their end, in order
+  bool failed = false;
+  std::string failed_text;  // the statement that failed, as it stands in the text
+};
+
 class SqliteDB {
  public:
   SqliteDB() = default;
@@ -40,6 +47,9 @@ class SqliteDB {
 
   // Runs an SQL text of one or more statements.
   bool execute(std::string_view sql);
+  // The same, statement by statement, stopping at the first that fails; says how far it got.
+  // Each statement stands on its own: what ran before a failure stays applied.
+  StatementsRun execute_each(std::string_view sql);
   // Runs one statement with bound values; false when it fails.
   bool execute(std::string_view sql, const std::vector<SqlValue>& params);
   // The first column of the first row of one statement as an integer; nullopt on failure

@@ -203,6 +203,16 @@ std::string replace_text(std::string_view text, std::string_view from, std::stri
   return out;
 }
 
+std::string cut_text(std::string_view text, size_t max_bytes) {
+  size_t end = 0;
+  while (end < text.size()) {
+    const size_t next = end + (is_lead_byte(static_cast<unsigned char>(text[end])) ? 2 : 1);
+    if (next > max_bytes) break;
+    end = next;
+  }
+  return std::string(text.substr(0, end));
+}
+
 std::string trim_text(std::string_view text) {
   auto full_width_at = [&](size_t at) {
     return at + 1 < text.size() && static_cast<unsigned char>(text[at]) == 0xA1 &&

@@ -187,7 +187,25 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new GridModel) 
                   QAbstractItemView::AnyKeyPressed);
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   if (auto* corner = findChild<QAbstractButton*>()) new CornerText(corner, model_);
+  connect(model_, &QAbstractItemModel::headerDataChanged, this, &DataGrid::fit_corner);
+  connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::fit_corner);
   show_headers();
+}
+
+void DataGrid::fit_corner() {
+  // The corner is as wide as the row numbers below it: it is kept wide enough for its text.
+  int width = 0;
+  if (model_->fixed_rows && model_->fixed_columns) {
+    QStyleOptionHeader option;
+    option.initFrom(verticalHeader());
+    option.text = to_qstring(model_->at(0, 0));
+    width = style()
+                ->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), verticalHeader())
+                .width();
+  }
+  if (verticalHeader()->minimumWidth() == width) return;
+  verticalHeader()->setMinimumWidth(width);
+  updateGeometries();
 }
 
 void DataGrid::show_headers() {

@@ -88,6 +88,7 @@ class DataGrid : public QTableView {
 
  private:
   void show_headers();
+  void fit_corner();
   // Grid coordinates of a model index.
   int grid_row(const QModelIndex& index) const;
   int grid_column(const QModelIndex& index) const;

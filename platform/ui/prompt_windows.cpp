@@ -6,20 +6,28 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QUrl>
+#include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "platform/prompt.h"
 #include "platform/text.h"
 #include "platform/threads.h"
+#include "platform/ui/window.h"
 
 namespace platform::ui {
 namespace {
 
 // Room a window frame takes beside its title for its own buttons.
 constexpr int kTitleBarButtons = 120;
+// Characters an input box shows at once: a statement of a line fits whole.
+constexpr int kInputBoxChars = 64;
+// What an input box and its frame take beside its text field.
+constexpr int kInputBoxMargins = 60;
 
 QPointer<QWidget> prompt_owner;  // used on the user-interface thread only
 
@@ -43,6 +51,27 @@ QWidget* owner_or(QWidget* parent) {
   return modal ? modal : prompt_owner.data();
 }
 
+// Places a box over its owner as it is about to appear: its size is settled by then and the
+// desktop has not shown it anywhere yet. Runs `then` after that, for a box's own last touches.
+class PlaceWhenShown : public QObject {
+ public:
+  PlaceWhenShown(QWidget& box, QWidget* owner, std::function<void()> then = {})
+      : QObject(&box), owner_(owner), then_(std::move(then)) {
+    box.installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      if (owner_) place_over(*static_cast<QWidget*>(watched), *owner_);
+      if (then_) then_();
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> owner_;
+  std::function<void()> then_;
+};
+
 QMessageBox::Icon icon_of(int flags) {
   switch (flags & 0x70) {
     case kIconError:
@@ -61,9 +90,11 @@ QMessageBox::Icon icon_of(int flags) {
 int show_message_box(const Prompt& prompt, QWidget* parent) {
   int answer = kAnswerOk;
   ui_call([&] {
+    QWidget* owner = owner_or(parent);
     QMessageBox box(icon_of(prompt.flags),
                     to_qstring(prompt.title.empty() ? "信息："_gbk : prompt.title),
-                    to_qstring(crlf_to_lf(prompt.text)), QMessageBox::NoButton, owner_or(parent));
+                    to_qstring(crlf_to_lf(prompt.text)), QMessageBox::NoButton, owner);
+    new PlaceWhenShown(box, owner);
     switch (prompt.flags & 0x7) {
       case kButtonsOkCancel:
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
@@ -112,11 +143,26 @@ int show_message_box(const Prompt& prompt, QWidget* parent) {
 std::optional<std::string> show_input_box(const Prompt& prompt, QWidget* parent) {
   std::optional<std::string> result;
   ui_call([&] {
-    bool ok = false;
-    QString value = QInputDialog::getText(owner_or(parent), to_qstring(prompt.title),
-                                          to_qstring(crlf_to_lf(prompt.text)), QLineEdit::Normal,
-                                          to_qstring(prompt.initial), &ok);
-    if (ok) result = from_qstring(value);
+    QWidget* owner = owner_or(parent);
+    QInputDialog box(owner);
+    box.setInputMode(QInputDialog::TextInput);
+    box.setWindowTitle(to_qstring(prompt.title));
+    box.setLabelText(to_qstring(crlf_to_lf(prompt.text)));
+    box.setTextValue(to_qstring(prompt.initial));
+    auto* line = box.findChild<QLineEdit*>();
+    // Never wider than the screen leaves room for, with the box's margins and frame.
+    const int room = available_area(owner ? *owner : box).width() - kInputBoxMargins;
+    if (line)
+      line->setMinimumWidth(
+          std::min(line->fontMetrics().averageCharWidth() * kInputBoxChars, room));
+    // The box selects its whole text as it opens, which leaves the cursor at the end and a long
+    // text scrolled there; the selection stays, with the cursor at the start.
+    new PlaceWhenShown(box, owner, [line] {
+      if (line)
+        line->setSelection(static_cast<int>(line->text().size()),
+                           -static_cast<int>(line->text().size()));
+    });
+    if (box.exec() == QDialog::Accepted) result = from_qstring(box.textValue());
   });
   return result;
 }

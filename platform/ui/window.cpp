@@ -285,18 +285,31 @@ void place_over(QWidget& window, const QWidget& owner) {
   const QRect area = available_area(owner);
   if (area.isEmpty()) return;
   // The frame's margins are known once the desktop has framed the window; until then the
-  // client area stands for the whole.
-  const QRect frame = window.frameGeometry();
-  const QSize margins = frame.size() - window.size();
+  // owner's, framed by the same desktop, stand for them.
+  QSize margins = window.frameGeometry().size() - window.size();
+  if (margins.isNull() && !(window.windowFlags() & Qt::FramelessWindowHint))
+    margins = owner.window()->frameGeometry().size() - owner.window()->size();
+  const QRect frame(window.pos(), window.size() + margins);
   const QSize fitted = frame.size().boundedTo(area.size());
   if (fitted != frame.size()) window.resize(fitted - margins);
-  QRect target(QPoint(), window.frameGeometry().size());
+  QRect target(QPoint(), window.size() + margins);
   target.moveCenter(owner.frameGeometry().center());
   // A window that cannot shrink enough keeps its top-left corner, with the title bar, inside.
   target.moveLeft(
       std::max(area.left(), std::min(target.left(), area.right() + 1 - target.width())));
   target.moveTop(std::max(area.top(), std::min(target.top(), area.bottom() + 1 - target.height())));
   window.move(target.topLeft());
+}
+
+void make_modal_over(QWidget& window, QWidget& owner) {
+  window.setParent(&owner, window.windowFlags() | Qt::Dialog);
+  window.setWindowModality(Qt::ApplicationModal);
+}
+
+void show_over(QWidget& window, const QWidget& owner) {
+  place_over(window, owner);
+  window.show();
+  place_over(window, owner);
 }
 
 void Window::resizeEvent(QResizeEvent* event) {

@@ -74,4 +74,10 @@ QRect available_area(const QWidget& window);
 // so that it lies wholly inside the available area of the owner's screen.
 void place_over(QWidget& window, const QWidget& owner);
 
+// Makes a top-level window a modal window of its owner's: the desktop keeps it above the owner
+// and with it, the owner waits for it, and the owner takes it down if it goes first.
+void make_modal_over(QWidget& window, QWidget& owner);
+// Shows the window placed over its owner; placed again once shown, when its frame counts too.
+void show_over(QWidget& window, const QWidget& owner);
+
 }  // namespace platform::ui

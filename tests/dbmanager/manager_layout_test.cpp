@@ -43,3 +43,58 @@ TEST_F(ManagerLayout, TheSplitterBarMovesTheBoundaryBetweenTreeAndGrid) {
     EXPECT_EQ(w().编辑框_操作日志.geometry(), QRect(8, 472, 608, 64));
   }
 }
+
+TEST_F(ManagerLayout, TheRecordAreaGrowsWithTheWindowAndShrinksBackToTheDesign) {
+  start();
+  QWidget& window = w().window;
+  auto unit = [&](const char* name) -> QWidget& {
+    return *window.findChild<QWidget*>(QString::fromUtf8(name));
+  };
+  // Each unit's designed place, and how it follows 300 more pixels of width and 200 of height.
+  struct Case {
+    const char* name;
+    QRect design;
+    QRect grown;
+  } cases[] = {
+      {"树型框1", {8, 80, 208, 368}, {8, 80, 208, 568}},
+      {"分隔条1", {221, 56, 4, 412}, {221, 56, 4, 612}},
+      {"分组框1", {232, 56, 384, 56}, {232, 56, 684, 56}},
+      {"编辑框_表或视图定义", {8, 16, 368, 32}, {8, 16, 668, 32}},
+      {"高级表格1", {232, 120, 384, 328}, {232, 120, 684, 528}},
+      {"编辑框_表基本信息", {232, 451, 384, 16}, {232, 651, 684, 16}},
+      {"标签2", {8, 452, 64, 16}, {8, 652, 64, 16}},
+      {"超级按钮_写日志到文件", {88, 448, 72, 24}, {88, 648, 72, 24}},
+      {"超级按钮_清除日志", {160, 448, 56, 24}, {160, 648, 56, 24}},
+      {"编辑框_操作日志", {8, 472, 608, 64}, {8, 672, 908, 64}},
+      // The value panel and the link labels keep their size at the right.
+      {"分组框_字段读写", {624, 56, 168, 392}, {924, 56, 168, 392}},
+      {"标签7", {624, 472, 170, 32}, {924, 672, 170, 32}},
+      {"标签8", {624, 504, 166, 30}, {924, 704, 166, 30}},
+      {"标签6", {8, 40, 776, 2}, {8, 40, 1076, 2}},
+      {"组合框_显示内容", {80, 56, 136, 20}, {80, 56, 136, 20}},
+  };
+  const QSize design = window.size();
+  for (QSize size : {design + QSize(300, 200), design - QSize(100, 100), design}) {
+    window.resize(size);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << " at " << size.width() << "x" << size.height());
+      // Smaller than the design, the design stands.
+      EXPECT_EQ(unit(c.name).geometry(), size.width() > design.width() ? c.grown : c.design);
+    }
+  }
+
+  // The splitter bar still divides the grown window: the grid keeps the room it gained.
+  window.resize(design + QSize(300, 200));
+  platform::ui::SplitterBar& bar = *window.findChild<platform::ui::SplitterBar*>();
+  const QPoint grip(2, 100);
+  QTest::mousePress(&bar, Qt::LeftButton, {}, grip);
+  QTest::mouseMove(&bar, grip + QPoint(600, 0));
+  QTest::mouseRelease(&bar, Qt::LeftButton, {}, grip);
+  EXPECT_EQ(bar.x(), 785);  // the grid keeps its narrowest usable width
+  EXPECT_EQ(w().高级表格1.geometry(), QRect(796, 120, 120, 528));
+  // Shrinking back gives the grid that width at least, with the bar as far right as it may be.
+  window.resize(design);
+  EXPECT_EQ(bar.x(), 485);
+  EXPECT_EQ(w().高级表格1.geometry(), QRect(496, 120, 120, 328));
+  EXPECT_EQ(w().树型框1.geometry(), QRect(8, 80, 472, 368));
+}

@@ -75,6 +75,7 @@ TEST_F(SchemaCommands, RenamesATableOrSaysWhyNot) {
     if (c.select) {
       ASSERT_GE(seen.size(), 1u);
       EXPECT_EQ(seen[0].text, "请输入新的表名称："_gbk);
+      EXPECT_EQ(seen[0].title, "请输入："_gbk);  // the default caption
       EXPECT_EQ(seen[0].initial, c.select);
       seen.erase(seen.begin());
     }

@@ -209,3 +209,45 @@ TEST_F(SqlWindowTest, TheToolBarButtonOpensTheWindowUntilItIsClosed) {
   dunlin::on_toolbar_clicked(12);
   EXPECT_TRUE(was_open);
 }
+
+TEST_F(SqlWindowTest, AFailingStatementSaysWhatWasAppliedBeforeIt) {
+  struct Case {
+    std::string sql;
+    std::vector<std::string> ids_after;
+    std::string message;
+  } cases[] = {
+      {"insert into t values(10); insert into t values(1); insert into t values(11)",
+       {"1", "10"},
+       "SQL语句执行失败！前 1 条语句已执行，第 2 条语句失败：\r\ninsert into t values(1)\r\n"
+       "错误信息如下：\r\n\r\nUNIQUE constraint failed: t.id"_gbk},
+      // Nothing applied: the box is the plain failure box.
+      {"insert into t values(1); insert into t values(12)",
+       {"1"},
+       "SQL语句执行失败！错误信息如下：\r\n\r\nUNIQUE constraint failed: t.id"_gbk},
+      // Empty statements and comments are no statements; a syntax error stops the text too.
+      {"insert into t values(13);; -- note\n  selec 1; insert into t values(14)",
+       {"1", "13"},
+       "SQL语句执行失败！前 1 条语句已执行，第 2 条语句失败：\r\n-- note\r\n  selec 1\r\n"
+       "错误信息如下：\r\n\r\nnear \"selec\": syntax error"_gbk},
+      // A transaction begun in the text stays open: its statements are not yet kept.
+      {"begin; insert into t values(15); insert into t values(1); commit",
+       {"1", "15"},
+       "SQL语句执行失败！前 2 条语句已执行，第 3 条语句失败：\r\ninsert into t values(1)\r\n"
+       "事务仍未结束，已执行的改动尚未提交。\r\n"
+       "错误信息如下：\r\n\r\nUNIQUE constraint failed: t.id"_gbk},
+  };
+  open("create table t(id integer primary key);");
+  platform::SqliteDB& db = g().manager_db;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    ASSERT_TRUE(db.execute("delete from t where id <> 1; insert or ignore into t values(1)"));
+    run(c.sql, false);
+    EXPECT_EQ(only_message(), c.message);
+    std::vector<std::string> ids;
+    platform::SqliteDataset rows(db);
+    ASSERT_TRUE(rows.open("select id from t order by id"));
+    for (const auto& row : rows.rows()) ids.push_back(row[0]);
+    EXPECT_EQ(ids, c.ids_after);
+    if (db.in_transaction()) db.execute("rollback");
+  }
+}

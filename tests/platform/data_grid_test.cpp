@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -145,4 +146,30 @@ TEST(DataGrid, UnchangedEditorsKeepTheCellsBytes) {
   grid.reset_grid();
   grid.set_column_count(3);
   EXPECT_TRUE(grid.cell_editable(0, 2));
+}
+
+TEST(DataGrid, TheCornerShowsItsTextWholeHoweverNarrowTheRowNumbers) {
+  struct Case {
+    const char* corner;
+    int rows;
+  } cases[] = {{"序号", 2}, {"序号", 12}, {"序号", 1200}, {"较长的角上文字", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.corner << " " << c.rows);
+    DataGrid grid;
+    grid.resize(300, 200);
+    grid.set_column_count(2);
+    grid.set_row_count(c.rows);
+    std::vector<std::vector<std::string>> cells{{platform::utf8_to_gbk(c.corner), "h"}};
+    for (int r = 1; r < c.rows; ++r) cells.push_back({std::to_string(r), "x"});
+    grid.set_cells(cells);
+    grid.set_fixed_rows(1);
+    grid.set_fixed_columns(1);
+    grid.show();
+    QCoreApplication::processEvents();
+    auto* corner = grid.findChild<QAbstractButton*>();
+    ASSERT_NE(corner, nullptr);
+    const int margin = grid.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, corner);
+    EXPECT_GE(corner->width(),
+              corner->fontMetrics().horizontalAdvance(QString::fromUtf8(c.corner)) + 2 * margin);
+  }
 }

@@ -17,7 +17,9 @@ TEST(Prompt, ScriptedResponderRecordsAndAnswers) {
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[0].text, "问题"_gbk);
   EXPECT_EQ(seen[0].flags, kIconQuestion | kButtonsYesNo);
-  EXPECT_EQ(seen[1].text, "请输入："_gbk);
+  EXPECT_EQ(seen[1].title, "请输入："_gbk);
+  EXPECT_EQ(seen[2].title, "请输入："_gbk);
+  EXPECT_EQ(seen[2].text, "x");
 }
 
 TEST(Prompt, BrowserOpensOnlyWebAddresses) {
