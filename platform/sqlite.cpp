@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/sqlite_like.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -33,6 +34,7 @@ bool SqliteDB::open(const std::string& path, bool create) {
     sqlite3_close_v2(db);
     return false;
   }
+  install_like(db, this);
   db_ = db;
   return true;
 }

@@ -20,6 +20,10 @@ struct Blob {
   std::string bytes;
 };
 
+// The encoding of a file's texts. Inside the programs every text is GBK (platform/text.h); a
+// connection to a UTF-8 file converts at the engine's edge.
+enum class TextEncoding { kGbk, kUtf8 };
+
 // A value bound to a statement parameter.
 using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string, Blob>;
 
@@ -76,6 +80,9 @@ class SqliteDB {
   std::string create_sql(std::string_view name);
   sqlite3* handle() const { return db_; }
 
+  // The encoding the texts of the open file are read and written in; GBK unless set.
+  TextEncoding text_encoding() const { return encoding_; }
+
   // Lets statements wait up to timeout_ms for a lock that another connection holds, where they
   // would fail at once with "database is locked". `waiting` is called every few milliseconds
   // meanwhile (a window keeps itself responsive there); its false ends the wait at once. Holds
@@ -87,6 +94,7 @@ class SqliteDB {
   void apply_lock_wait(sqlite3* db);
 
   sqlite3* db_ = nullptr;
+  TextEncoding encoding_ = TextEncoding::kGbk;
   std::string open_error_;
   int lock_timeout_ms_ = 0;
   std::function<bool()> lock_waiting_;
