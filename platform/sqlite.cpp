@@ -20,6 +20,7 @@ SqliteDB::~SqliteDB() {
 bool SqliteDB::open(const std::string& path, bool create) {
   close();
   open_error_.clear();
+  encoding_ = TextEncoding::kGbk;
   int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
@@ -34,7 +35,7 @@ bool SqliteDB::open(const std::string& path, bool create) {
     sqlite3_close_v2(db);
     return false;
   }
-  install_like(db, this);
+  install_like(db, &encoding_);
   db_ = db;
   return true;
 }
@@ -96,8 +97,18 @@ bool was_interrupted(const SqliteDB& db) {
 
 bool SqliteDB::execute(std::string_view sql) {
   if (!db_) return false;
-  std::string text(sql);
+  std::string text = file_text(sql);
   return sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::string SqliteDB::file_text(std::string_view text) const {
+  if (encoding_ == TextEncoding::kGbk || is_ascii(text)) return std::string(text);
+  return gbk_to_utf8(text);
+}
+
+std::string SqliteDB::program_text(std::string_view text) const {
+  if (encoding_ == TextEncoding::kGbk || is_ascii(text)) return std::string(text);
+  return is_valid_utf8(text) ? utf8_to_gbk(text) : std::string(text);
 }
 
 SqliteSavepoint::SqliteSavepoint(SqliteDB& db) : db_(db) {
@@ -122,11 +133,17 @@ void SqliteSavepoint::rollback() {
   db_.execute("RELEASE platform_savepoint");
 }
 
-sqlite3_stmt* prepare_bound(sqlite3* db, std::string_view sql,
+sqlite3_stmt* prepare_bound(const SqliteDB& db, std::string_view sql,
                             const std::vector<SqlValue>& params) {
-  if (!db) return nullptr;
+  if (!db.handle()) return nullptr;
+  const bool convert = db.text_encoding() != TextEncoding::kGbk;
+  std::string converted;
+  if (convert) {
+    converted = db.file_text(sql);
+    sql = converted;
+  }
   sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) !=
+  if (sqlite3_prepare_v2(db.handle(), sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) !=
           SQLITE_OK ||
       !stmt) {
     sqlite3_finalize(stmt);
@@ -144,7 +161,9 @@ sqlite3_stmt* prepare_bound(sqlite3* db, std::string_view sql,
           } else if constexpr (std::is_same_v<T, double>) {
             return sqlite3_bind_double(stmt, index, v);
           } else if constexpr (std::is_same_v<T, std::string>) {
-            return sqlite3_bind_text64(stmt, index, v.data(), v.size(), SQLITE_TRANSIENT,
+            const std::string text = convert ? db.file_text(v) : std::string();
+            const std::string& bound = convert ? text : v;
+            return sqlite3_bind_text64(stmt, index, bound.data(), bound.size(), SQLITE_TRANSIENT,
                                        SQLITE_UTF8);
           } else {
             // A zero-length blob stays a blob, not NULL.
@@ -163,7 +182,7 @@ sqlite3_stmt* prepare_bound(sqlite3* db, std::string_view sql,
 }
 
 bool SqliteDB::execute(std::string_view sql, const std::vector<SqlValue>& params) {
-  sqlite3_stmt* stmt = prepare_bound(db_, sql, params);
+  sqlite3_stmt* stmt = prepare_bound(*this, sql, params);
   if (!stmt) return false;
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -174,7 +193,7 @@ bool SqliteDB::execute(std::string_view sql, const std::vector<SqlValue>& params
 
 std::optional<std::int64_t> SqliteDB::query_int(std::string_view sql,
                                                 const std::vector<SqlValue>& params) {
-  sqlite3_stmt* stmt = prepare_bound(db_, sql, params);
+  sqlite3_stmt* stmt = prepare_bound(*this, sql, params);
   if (!stmt) return std::nullopt;
   std::optional<std::int64_t> result;
   int rc = sqlite3_step(stmt);
@@ -197,7 +216,7 @@ std::int64_t SqliteDB::last_insert_rowid() const {
 
 std::string SqliteDB::error_text() const {
   if (!db_) return open_error_;
-  return sqlite3_errmsg(db_);
+  return program_text(sqlite3_errmsg(db_));
 }
 
 int SqliteDB::error_code() const {
@@ -266,10 +285,10 @@ std::vector<std::string> SqliteDB::table_names(bool tables, bool views, bool tem
          : tables        ? " WHERE type IN ('table')"
                          : " WHERE type IN ('view')";
   sql += " ORDER BY name";
-  sqlite3_stmt* stmt = prepare_bound(db_, sql, {});
+  sqlite3_stmt* stmt = prepare_bound(*this, sql, {});
   if (!stmt) return names;
   int rc;
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) names.push_back(column_text(stmt, 0));
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) names.push_back(column_text(*this, stmt, 0));
   sqlite3_finalize(stmt);
   if (rc != SQLITE_DONE) names.clear();
   return names;
@@ -287,18 +306,22 @@ bool SqliteDB::table_exists(std::string_view name) {
 
 std::string SqliteDB::create_sql(std::string_view name) {
   sqlite3_stmt* stmt = prepare_bound(
-      db_,
+      *this,
       "SELECT sql FROM sqlite_master WHERE name = ?1 AND type IN ('table','view') "
       "UNION ALL SELECT sql FROM sqlite_temp_master WHERE name = ?1 AND type IN ('table','view')",
       {std::string(name)});
   if (!stmt) return {};
   std::string sql;
-  if (sqlite3_step(stmt) == SQLITE_ROW) sql = column_text(stmt, 0);
+  if (sqlite3_step(stmt) == SQLITE_ROW) sql = column_text(*this, stmt, 0);
   sqlite3_finalize(stmt);
   return sql;
 }
 
-std::string column_text(sqlite3_stmt* stmt, int i) {
+std::string column_text(const SqliteDB& db, sqlite3_stmt* stmt, int i) {
+  if (db.text_encoding() != TextEncoding::kGbk && sqlite3_column_type(stmt, i) == SQLITE_TEXT) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+    return db.program_text({text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, i))});
+  }
   const void* bytes = sqlite3_column_blob(stmt, i);
   int n = sqlite3_column_bytes(stmt, i);
   if (!bytes || n <= 0) return {};
@@ -306,20 +329,22 @@ std::string column_text(sqlite3_stmt* stmt, int i) {
   return std::string(static_cast<const char*>(bytes), static_cast<size_t>(n));
 }
 
+std::string column_name(const SqliteDB& db, sqlite3_stmt* stmt, int i) {
+  const char* name = sqlite3_column_name(stmt, i);
+  return db.program_text(name ? name : "");
+}
+
 bool SqliteDataset::open(std::string_view sql, const std::vector<SqlValue>& params) {
   close();
-  sqlite3_stmt* stmt = prepare_bound(db_.handle(), sql, params);
+  sqlite3_stmt* stmt = prepare_bound(db_, sql, params);
   if (!stmt) return false;
   int n = sqlite3_column_count(stmt);
-  for (int i = 0; i < n; ++i) {
-    const char* name = sqlite3_column_name(stmt, i);
-    columns_.emplace_back(name ? name : "");
-  }
+  for (int i = 0; i < n; ++i) columns_.push_back(column_name(db_, stmt, i));
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     std::vector<std::string> row;
     row.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) row.push_back(column_text(stmt, i));
+    for (int i = 0; i < n; ++i) row.push_back(column_text(db_, stmt, i));
     rows_.push_back(std::move(row));
   }
   sqlite3_finalize(stmt);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/sqlite.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -25,8 +24,8 @@ bool same_char(std::string_view a, std::string_view b) {
 }
 
 void like_function(sqlite3_context* context, int argc, sqlite3_value** argv) {
-  const auto* owner = static_cast<const SqliteDB*>(sqlite3_user_data(context));
-  const bool utf8 = owner->text_encoding() == TextEncoding::kUtf8;
+  const auto* encoding = static_cast<const TextEncoding*>(sqlite3_user_data(context));
+  const bool utf8 = *encoding == TextEncoding::kUtf8;
   const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
   const int pattern_bytes = sqlite3_value_bytes(argv[0]);
   const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
@@ -97,13 +96,13 @@ bool like_match(std::string_view pattern, std::string_view text, std::string_vie
   }
 }
 
-void install_like(sqlite3* db, const SqliteDB* owner) {
+void install_like(sqlite3* db, const TextEncoding* encoding) {
   // Deterministic and innocuous like the engine's own, so that CHECK constraints, indexes and
   // views of a file that use LIKE keep working.
   const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
   for (int args : {2, 3})
-    sqlite3_create_function_v2(db, "like", args, flags, const_cast<SqliteDB*>(owner), like_function,
-                               nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "like", args, flags, const_cast<TextEncoding*>(encoding),
+                               like_function, nullptr, nullptr, nullptr);
 }
 
 }  // namespace platform

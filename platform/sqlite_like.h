@@ -8,9 +8,9 @@
 
 #include <string_view>
 
-namespace platform {
+#include "platform/text.h"
 
-class SqliteDB;
+namespace platform {
 
 // Whether text matches a LIKE pattern: "%" any run of characters, "_" one character, the
 // escape character (when not empty) makes the next pattern character literal. ASCII letters
@@ -20,7 +20,8 @@ bool like_match(std::string_view pattern, std::string_view text, std::string_vie
                 bool utf8);
 
 // Puts like(pattern, text) and like(pattern, text, escape) on the connection in place of the
-// engine's own; they read the encoding from `owner` at each call.
-void install_like(sqlite3* db, const SqliteDB* owner);
+// engine's own; they read the connection's encoding from `encoding` at each call, which must
+// outlive the connection.
+void install_like(sqlite3* db, const TextEncoding* encoding);
 
 }  // namespace platform
