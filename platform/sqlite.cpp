@@ -20,7 +20,6 @@ SqliteDB::~SqliteDB() {
 bool SqliteDB::open(const std::string& path, bool create) {
   close();
   open_error_.clear();
-  encoding_ = TextEncoding::kGbk;
   int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
@@ -47,6 +46,7 @@ bool SqliteDB::in_transaction() const {
 void SqliteDB::close() {
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
+  encoding_ = TextEncoding::kGbk;
 }
 
 void SqliteDB::wait_for_locks(int timeout_ms, std::function<bool()> waiting) {

@@ -78,10 +78,10 @@ class SqliteDB {
   std::string create_sql(std::string_view name);
   sqlite3* handle() const { return db_; }
 
-  // The encoding the texts of the open file are read and written in: GBK after every open
-  // until it is set. With UTF-8, SQL texts and bound texts go to the engine as UTF-8, and texts
-  // read back (values of type TEXT, never BLOBs; names; stored CREATE texts; the engine's error
-  // texts) come back as the programs' texts.
+  // The encoding the texts of the open file are read and written in: GBK until it is set, and
+  // again once the file is closed. With UTF-8, SQL texts and bound texts go to the engine as UTF-8,
+  // and texts read back (values of type TEXT, never BLOBs; names; stored CREATE texts; the engine's
+  // error texts) come back as the programs' texts.
   TextEncoding text_encoding() const { return encoding_; }
   void set_text_encoding(TextEncoding encoding) { encoding_ = encoding; }
   // A text of the programs as the file holds it, and a text of the file as the programs hold

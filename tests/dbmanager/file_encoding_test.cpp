@@ -211,6 +211,7 @@ TEST_F(FileEncoding, EncodingIsDecidedOnceWhenAFileOpens) {
     EXPECT_EQ(platform::wide_text(), c.utf8);
     ASSERT_TRUE(dunlin::close_database());
     EXPECT_FALSE(platform::wide_text());
+    EXPECT_EQ(g().manager_db.text_encoding(), platform::TextEncoding::kGbk);
   }
 
   // In a mixed file the GBK cell is edited in place, and a UTF-8 one, whose bytes a GBK
