@@ -59,10 +59,10 @@ void BM_sqlite_select_limit_1000(benchmark::State& state) {
   platform::SqliteDB db;
   db.open(database(state.range(0)));
   for (auto _ : state) {
-    sqlite3_stmt* stmt = platform::prepare_bound(db.handle(), "select * from t limit 1000", {});
+    sqlite3_stmt* stmt = platform::prepare_bound(db, "select * from t limit 1000", {});
     int rows = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
-      for (int i = 0; i < 4; ++i) benchmark::DoNotOptimize(platform::column_text(stmt, i));
+      for (int i = 0; i < 4; ++i) benchmark::DoNotOptimize(platform::column_text(db, stmt, i));
       ++rows;
     }
     sqlite3_finalize(stmt);

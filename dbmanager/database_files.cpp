@@ -11,6 +11,7 @@
 #include "dbmanager/transactions.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
+#include "platform/sqlite_encoding.h"
 #include "platform/text.h"
 #include "platform/ui/prompt_windows.h"
 
@@ -94,6 +95,10 @@ bool open_database_file(const std::string& path, bool create) {
     append_log_line("[×]"_gbk + kind + "数据库失败！["_gbk + path_text(path) + "]");
     return false;
   }
+  // Decided once: the texts of the file are read and written in the encoding it holds them in.
+  const platform::TextEncoding encoding = platform::detect_text_encoding(g.manager_db);
+  g.manager_db.set_text_encoding(encoding);
+  platform::set_wide_text(encoding == platform::TextEncoding::kUtf8);
   g.current_db_path = path;
   manager_window().window.setWindowTitle(
       platform::to_qstring(g.base_caption + " - " + path_text(path)));
@@ -102,6 +107,7 @@ bool open_database_file(const std::string& path, bool create) {
   set_db_menus_disabled(false);
   manager_window().window.menu_item("菜单_备份数据库").setEnabled(true);
   append_log_line(kind + "数据库："_gbk + path_text(path));
+  append_log_line("文本编码："_gbk + (encoding == platform::TextEncoding::kUtf8 ? "UTF-8" : "GBK"));
   return true;
 }
 
@@ -130,6 +136,7 @@ bool close_database() {
   g.shown_rows = {};
   g.shown_table.close();
   g.manager_db.close();
+  platform::set_wide_text(false);
   g.current_db_path.clear();
   ManagerWindow& w = manager_window();
   w.window.setWindowTitle(platform::to_qstring(g.base_caption));

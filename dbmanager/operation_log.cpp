@@ -37,7 +37,7 @@ void save_text_to_chosen_file(const std::string& text) {
   QWidget* parent = &manager_window().window;
   std::optional<std::string> path = platform::ui::save_file_dialog({}, text_file_filter(), parent);
   if (!path || path->empty()) return;
-  if (!platform::write_whole_file(*path, text)) {
+  if (!platform::write_whole_file(*path, globals().manager_db.file_text(text))) {
     platform::ui::message_box("写文件失败！"_gbk, {}, 0, parent);
     return;
   }
@@ -46,6 +46,11 @@ void save_text_to_chosen_file(const std::string& text) {
     text_file_opener(*path);
   else
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(*path)));
+}
+
+std::string read_chosen_text_file(const std::string& path) {
+  return globals().manager_db.program_text(
+      platform::to_text(platform::read_whole_file(path).value_or("")));
 }
 
 void clear_log() {

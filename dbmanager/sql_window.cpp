@@ -232,8 +232,7 @@ void load_sql_from_file() {
   std::optional<std::string> path =
       platform::ui::open_file_dialog({}, sql_file_filter(), &s.window);
   if (!path || path->empty()) return;
-  platform::ui::set_text(s.编辑框_SQL语句,
-                         platform::to_text(platform::read_whole_file(*path).value_or("")));
+  platform::ui::set_text(s.编辑框_SQL语句, read_chosen_text_file(*path));
 }
 
 void on_sql_tree_double_click(QTreeWidgetItem* item) {

@@ -96,6 +96,7 @@ void release_globals() {
   the_globals->shown_rows = {};
   the_globals->shown_table.close();
   the_globals->manager_db.close();
+  platform::set_wide_text(false);
   the_globals.reset();
 }
 

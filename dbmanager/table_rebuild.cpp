@@ -33,7 +33,7 @@ using platform::quote_identifier;
 
 // Whether one statement can be prepared (the engine's text says why not).
 bool prepares(platform::SqliteDB& db, const std::string& sql) {
-  sqlite3_stmt* stmt = platform::prepare_bound(db.handle(), sql, {});
+  sqlite3_stmt* stmt = platform::prepare_bound(db, sql, {});
   sqlite3_finalize(stmt);
   return stmt != nullptr;
 }

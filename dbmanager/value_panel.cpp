@@ -158,8 +158,7 @@ void on_load_text_from_file_clicked() {
   std::optional<std::string> path =
       platform::ui::open_file_dialog({}, text_file_filter(), &w.window);
   if (!path || path->empty()) return;
-  platform::ui::set_text(w.编辑框_文本字段值,
-                         platform::to_text(platform::read_whole_file(*path).value_or("")));
+  platform::ui::set_text(w.编辑框_文本字段值, read_chosen_text_file(*path));
 }
 
 void on_save_text_to_file_clicked() {

@@ -10,12 +10,6 @@
 namespace platform {
 namespace {
 
-bool is_ascii(std::string_view text) {
-  for (unsigned char c : text)
-    if (c >= 0x80) return false;
-  return true;
-}
-
 std::string without_line_breaks(std::string_view text) {
   return replace_text(replace_text(text, "\r", ""), "\n", "");
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/sqlite_like.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -40,6 +41,7 @@ bool SqliteDB::open(const std::string& path, bool create) {
     sqlite3_close_v2(db);
     return false;
   }
+  install_like(db, &encoding_);
   db_ = db;
   return true;
 }
@@ -51,6 +53,7 @@ bool SqliteDB::in_transaction() const {
 void SqliteDB::close() {
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
+  encoding_ = TextEncoding::kGbk;
 }
 
 void SqliteDB::wait_for_locks(int timeout_ms, std::function<bool()> waiting) {
@@ -101,7 +104,7 @@ bool was_interrupted(const SqliteDB& db) {
 
 bool SqliteDB::execute(std::string_view sql) {
   if (!db_) return false;
-  std::string text(sql);
+  std::string text = file_text(sql);
   return sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
@@ -127,8 +130,10 @@ StatementsRun SqliteDB::execute_each(std::string_view sql) {
     run.failed = true;
     return run;
   }
-  const char* at = sql.data();
-  const char* const end = sql.data() + sql.size();
+  // The engine reads the file's text; the failing statement goes back in the program's.
+  const std::string text = file_text(sql);
+  const char* at = text.data();
+  const char* const end = text.data() + text.size();
   while (at < end) {
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
@@ -136,7 +141,7 @@ StatementsRun SqliteDB::execute_each(std::string_view sql) {
     if (prepared != SQLITE_OK) {
       sqlite3_finalize(stmt);
       run.failed = true;
-      run.failed_text = trim_text(statement_at({at, static_cast<size_t>(end - at)}));
+      run.failed_text = trim_text(program_text(statement_at({at, static_cast<size_t>(end - at)})));
       return run;
     }
     if (!stmt) {  // an empty statement, blanks or comments
@@ -148,10 +153,10 @@ StatementsRun SqliteDB::execute_each(std::string_view sql) {
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
-      std::string_view text(at, static_cast<size_t>(tail - at));
-      if (!text.empty() && text.back() == ';') text.remove_suffix(1);
+      std::string_view failed(at, static_cast<size_t>(tail - at));
+      if (!failed.empty() && failed.back() == ';') failed.remove_suffix(1);
       run.failed = true;
-      run.failed_text = trim_text(text);
+      run.failed_text = trim_text(program_text(failed));
       sqlite3_finalize(stmt);
       return run;
     }
@@ -160,6 +165,16 @@ StatementsRun SqliteDB::execute_each(std::string_view sql) {
     at = tail;
   }
   return run;
+}
+
+std::string SqliteDB::file_text(std::string_view text) const {
+  if (encoding_ == TextEncoding::kGbk || is_ascii(text)) return std::string(text);
+  return gbk_to_utf8(text);
+}
+
+std::string SqliteDB::program_text(std::string_view text) const {
+  if (encoding_ == TextEncoding::kGbk || is_ascii(text)) return std::string(text);
+  return is_valid_utf8(text) ? utf8_to_gbk(text) : std::string(text);
 }
 
 SqliteSavepoint::SqliteSavepoint(SqliteDB& db) : db_(db) {
@@ -184,11 +199,17 @@ void SqliteSavepoint::rollback() {
   db_.execute("RELEASE platform_savepoint");
 }
 
-sqlite3_stmt* prepare_bound(sqlite3* db, std::string_view sql,
+sqlite3_stmt* prepare_bound(const SqliteDB& db, std::string_view sql,
                             const std::vector<SqlValue>& params) {
-  if (!db) return nullptr;
+  if (!db.handle()) return nullptr;
+  const bool convert = db.text_encoding() != TextEncoding::kGbk;
+  std::string converted;
+  if (convert) {
+    converted = db.file_text(sql);
+    sql = converted;
+  }
   sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) !=
+  if (sqlite3_prepare_v2(db.handle(), sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) !=
           SQLITE_OK ||
       !stmt) {
     sqlite3_finalize(stmt);
@@ -206,7 +227,9 @@ sqlite3_stmt* prepare_bound(sqlite3* db, std::string_view sql,
           } else if constexpr (std::is_same_v<T, double>) {
             return sqlite3_bind_double(stmt, index, v);
           } else if constexpr (std::is_same_v<T, std::string>) {
-            return sqlite3_bind_text64(stmt, index, v.data(), v.size(), SQLITE_TRANSIENT,
+            const std::string text = convert ? db.file_text(v) : std::string();
+            const std::string& bound = convert ? text : v;
+            return sqlite3_bind_text64(stmt, index, bound.data(), bound.size(), SQLITE_TRANSIENT,
                                        SQLITE_UTF8);
           } else {
             // A zero-length blob stays a blob, not NULL.
@@ -225,7 +248,7 @@ sqlite3_stmt* prepare_bound(sqlite3* db, std::string_view sql,
 }
 
 bool SqliteDB::execute(std::string_view sql, const std::vector<SqlValue>& params) {
-  sqlite3_stmt* stmt = prepare_bound(db_, sql, params);
+  sqlite3_stmt* stmt = prepare_bound(*this, sql, params);
   if (!stmt) return false;
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -236,7 +259,7 @@ bool SqliteDB::execute(std::string_view sql, const std::vector<SqlValue>& params
 
 std::optional<std::int64_t> SqliteDB::query_int(std::string_view sql,
                                                 const std::vector<SqlValue>& params) {
-  sqlite3_stmt* stmt = prepare_bound(db_, sql, params);
+  sqlite3_stmt* stmt = prepare_bound(*this, sql, params);
   if (!stmt) return std::nullopt;
   std::optional<std::int64_t> result;
   int rc = sqlite3_step(stmt);
@@ -259,7 +282,7 @@ std::int64_t SqliteDB::last_insert_rowid() const {
 
 std::string SqliteDB::error_text() const {
   if (!db_) return open_error_;
-  return sqlite3_errmsg(db_);
+  return program_text(sqlite3_errmsg(db_));
 }
 
 int SqliteDB::error_code() const {
@@ -375,10 +398,10 @@ std::vector<std::string> SqliteDB::table_names(bool tables, bool views, bool tem
          : tables        ? " WHERE type IN ('table')"
                          : " WHERE type IN ('view')";
   sql += " ORDER BY name";
-  sqlite3_stmt* stmt = prepare_bound(db_, sql, {});
+  sqlite3_stmt* stmt = prepare_bound(*this, sql, {});
   if (!stmt) return names;
   int rc;
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) names.push_back(column_text(stmt, 0));
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) names.push_back(column_text(*this, stmt, 0));
   sqlite3_finalize(stmt);
   if (rc != SQLITE_DONE) names.clear();
   return names;
@@ -396,18 +419,22 @@ bool SqliteDB::table_exists(std::string_view name) {
 
 std::string SqliteDB::create_sql(std::string_view name) {
   sqlite3_stmt* stmt = prepare_bound(
-      db_,
+      *this,
       "SELECT sql FROM sqlite_master WHERE name = ?1 AND type IN ('table','view') "
       "UNION ALL SELECT sql FROM sqlite_temp_master WHERE name = ?1 AND type IN ('table','view')",
       {std::string(name)});
   if (!stmt) return {};
   std::string sql;
-  if (sqlite3_step(stmt) == SQLITE_ROW) sql = column_text(stmt, 0);
+  if (sqlite3_step(stmt) == SQLITE_ROW) sql = column_text(*this, stmt, 0);
   sqlite3_finalize(stmt);
   return sql;
 }
 
-std::string column_text(sqlite3_stmt* stmt, int i) {
+std::string column_text(const SqliteDB& db, sqlite3_stmt* stmt, int i) {
+  if (db.text_encoding() != TextEncoding::kGbk && sqlite3_column_type(stmt, i) == SQLITE_TEXT) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+    return db.program_text({text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, i))});
+  }
   const void* bytes = sqlite3_column_blob(stmt, i);
   int n = sqlite3_column_bytes(stmt, i);
   if (!bytes || n <= 0) return {};
@@ -415,20 +442,22 @@ std::string column_text(sqlite3_stmt* stmt, int i) {
   return std::string(static_cast<const char*>(bytes), static_cast<size_t>(n));
 }
 
+std::string column_name(const SqliteDB& db, sqlite3_stmt* stmt, int i) {
+  const char* name = sqlite3_column_name(stmt, i);
+  return db.program_text(name ? name : "");
+}
+
 bool SqliteDataset::open(std::string_view sql, const std::vector<SqlValue>& params) {
   close();
-  sqlite3_stmt* stmt = prepare_bound(db_.handle(), sql, params);
+  sqlite3_stmt* stmt = prepare_bound(db_, sql, params);
   if (!stmt) return false;
   int n = sqlite3_column_count(stmt);
-  for (int i = 0; i < n; ++i) {
-    const char* name = sqlite3_column_name(stmt, i);
-    columns_.emplace_back(name ? name : "");
-  }
+  for (int i = 0; i < n; ++i) columns_.push_back(column_name(db_, stmt, i));
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     std::vector<std::string> row;
     row.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) row.push_back(column_text(stmt, i));
+    for (int i = 0; i < n; ++i) row.push_back(column_text(db_, stmt, i));
     rows_.push_back(std::move(row));
   }
   sqlite3_finalize(stmt);

@@ -1,6 +1,6 @@
 // The SQLite access objects: a connection (SqliteDB) and a record set bound to it
-// (SqliteDataset). Texts pass through as the bytes they are (GBK); a NULL reads as the
-// empty text.
+// (SqliteDataset). Texts pass through as the bytes they are (GBK), unless the connection is
+// told its file holds UTF-8 texts; a NULL reads as the empty text.
 #pragma once
 
 #include <sqlite3.h>
@@ -13,6 +13,8 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "platform/text.h"
 
 namespace platform {
 
@@ -88,6 +90,18 @@ class SqliteDB {
   std::string create_sql(std::string_view name);
   sqlite3* handle() const { return db_; }
 
+  // The encoding the texts of the open file are read and written in: GBK until it is set, and
+  // again once the file is closed. With UTF-8, SQL texts and bound texts go to the engine as UTF-8,
+  // and texts read back (values of type TEXT, never BLOBs; names; stored CREATE texts; the engine's
+  // error texts) come back as the programs' texts.
+  TextEncoding text_encoding() const { return encoding_; }
+  void set_text_encoding(TextEncoding encoding) { encoding_ = encoding; }
+  // A text of the programs as the file holds it, and a text of the file as the programs hold
+  // it; the same bytes in a GBK file. A text of the file that is no UTF-8 keeps its bytes, so
+  // an editor that cannot hand them back unchanged sees that it cannot.
+  std::string file_text(std::string_view text) const;
+  std::string program_text(std::string_view text) const;
+
   // Lets statements wait up to timeout_ms for a lock that another connection holds, where they
   // would fail at once with "database is locked". `waiting` is called every few milliseconds
   // meanwhile (a window keeps itself responsive there); its false ends the wait at once. Holds
@@ -99,6 +113,7 @@ class SqliteDB {
   void apply_lock_wait(sqlite3* db);
 
   sqlite3* db_ = nullptr;
+  TextEncoding encoding_ = TextEncoding::kGbk;
   std::string open_error_;
   int lock_timeout_ms_ = 0;
   std::function<bool()> lock_waiting_;
@@ -153,8 +168,9 @@ class SqliteSavepoint {
   bool open_ = false;
 };
 
-// Prepares one statement and binds the values; nullptr on failure.
-sqlite3_stmt* prepare_bound(sqlite3* db, std::string_view sql, const std::vector<SqlValue>& params);
+// Prepares one statement of the connection and binds the values; nullptr on failure.
+sqlite3_stmt* prepare_bound(const SqliteDB& db, std::string_view sql,
+                            const std::vector<SqlValue>& params);
 
 // A record set: opened on an SQL text, it reads every row as texts.
 class SqliteDataset {
@@ -182,8 +198,11 @@ class SqliteDataset {
   std::vector<std::vector<std::string>> rows_;
 };
 
-// Reads column i of the current row of a statement as text (NULL gives the empty text).
-std::string column_text(sqlite3_stmt* stmt, int i);
+// Reads column i of the current row of a statement of the connection as text (NULL gives the
+// empty text, a BLOB its bytes).
+std::string column_text(const SqliteDB& db, sqlite3_stmt* stmt, int i);
+// The name of column i of a statement of the connection.
+std::string column_name(const SqliteDB& db, sqlite3_stmt* stmt, int i);
 
 // An identifier quoted for SQL: "name" with inner quotes doubled.
 std::string quote_identifier(std::string_view name);

@@ -65,23 +65,21 @@ bool SqliteTable::open(SqliteDB& db, std::string_view name) {
 
   // An unqualified name means the temporary object first, as the engine resolves it.
   Statement kind{prepare_bound(
-      db.handle(),
+      db,
       "SELECT type FROM sqlite_temp_master WHERE name = ?1 AND type IN ('table','view') "
       "UNION ALL SELECT type FROM sqlite_master WHERE name = ?1 AND type IN ('table','view')",
       {std::string(name)})};
   if (!kind || sqlite3_step(kind.stmt) != SQLITE_ROW) return false;
-  const bool view = column_text(kind.stmt, 0) == "view";
+  const bool view = column_text(db, kind.stmt, 0) == "view";
   // Finished now: finalizing it later would clear the error of a statement below.
   sqlite3_finalize(kind.stmt);
   kind.stmt = nullptr;
 
-  Statement head{prepare_bound(db.handle(), "SELECT * FROM " + quoted + " LIMIT 0", {})};
+  Statement head{prepare_bound(db, "SELECT * FROM " + quoted + " LIMIT 0", {})};
   if (!head) return false;
   std::vector<std::string> columns;
-  for (int i = 0, n = sqlite3_column_count(head.stmt); i < n; ++i) {
-    const char* column = sqlite3_column_name(head.stmt, i);
-    columns.emplace_back(column ? column : "");
-  }
+  for (int i = 0, n = sqlite3_column_count(head.stmt); i < n; ++i)
+    columns.push_back(column_name(db, head.stmt, i));
 
   // A view has no row ids of its own, and a column of the same name hides an alias.
   std::string alias;
@@ -97,7 +95,7 @@ bool SqliteTable::open(SqliteDB& db, std::string_view name) {
       if (shadowed) continue;
       // A table WITHOUT ROWID rejects every alias.
       Statement probe{prepare_bound(
-          db.handle(), std::string("SELECT ") + candidate + " FROM " + quoted + " LIMIT 0", {})};
+          db, std::string("SELECT ") + candidate + " FROM " + quoted + " LIMIT 0", {})};
       if (probe) alias = candidate;
       read_only = probe ? ReadOnly::kNo : ReadOnly::kWithoutRowid;
       break;
@@ -117,7 +115,7 @@ bool SqliteTable::count_rows() {
   row_count_ = 0;
   if (!db_) return false;
   // Row by row rather than count(*), so a count stopped part-way still tells how far it got.
-  Statement stmt{prepare_bound(db_->handle(), "SELECT 1 FROM " + quote_identifier(name_), {})};
+  Statement stmt{prepare_bound(*db_, "SELECT 1 FROM " + quote_identifier(name_), {})};
   if (!stmt) return false;
   int rc;
   while ((rc = sqlite3_step(stmt.stmt)) == SQLITE_ROW) ++row_count_;
@@ -143,15 +141,12 @@ std::optional<TableRows> SqliteTable::read_first_rows(int limit) const {
   std::string sql = addressed ? "SELECT " + rowid_alias_ + ", * FROM " + quoted + " ORDER BY " +
                                     rowid_alias_ + " LIMIT ?1"
                               : "SELECT * FROM " + quoted + " LIMIT ?1";
-  Statement stmt{prepare_bound(db_->handle(), sql, {std::int64_t{limit}})};
+  Statement stmt{prepare_bound(*db_, sql, {std::int64_t{limit}})};
   if (!stmt) return std::nullopt;
   TableRows result;
   const int first = addressed ? 1 : 0;
   const int n = sqlite3_column_count(stmt.stmt);
-  for (int i = first; i < n; ++i) {
-    const char* column = sqlite3_column_name(stmt.stmt, i);
-    result.columns.emplace_back(column ? column : "");
-  }
+  for (int i = first; i < n; ++i) result.columns.push_back(column_name(*db_, stmt.stmt, i));
   int rc;
   while ((rc = sqlite3_step(stmt.stmt)) == SQLITE_ROW) {
     if (addressed) result.rowids.push_back(sqlite3_column_int64(stmt.stmt, 0));
@@ -160,7 +155,7 @@ std::optional<TableRows> SqliteTable::read_first_rows(int limit) const {
     for (int i = first; i < n; ++i) {
       if (sqlite3_column_type(stmt.stmt, i) == SQLITE_BLOB)
         result.blob_cells.emplace_back(result.rows.size(), static_cast<size_t>(i - first));
-      row.push_back(column_text(stmt.stmt, i));
+      row.push_back(column_text(*db_, stmt.stmt, i));
     }
     result.rows.push_back(std::move(row));
   }
@@ -175,7 +170,7 @@ std::optional<std::int64_t> SqliteTable::update_field(std::int64_t rowid, int co
   std::string sql = "UPDATE " + quote_identifier(name_) + " SET " +
                     quote_identifier(columns_[static_cast<size_t>(column)]) + " = ?1 WHERE " +
                     rowid_alias_ + " = ?2 RETURNING " + rowid_alias_;
-  Statement stmt{prepare_bound(db_->handle(), sql, {value, rowid})};
+  Statement stmt{prepare_bound(*db_, sql, {value, rowid})};
   if (!stmt) return std::nullopt;
   if (sqlite3_step(stmt.stmt) != SQLITE_ROW) return std::nullopt;
   std::int64_t now = sqlite3_column_int64(stmt.stmt, 0);
@@ -188,9 +183,9 @@ std::optional<std::string> SqliteTable::read_field(std::int64_t rowid, int colum
   if (!db_ || !rows_addressable() || column < 0 || column >= column_count()) return std::nullopt;
   std::string sql = "SELECT " + quote_identifier(columns_[static_cast<size_t>(column)]) + " FROM " +
                     quote_identifier(name_) + " WHERE " + rowid_alias_ + " = ?1";
-  Statement stmt{prepare_bound(db_->handle(), sql, {rowid})};
+  Statement stmt{prepare_bound(*db_, sql, {rowid})};
   if (!stmt || sqlite3_step(stmt.stmt) != SQLITE_ROW) return std::nullopt;
-  return column_text(stmt.stmt, 0);
+  return column_text(*db_, stmt.stmt, 0);
 }
 
 bool SqliteTable::delete_row(std::int64_t rowid) {

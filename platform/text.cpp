@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <QString>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <limits>
@@ -71,6 +72,8 @@ size_t utf8_char_length(const unsigned char* p, size_t left) {
 size_t gbk_char_length(const unsigned char* p, size_t left) {
   return (left >= 2 && is_lead_byte(p[0])) ? 2 : 1;
 }
+
+std::atomic<bool> wide_text_on{false};
 
 int ascii_lower(int c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 
@@ -144,16 +147,71 @@ Int leading_integer(std::string_view text) {
 
 }  // namespace
 
+void set_wide_text(bool on) {
+  wide_text_on = on;
+}
+
+bool wide_text() {
+  return wide_text_on;
+}
+
 std::string utf8_to_gbk(std::string_view utf8) {
   if (utf8.empty()) return {};
+  if (wide_text()) {
+    thread_local Converter wide("GB18030", "UTF-8");
+    return wide.run(utf8, utf8_char_length);
+  }
   thread_local Converter converter("GBK", "UTF-8");
   return converter.run(utf8, utf8_char_length);
 }
 
 std::string gbk_to_utf8(std::string_view gbk) {
   if (gbk.empty()) return {};
+  if (wide_text()) {
+    thread_local Converter wide("UTF-8", "GB18030");
+    return wide.run(gbk, gbk_char_length);
+  }
   thread_local Converter converter("UTF-8", "GBK");
   return converter.run(gbk, gbk_char_length);
+}
+
+bool is_valid_utf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    // The length of the sequence and the range its second byte must lie in.
+    size_t length;
+    unsigned char low = 0x80, high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3;
+      if (c == 0xE0) low = 0xA0;   // overlong
+      if (c == 0xED) high = 0x9F;  // surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4;
+      if (c == 0xF0) low = 0x90;   // overlong
+      if (c == 0xF4) high = 0x8F;  // past U+10FFFF
+    } else {
+      return false;
+    }
+    if (n - i < length || p[i + 1] < low || p[i + 1] > high) return false;
+    for (size_t k = 2; k < length; ++k)
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+    i += length;
+  }
+  return true;
+}
+
+bool is_ascii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
 }
 
 QString to_qstring(std::string_view gbk) {
@@ -251,8 +309,12 @@ std::string to_lower_ascii(std::string_view text) {
   return out;
 }
 
-int to_int(std::string_view text) { return leading_integer<int>(text); }
-std::int64_t to_int64(std::string_view text) { return leading_integer<std::int64_t>(text); }
+int to_int(std::string_view text) {
+  return leading_integer<int>(text);
+}
+std::int64_t to_int64(std::string_view text) {
+  return leading_integer<std::int64_t>(text);
+}
 
 std::variant<std::int64_t, double> to_number(std::string_view text) {
   size_t at = 0;
@@ -318,7 +380,9 @@ std::vector<std::string> split_text(std::string_view text, std::string_view sepa
   return parts;
 }
 
-std::string crlf_to_lf(std::string_view text) { return replace_text(text, "\r\n", "\n"); }
+std::string crlf_to_lf(std::string_view text) {
+  return replace_text(text, "\r\n", "\n");
+}
 
 std::string lf_to_crlf(std::string_view text) {
   std::string out;

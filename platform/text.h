@@ -18,10 +18,25 @@ namespace platform {
 
 // Conversions at the edges. Characters GBK cannot hold become "?"; invalid input bytes
 // become "?" too.
+//
+// While wide_text is on, these conversions use GB18030 in place of GBK: GBK's superset, in
+// which every GBK text reads the same, so that a character GBK lacks survives as a four-byte
+// sequence (the text helpers step over it as two double-byte pairs). dunlin turns it on while
+// the file it has open holds UTF-8 texts; vorlan never does.
+void set_wide_text(bool on);
+bool wide_text();
 std::string utf8_to_gbk(std::string_view utf8);
 std::string gbk_to_utf8(std::string_view gbk);
 QString to_qstring(std::string_view gbk);
 std::string from_qstring(const QString& text);
+
+// The encoding of a file's texts. A file of UTF-8 texts is converted at its edge, so that
+// inside the programs its texts are as above.
+enum class TextEncoding { kGbk, kUtf8 };
+
+// True when text is well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool is_valid_utf8(std::string_view text);
+bool is_ascii(std::string_view text);
 
 // True when byte c starts a double-byte GBK character.
 inline bool is_lead_byte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }

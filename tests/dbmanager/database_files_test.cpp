@@ -71,7 +71,7 @@ TEST_F(DatabaseFiles, OpensTheFirstArgumentAfterCopyingIt) {
   ASSERT_TRUE(backup.open(copy));
   EXPECT_EQ(backup.query_int("select x from t"), 1);
   EXPECT_EQ(log(), "\r\n已将数据库文件备份到："_gbk + platform::utf8_to_gbk(copy) +
-                       "\r\n打开数据库："_gbk + path);
+                       "\r\n打开数据库："_gbk + path + "\r\n文本编码：GBK"_gbk);
   EXPECT_EQ(caption(), "dunlin（sdb文件编辑器） v1.0 - "_gbk + path);
   EXPECT_EQ(g().current_db_path, path);
   EXPECT_TRUE(button_enabled(2));
@@ -119,7 +119,8 @@ TEST_F(DatabaseFiles, NewDatabaseReplacesTheOpenFile) {
   EXPECT_TRUE(g().manager_db.is_open());
   EXPECT_EQ(g().manager_db.table_names(true, true), std::vector<std::string>{});
   const std::string text = log();
-  EXPECT_EQ(text.substr(text.rfind("\r\n")), "\r\n新建数据库："_gbk + path);
+  const std::string opened = "\r\n新建数据库："_gbk + path;
+  EXPECT_EQ(text.substr(text.rfind(opened)), opened + "\r\n文本编码：GBK"_gbk);
   // The replaced file is deleted, not backed up: only the copy made when it was opened.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(program_dir + "/数据库备份"),
                           std::filesystem::directory_iterator()),

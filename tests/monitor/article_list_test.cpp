@@ -106,6 +106,47 @@ TEST_F(ArticleListTest, FiltersAndPagesSelectTheStoredRows) {
   }
 }
 
+// Read as UTF-8, the GBK bytes of these titles run across their characters: 政策 seemed to be
+// in title 5, 市场 in title 8 (its bytes straddle three characters there), and titles 3, 4,
+// 6, 7 and 10 hid their words.
+TEST_F(ArticleListTest, TitleSearchFindsExactlyTheTitlesHoldingTheText) {
+  const char* const titles[] = {
+      "新政策出台",    "行政策略", "加强市场监管", "市场动态", "第10020期周报", "年第10020期",
+      "回答第10020期", "笆谐。",   "财政策划",     "城市场馆", "本期第10期",    "Sqlite数据库指南",
+  };
+  {
+    platform::SqliteDB db;
+    ASSERT_TRUE(db.open(dir_.file("vorlan.sdb")));
+    ASSERT_TRUE(db.execute("delete from info"));
+    std::int64_t id = 0;
+    for (const char* title : titles)
+      ASSERT_TRUE(db.execute("insert into info(id,planid,title,issoucang) values(?,1,?,0)",
+                             {++id, platform::utf8_to_gbk(title)}));
+  }
+  const std::vector<long long> all = {12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
+  struct Case {
+    const char* search;
+    std::vector<long long> ids;
+  } cases[] = {
+      {"政策", {9, 2, 1}},
+      {"市场", {10, 4, 3}},
+      {"第10020期", {7, 6, 5}},
+      {"10020", {7, 6, 5}},
+      {"库指", {12}},
+      {"SQLITE", {12}},
+      {"市_监", {3}},  // "_" is one character, a double-byte one too
+      {"第__期", {11}},
+      {"策%台", {1}},
+      {"%", all},
+      {"", all},
+  };
+  for (const Case& c : cases) {
+    article_filter = {ArticleFilterKind::kTitleSearch, 0, platform::utf8_to_gbk(c.search)};
+    load_article_page(1);
+    EXPECT_EQ(ids(), c.ids) << c.search;
+  }
+}
+
 TEST_F(ArticleListTest, RowsCarryTheStoredColumnsAndHideTheWebFrame) {
   window_->window.show();
   ASSERT_TRUE(window_->网页框.isVisible());

@@ -62,6 +62,38 @@ TEST(Sqlite, BoundValuesNeverBecomeSql) {
   EXPECT_EQ(quote_identifier("a\"b"), "\"a\"\"b\"");
 }
 
+TEST(Sqlite, LikeKeepsItsEscapeAndNulls) {
+  TempDir dir;
+  SqliteDB db;
+  ASSERT_TRUE(db.open(dir.file("t.sdb"), true));
+  struct Case {
+    std::string text, pattern, escape;
+    const char* result;  // "" for NULL
+  } cases[] = {
+      {"100%", "100\\%", "\\", "1"},
+      {"1000", "100\\%", "\\", "0"},
+      {"a_b", "a\\_b", "\\", "1"},
+      {"a中b"_gbk, "a\\_b", "\\", "0"},
+      // A double-byte escape character whose trail byte is no ASCII character.
+      {"%价格"_gbk, "＼%%"_gbk, "＼"_gbk, "1"},
+      {"价格"_gbk, "＼%%"_gbk, "＼"_gbk, "0"},
+      {"ABC", "a%", "", "1"},
+  };
+  for (const Case& c : cases) {
+    SqliteDataset set(db);
+    const bool escaped = !c.escape.empty();
+    ASSERT_TRUE(escaped ? set.open("select ?1 like ?2 escape ?3", {c.text, c.pattern, c.escape})
+                        : set.open("select ?1 like ?2", {c.text, c.pattern}))
+        << db.error_text();
+    EXPECT_EQ(set.rows().at(0).at(0), c.result) << c.pattern;
+  }
+  SqliteDataset set(db);
+  ASSERT_TRUE(set.open("select NULL like 'a', 'a' like NULL, 'a' like 'a' escape NULL"));
+  EXPECT_EQ(set.rows().at(0), (std::vector<std::string>{"", "", ""}));
+  EXPECT_FALSE(set.open("select 'a' like 'a' escape 'ab'"));
+  EXPECT_EQ(db.error_text(), "ESCAPE expression must be a single character");
+}
+
 TEST(Sqlite, WaitsForAnotherConnectionsLockWhenAsked) {
   TempDir dir;
   const std::string path = dir.file("t.sdb");

@@ -28,6 +28,39 @@ TEST(Text, GbkRoundTripsThroughQString) {
   EXPECT_EQ(gbk_to_utf8(gbk), "停止监控 abc");
 }
 
+TEST(Text, WideTextKeepsWhatGbkLacks) {
+  const std::string utf8 = "a\xF0\x9F\x98\x80中z";
+  set_wide_text(true);
+  const std::string wide = utf8_to_gbk(utf8);
+  const std::string back = gbk_to_utf8(wide);
+  const QString shown = to_qstring(wide);
+  const long z = find_text(wide, "z");
+  set_wide_text(false);
+  EXPECT_EQ(back, utf8);
+  EXPECT_EQ(shown, QString::fromUtf8(utf8.c_str()));
+  EXPECT_EQ(wide.substr(5), "\xD6\xD0z");  // a GBK character keeps its GBK bytes
+  EXPECT_EQ(z, 8);
+  EXPECT_EQ(utf8_to_gbk(utf8), "a?\xD6\xD0z");
+}
+
+TEST(Text, Utf8IsValidOnlyWhenWellFormed) {
+  struct Case {
+    std::string text;
+    bool valid;
+  } cases[] = {
+      {"", true},
+      {"abc", true},
+      {"中文\xF0\x9F\x98\x80", true},
+      {"\xD6\xD0\xCE\xC4", false},  // GBK 中文
+      {"\xC0\xAF", false},          // overlong "/"
+      {"\xE0\x80\xAF", false},      // overlong
+      {"\xED\xA0\x80", false},      // a surrogate
+      {"\xF4\x90\x80\x80", false},  // past U+10FFFF
+      {"\xE4\xB8", false},          // cut short
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_valid_utf8(c.text), c.valid) << c.text;
+}
+
 TEST(Text, FindStepsOverDoubleByteCharacters) {
   // 0x815B is one GBK character whose trail byte is "[".
   std::string text = "\x81[x[";

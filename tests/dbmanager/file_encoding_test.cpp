@@ -1,0 +1,224 @@
+// dunlin on files whose texts are UTF-8 (as Python's sqlite3 module and the engine's shell leave
+// them) and on GBK files: each is read and written in its own encoding. What was stored is
+// checked with the engine's own shell, never through dunlin's eyes alone.
+#include <QString>
+#include <cstdio>
+#include <filesystem>
+
+#include "dbmanager/database_files.h"
+#include "dbmanager/insert_record.h"
+#include "dbmanager/operation_log.h"
+#include "dbmanager/table_designer.h"
+#include "dbmanager/table_rebuild.h"
+#include "platform/text.h"
+#include "platform/ui/widgets.h"
+#include "tests/dbmanager/manager_fixture.h"
+
+using namespace dunlin_test;
+using platform::PromptReply;
+using platform::ui::set_text;
+using platform::ui::text_of;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The GBK file holds what utf8.sdb holds, but for the character beyond GBK.
+const char* const kGbkFile =
+    "CREATE TABLE 客户(编号 INTEGER PRIMARY KEY, 名称 TEXT, 备注 TEXT, 照片 BLOB);"
+    "CREATE VIEW 慢视图 AS SELECT 名称 FROM 客户 WHERE 备注 LIKE '%重要%';"
+    "INSERT INTO 客户 VALUES(1, '张三', '重要客户', X'89504E47D6D0');"
+    "INSERT INTO 客户 VALUES(2, '李四', 'ok', NULL);"
+    "INSERT INTO 客户 VALUES(3, 'plain', '普通', NULL);";
+
+class FileEncoding : public ManagerTest {
+ protected:
+  void SetUp() override {
+    ManagerTest::SetUp();
+    fs::create_directories(dir.file("files"));
+    const std::string command =
+        std::string(PYTHON3) + " '" + ENCODED_FILES_SCRIPT + "' '" + dir.file("files") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  void TearDown() override {
+    dunlin::unload_insert_record_window();
+    dunlin::unload_table_designer();
+    ManagerTest::TearDown();
+  }
+
+  std::string file(const char* name) {
+    if (std::string(name) == "gbk.sdb")
+      return make_db("files/gbk.sdb", platform::utf8_to_gbk(kGbkFile));
+    return dir.file(std::string("files/") + name);
+  }
+  // A text of the source as the program holds it while the file is open.
+  static std::string program(const char* utf8) { return platform::utf8_to_gbk(utf8); }
+  // The engine shell's dump of a file that no connection holds open.
+  static std::string dump(const std::string& path) {
+    std::string text;
+    FILE* shell = popen((std::string(SQLITE3_SHELL) + " '" + path + "' .dump").c_str(), "r");
+    if (!shell) return "(no shell)";
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, shell)) > 0;) text.append(buffer, n);
+    pclose(shell);
+    return text;
+  }
+  std::string last_message() const {
+    auto seen = prompts.seen();
+    return seen.empty() ? "(none)" : seen.back().text;
+  }
+  platform::ui::DataGrid& grid() { return w().高级表格1; }
+  void set_design_row(int row, const std::string& name, const std::string& type) {
+    platform::ui::DataGrid& design = dunlin::table_designer_window().高级表格1;
+    design.set_cell(row, 1, name);
+    design.set_cell(row, 2, type);
+    design.set_cell(row, 3, "0");
+    design.set_cursor(row, 1);
+    dunlin::on_design_cell_edited();
+  }
+};
+
+}  // namespace
+
+TEST_F(FileEncoding, Utf8FileReadsRightEverywhere) {
+  const std::string path = file("utf8.sdb");
+  start({path});
+  EXPECT_NE(log().find("\r\n打开数据库："_gbk + path + "\r\n文本编码：UTF-8"_gbk),
+            std::string::npos);
+  EXPECT_EQ(tree_texts(), (std::vector<std::string>{"表 (1)"_gbk, program("客户"), "视图 (1)"_gbk,
+                                                    program("慢视图")}));
+  select(program("客户"));
+  EXPECT_EQ(
+      text_of(w().编辑框_表或视图定义),
+      program("CREATE TABLE 客户(编号 INTEGER PRIMARY KEY, 名称 TEXT, 备注 TEXT, 照片 BLOB)"));
+  const char* const heads[] = {"编号", "名称", "备注", "照片"};
+  for (int column = 1; column <= 4; ++column)
+    EXPECT_EQ(grid().cell(0, column), program(heads[column - 1]));
+  EXPECT_EQ(platform::from_qstring(w().组合框_字段名称.itemText(1)), program("名称"));
+  EXPECT_EQ(grid().cell(1, 2), program("张三"));
+  EXPECT_EQ(grid().cell(1, 4), "<二进制数据 6 字节>"_gbk);
+  // A character GBK lacks survives, and so its cell can be edited.
+  EXPECT_EQ(platform::to_qstring(grid().cell(2, 2)), QString::fromUtf8("李四😀"));
+  EXPECT_TRUE(grid().cell_editable(2, 2));
+  w().高级选择夹1.setCurrentIndex(0);
+  grid().set_cursor(2, 2);
+  EXPECT_EQ(platform::to_qstring(text_of(w().编辑框_文本字段值)), QString::fromUtf8("李四😀"));
+  EXPECT_NE(log().find("打开表："_gbk + program("客户")), std::string::npos);
+
+  // The view's LIKE compares UTF-8 characters.
+  select(program("慢视图"));
+  EXPECT_EQ(grid().row_count(), 2);
+  EXPECT_EQ(grid().cell(1, 1), program("张三"));
+
+  EXPECT_FALSE(g().manager_db.execute(program("select * from 无此表")));
+  EXPECT_EQ(g().manager_db.short_error_text(), program("no such table: 无此表"));
+}
+
+TEST_F(FileEncoding, EveryWriteKeepsTheFilesEncoding) {
+  struct Case {
+    const char* file;
+    bool utf8;
+  } cases[] = {{"utf8.sdb", true}, {"gbk.sdb", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = file(c.file);
+    start({path});
+    auto stored = [&](const char* utf8) {
+      return c.utf8 ? std::string(utf8) : platform::utf8_to_gbk(utf8);
+    };
+    select(program("客户"));
+
+    edit_cell(3, 2, program("王五"));
+    EXPECT_NE(log().find("已修改 "_gbk + program("名称") + " 字段值："_gbk + program("王五")),
+              std::string::npos);
+
+    w().高级选择夹1.setCurrentIndex(0);
+    grid().set_cursor(3, 3);
+    set_text(w().编辑框_文本字段值, program("很重要"));
+    w().按钮_写文本字段值.click();
+    EXPECT_EQ(last_message(), "已成功写入字段值！"_gbk);
+
+    // Text files beside the file are in its encoding too.
+    const std::string out = dir.file("out.txt"), in = dir.file("in.txt");
+    dunlin::set_text_file_opener([](const std::string&) {});
+    prompts.answer(PromptReply{platform::kAnswerOk, out});
+    w().按钮_写文本到文件.click();
+    EXPECT_EQ(test_support::read_file(out), stored("很重要"));
+    test_support::write_file(in, stored("来自文件"));
+    prompts.answer(PromptReply{platform::kAnswerOk, in});
+    w().按钮_从文件读入文本.click();
+    EXPECT_EQ(text_of(w().编辑框_文本字段值), program("来自文件"));
+
+    ASSERT_TRUE(dunlin::load_insert_record_window());
+    dunlin::InsertRecordWindow& u = dunlin::insert_record_window();
+    u.高级表格1.set_cursor(1, 0);
+    u.高级选择夹1.setCurrentIndex(0);
+    set_text(u.编辑框_文本字段值, program("赵六"));
+    u.按钮_写文本字段值.click();
+    u.按钮_确定.click();
+    EXPECT_EQ(last_message(), "已成功插入记录！"_gbk);
+
+    ASSERT_TRUE(dunlin::load_table_designer(0, program("客户")));
+    set_design_row(3, program("说明"), "文本型"_gbk);
+    dunlin::confirm_table_design();
+    EXPECT_EQ(last_message(), "修改表 "_gbk + program("客户") + " 成功！"_gbk);
+
+    ASSERT_TRUE(dunlin::load_table_designer(1, ""));
+    set_design_row(1, program("名字"), "文本型"_gbk);
+    prompts.answer(PromptReply{platform::kAnswerOk, program("新表")});
+    dunlin::confirm_table_design();
+    EXPECT_EQ(last_message(), "已成功创建表“"_gbk + program("新表") + "”！"_gbk);
+
+    prompts.answer(PromptReply{platform::kAnswerOk, dir.file("log.txt")});
+    dunlin::save_log_to_file();
+    const std::string saved_log = test_support::read_file(dir.file("log.txt"));
+    EXPECT_NE(saved_log.find(stored("已修改 名称 字段值：王五")), std::string::npos);
+    dunlin::set_text_file_opener({});
+
+    ASSERT_TRUE(dunlin::close_database());
+    const std::string text = dump(path);
+    for (const char* written : {"'王五'", "'很重要'", "'赵六'", "\"说明\"", "\"新表\"", "\"名字\""})
+      EXPECT_NE(text.find(stored(written)), std::string::npos) << written;
+    if (c.utf8) {
+      EXPECT_TRUE(platform::is_valid_utf8(text));
+      EXPECT_TRUE(platform::is_valid_utf8(saved_log));
+      EXPECT_NE(text.find("'李四😀'"), std::string::npos);
+    } else {
+      EXPECT_EQ(text.find("王五"), std::string::npos);
+    }
+    dunlin::unload_manager_window();
+  }
+}
+
+TEST_F(FileEncoding, EncodingIsDecidedOnceWhenAFileOpens) {
+  struct Case {
+    const char* file;
+    bool utf8;
+  } cases[] = {
+      {"utf8.sdb", true},
+      {"mixed.sdb", false},  // UTF-8 texts beside GBK ones
+      {"ascii.sdb", false},
+      {"gbk.sdb", false},
+  };
+  start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = file(c.file);
+    ASSERT_TRUE(dunlin::open_database_file(path, false));
+    EXPECT_EQ(log().substr(log().rfind("\r\n")), "\r\n文本编码："_gbk + (c.utf8 ? "UTF-8" : "GBK"));
+    EXPECT_EQ(g().manager_db.text_encoding(),
+              c.utf8 ? platform::TextEncoding::kUtf8 : platform::TextEncoding::kGbk);
+    EXPECT_EQ(platform::wide_text(), c.utf8);
+    ASSERT_TRUE(dunlin::close_database());
+    EXPECT_FALSE(platform::wide_text());
+    EXPECT_EQ(g().manager_db.text_encoding(), platform::TextEncoding::kGbk);
+  }
+
+  // In a mixed file the GBK cell is edited in place, and a UTF-8 one, whose bytes a GBK
+  // editor cannot hand back, is read-only.
+  ASSERT_TRUE(dunlin::open_database_file(file("mixed.sdb"), false));
+  w().树型框1.setCurrentItem(w().树型框1.topLevelItem(0)->child(0));  // its name is UTF-8
+  EXPECT_EQ(grid().cell(3, 2), "王五"_gbk);
+  EXPECT_TRUE(grid().cell_editable(3, 2));
+  EXPECT_FALSE(grid().cell_editable(1, 3));
+}
