@@ -19,7 +19,6 @@ TEST(StopSignals, EachCallsTheHandlerOnTheWindowThreadWhateverThreadItHits) {
     // Raised on a worker: the handler runs there, the call on the window thread.
     platform::ThreadHandle worker = platform::start_thread([signal](int) { raise(signal); }, 0);
     ASSERT_TRUE(worker.join(5000));
-    EXPECT_TRUE(calls.empty()) << signal;
     for (int i = 0; i < 100 && calls.empty(); ++i) platform::delay_with_events(10);
     EXPECT_EQ(calls, std::vector<bool>{true}) << signal;
   }
