@@ -56,10 +56,9 @@ MonitorJob make_monitor_job(int queue_mode) {
   job.interval_ms = monitor_interval_ms(text_of(main_window->频率框));
   job.alert = {alert_condition, include_keywords};
   job.raise_alert = [] { raise_new_article_alert(1); };
-  job.before_next_cycle = [] {
-    platform::ui_post([] {
-      if (main_window) set_text(main_window->状态框, "");
-    });
+  // In line with the texts the run posts: the next cycle's first lines are not emptied away.
+  job.before_next_cycle = [status_box = QPointer<QPlainTextEdit>(&main_window->状态框)] {
+    platform::ui::post_set_text(status_box, "");
   };
   return job;
 }

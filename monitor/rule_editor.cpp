@@ -20,6 +20,8 @@ int editor_list_mode = 0;
 
 namespace {
 
+int loads = 0;
+
 QRadioButton* radio_of(int mode) {
   OptionsWindow& w = options_window();
   switch (mode) {
@@ -63,8 +65,13 @@ void set_list_mode(int mode, bool on_radios) {
   }
 }
 
+int editor_loads() {
+  return loads;
+}
+
 void load_rule_into_editor(EditorMode mode) {
   OptionsWindow& w = options_window();
+  ++loads;
   const int row = mode == EditorMode::New ? -1 : current_rule_row();
   auto cell = [row](int column) { return rule_list_cell(row, column); };
   w.选择夹.setCurrentIndex(1);

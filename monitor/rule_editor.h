@@ -18,6 +18,9 @@ enum class EditorMode { New, Edit, Copy };
 
 // Fills the editor from the rule list's current row (new: an empty rule) and shows its page.
 void load_rule_into_editor(EditorMode mode);
+// How many times a rule has been loaded into the editor: a rule test that waited for its page
+// tells by it that the editor holds another rule now.
+int editor_loads();
 
 // on_radios: a rule was loaded, the radio of the mode is ticked. Otherwise a radio was
 // clicked: 文章id索引 is open exactly for the compare-ids mode.

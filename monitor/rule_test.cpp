@@ -8,6 +8,7 @@
 #include "engine/pattern.h"
 #include "engine/text_helpers.h"
 #include "monitor/options_window.h"
+#include "monitor/rule_editor.h"
 #include "platform/http_wininet.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
@@ -28,6 +29,24 @@ constexpr long kTestPhaseMs = 10000;
 
 // Set while a test waits for its page: a second click meanwhile starts no second test.
 bool test_running = false;
+
+// What a test is run with. Its result belongs to these fields only.
+struct TestFields {
+  bool page_is_gbk;
+  std::string url, cookie, ua;
+  bool region;
+  std::string start, end;
+  std::string typed_pattern;
+  bool pasted;
+  int rule_loads;
+  bool operator==(const TestFields&) const = default;
+};
+
+TestFields fields_of(OptionsWindow& w) {
+  return {w.gbk.isChecked(),        text_of(w.编辑框_网址), text_of(w.cookie框), text_of(w.ua框),
+          w.区域开关.isChecked(),   text_of(w.采集前),      text_of(w.采集后),   text_of(w.正则框),
+          w.调试框源码.isChecked(), editor_loads()};
+}
 
 void say(const std::string& text, const std::string& title = {}, int flags = 0) {
   platform::ui::message_box(text, title, flags, &options_window().window);
@@ -79,42 +98,38 @@ void on_rule_test_button() {
 }
 
 void run_rule_test() {
+  if (test_running) return;
   OptionsWindow& w = options_window();
   // The fields as they were when the button was clicked: the window goes on answering while
   // the page is fetched.
-  const bool page_is_gbk = w.gbk.isChecked();
-  const std::string typed_pattern = text_of(w.正则框);
-  const std::string pattern = placeholders_to_regex(typed_pattern);
-  const bool pasted = w.调试框源码.isChecked();
-
-  const bool region = w.区域开关.isChecked();
-  const std::string start = text_of(w.采集前), end = text_of(w.采集后);
+  const TestFields fields = fields_of(w);
+  const std::string pattern = placeholders_to_regex(fields.typed_pattern);
 
   std::string source, failure;
-  if (pasted) {
+  if (fields.pasted) {
     source = text_of(w.测试编辑框);
   } else {
-    if (test_running) return;
     test_running = true;
     QPointer<QWidget> window(&w.window);
-    TestPage page = fetch_test_page(text_of(w.编辑框_网址), text_of(w.cookie框), text_of(w.ua框));
+    TestPage page = fetch_test_page(fields.url, fields.cookie, fields.ua);
     test_running = false;
-    // The window may have been closed while the page was on its way.
-    if (!window) return;
-    source = page_is_gbk ? platform::to_text(page.body)
-                         : platform::utf8_to_gbk(platform::to_text(page.body));
+    // A result that came after the window was closed, another rule was loaded or a field was
+    // changed would vouch for a rule that was never tested: it is dropped.
+    if (!window || !window->isVisible() || fields_of(options_window()) != fields) return;
+    source = fields.page_is_gbk ? platform::to_text(page.body)
+                                : platform::utf8_to_gbk(platform::to_text(page.body));
     failure = page.failure;
   }
   source = tidy_source(source);
-  if (region) source = text_between(source, start, end);
+  if (fields.region) source = text_between(source, fields.start, fields.end);
   if (source.empty()) {
     std::string text = "出错！截取源码为空，请检查方案的采集区域！"_gbk;
     if (!failure.empty()) text += "\r\n\r\n" + failure;
     say(text);
     return;
   }
-  if (!pasted) set_text(w.测试编辑框, source);
-  if (typed_pattern == pattern_hint_text) {
+  if (!fields.pasted) set_text(w.测试编辑框, source);
+  if (fields.typed_pattern == pattern_hint_text) {
     say("网站处理后的源码已显示在右下框，请据此写匹配规则。\r\n\r\n若源码乱码，请变更gbk编码状态！"_gbk,
         "填写提示"_gbk);
     return;

@@ -21,6 +21,7 @@
 #include "monitor/web_frame.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
+#include "platform/stop_signals.h"
 #include "platform/text.h"
 #include "platform/threads.h"
 #include "platform/ui/design_look.h"
@@ -142,5 +143,10 @@ int program_entry(int argc, char** argv) {
   QApplication app(argc, argv);
   platform::ui::use_design_look();
   platform::ui::install_prompt_windows();
+  // Ended from outside, the program ends as 退出 ends it: workers stopped, the database closed
+  // with its log folded back, so that a copy of vorlan.sdb alone is whole.
+  platform::on_stop_signals([] {
+    if (main_window) menu_exit();
+  });
   return run_monitor();
 }

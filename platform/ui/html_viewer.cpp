@@ -173,7 +173,9 @@ void HtmlViewer::fetch(const QUrl& url) {
           if (response.ok)
             self->show_bytes(response.body, response.headers, url);
           else
-            self->setHtml(failure_page(url.toString(), QString::fromStdString(response.error)));
+            self->setHtml(failure_page(
+                url.toString(),
+                to_qstring(http_failure_text(response.failure, response.failed_host))));
           self->finish();
         });
       },

@@ -21,8 +21,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "platform/text.h"
 #include "platform/threads.h"
@@ -30,28 +32,45 @@
 namespace platform::ui {
 namespace {
 
-// Texts posted to a box and not yet in it. A box is listed from its first such text until they
-// go in; texts that come meanwhile join them.
+// Texts posted to a box and not yet in it, in parts: the first goes in at the next flush; each
+// later one waits for the write posted before it, which replaces everything before it. A box
+// is listed from its first such text until they are all in.
+struct Pending {
+  std::deque<std::string> parts{std::string()};
+};
 std::mutex pending_mutex;
-std::map<const QPlainTextEdit*, std::string> pending_texts;
+std::map<const QPlainTextEdit*, Pending> pending_texts;
 
 // How long posted texts wait for more: a run's texts come in bursts, and each edit costs a
 // layout and a repaint of the box.
 constexpr auto kJoinTime = std::chrono::milliseconds(30);
 
+// Drops the box's entry once nothing waits in it. Called with pending_mutex held.
+void forget_if_done(std::map<const QPlainTextEdit*, Pending>::iterator at) {
+  if (at->second.parts.size() == 1 && at->second.parts.front().empty()) pending_texts.erase(at);
+}
+
+// The texts that go in before anything the user-interface thread writes now.
 std::string take_pending(const QPlainTextEdit* box) {
   std::lock_guard lock(pending_mutex);
   auto at = pending_texts.find(box);
   if (at == pending_texts.end()) return {};
-  std::string text = std::move(at->second);
-  pending_texts.erase(at);
+  std::string text = std::exchange(at->second.parts.front(), std::string());
+  forget_if_done(at);
   return text;
 }
 
 std::string pending_of(const QPlainTextEdit* box) {
   std::lock_guard lock(pending_mutex);
   auto at = pending_texts.find(box);
-  return at == pending_texts.end() ? std::string() : at->second;
+  return at == pending_texts.end() ? std::string() : at->second.parts.front();
+}
+
+void replace_content(QPlainTextEdit& box, std::string_view gbk) {
+  box.setPlainText(to_qstring(crlf_to_lf(gbk)));
+  // New content shows from its start: a box lower than one line would otherwise keep an
+  // earlier scroll position past its only line and look empty.
+  box.verticalScrollBar()->setValue(0);
 }
 
 }  // namespace
@@ -74,10 +93,7 @@ void set_text(QWidget& unit, std::string_view gbk) {
     e->setCursorPosition(0);  // a written field shows its start, not its end
   } else if (auto* e = qobject_cast<QPlainTextEdit*>(&unit)) {
     take_pending(e);  // appended before this write, so replaced by it
-    e->setPlainText(to_qstring(crlf_to_lf(gbk)));
-    // New content shows from its start: a box lower than one line would otherwise keep an
-    // earlier scroll position past its only line and look empty.
-    e->verticalScrollBar()->setValue(0);
+    replace_content(*e, gbk);
   } else if (auto* l = qobject_cast<QLabel*>(&unit)) {
     l->setText(to_qstring(gbk));
   } else if (auto* b = qobject_cast<QAbstractButton*>(&unit)) {
@@ -121,21 +137,60 @@ void append_text(QPlainTextEdit& box, std::string_view gbk) {
   insert_at_end(box, take_pending(&box) + std::string(gbk));
 }
 
+namespace {
+
+// Puts the first part into the box after the join time, unless a posted write still waits
+// before it (that write's turn comes first, and it starts the wait again).
+void flush_later(const QPointer<QPlainTextEdit>& box, const QPlainTextEdit* key) {
+  QTimer::singleShot(kJoinTime, QCoreApplication::instance(), [box, key] {
+    std::string text;
+    {
+      std::lock_guard lock(pending_mutex);
+      auto at = pending_texts.find(key);
+      if (at == pending_texts.end() || at->second.parts.size() > 1) return;
+      // Taken also when the box is gone, so that the entry goes with it.
+      text = std::move(at->second.parts.front());
+      pending_texts.erase(at);
+    }
+    if (box && !text.empty()) insert_at_end(*box, text);
+  });
+}
+
+}  // namespace
+
 void post_append_text(const QPointer<QPlainTextEdit>& box, std::string gbk) {
   const QPlainTextEdit* key = box.data();
   if (!key) return;
   {
     std::lock_guard lock(pending_mutex);
-    auto [at, first] = pending_texts.try_emplace(key);
-    at->second += gbk;
-    if (!first) return;  // joins the texts already waiting
+    std::deque<std::string>& parts = pending_texts[key].parts;
+    const bool starts_a_wait = parts.size() == 1 && parts.back().empty();
+    parts.back() += gbk;
+    if (!starts_a_wait) return;  // joins the texts already waiting
   }
-  ui_post([box, key] {
-    QTimer::singleShot(kJoinTime, QCoreApplication::instance(), [box, key] {
-      // Taken also when the box is gone, so that the entry goes with it.
-      std::string text = take_pending(key);
-      if (box && !text.empty()) insert_at_end(*box, text);
-    });
+  ui_post([box, key] { flush_later(box, key); });
+}
+
+void post_set_text(const QPointer<QPlainTextEdit>& box, std::string gbk) {
+  const QPlainTextEdit* key = box.data();
+  if (!key) return;
+  {
+    // Texts posted from now on wait for this write.
+    std::lock_guard lock(pending_mutex);
+    pending_texts[key].parts.emplace_back();
+  }
+  ui_post([box, key, gbk = std::move(gbk)] {
+    bool more = false;
+    {
+      std::lock_guard lock(pending_mutex);
+      auto at = pending_texts.find(key);
+      std::deque<std::string>& parts = at->second.parts;
+      parts.pop_front();  // posted before this write, so replaced by it
+      more = parts.size() == 1 && !parts.front().empty();
+      forget_if_done(at);
+    }
+    if (box) replace_content(*box, gbk);
+    if (more) flush_later(box, key);
   });
 }
 

@@ -30,6 +30,12 @@ void append_text(QPlainTextEdit& box, std::string_view gbk);
 // text, set_text replaces them. A box that is gone by then takes nothing.
 void post_append_text(const QPointer<QPlainTextEdit>& box, std::string gbk);
 
+// set_text from any thread, without waiting, in order with post_append_text: the write
+// replaces exactly the texts posted before it, and every text posted after it follows it. It
+// takes effect when the user-interface thread gets to it; until then that thread still sees
+// the box as it was.
+void post_set_text(const QPointer<QPlainTextEdit>& box, std::string gbk);
+
 // A picture box keeps any bytes given to it unchanged and shows them when they are a picture
 // Qt's image readers decode (PNG, JPEG, BMP, GIF...) within a bounded allocation, scaled down
 // to fit the box; anything else leaves it blank. picture_of gives the bytes back.

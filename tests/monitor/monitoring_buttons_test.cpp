@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/sound_chime.h"
+#include "platform/status_sink.h"
 #include "platform/text.h"
 #include "platform/threads.h"
 #include "platform/ui/widgets.h"
@@ -191,6 +192,23 @@ TEST_F(MonitoringButtons, NextCycleEmptiesTheStatusBoxFromTheMonitoringThread) {
   ASSERT_TRUE(worker.join(kJoinMs));
   platform::delay_with_events(0);
   EXPECT_EQ(text_of(window_->状态框), "");
+}
+
+TEST_F(MonitoringButtons, TextsPostedRightAfterTheEmptyingFollowItInOrder) {
+  MonitorJob job = make_monitor_job(kTickedRepeat);
+  set_text(window_->状态框, "log of the last cycle");
+  // The window thread is busy joining while the run ends one cycle and starts the next.
+  platform::ThreadHandle worker = platform::start_thread(
+      [&](int) {
+        platform::append_status("\r\nlast line of the cycle");
+        job.before_next_cycle();
+        for (const char* text : {"\r\nfirst rule", " ok", "\r\nsecond rule"})
+          platform::append_status(text);
+      },
+      0);
+  ASSERT_TRUE(worker.join(kJoinMs));
+  platform::delay_with_events(200);
+  EXPECT_EQ(text_of(window_->状态框), "\r\nfirst rule ok\r\nsecond rule");
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QTimer>
+#include <cstdint>
+#include <functional>
 
 #include "monitor/rule_editor.h"
 #include "monitor/rule_list.h"
+#include "monitor/rule_rows.h"
 #include "monitor/rule_test.h"
 #include "platform/ui/widgets.h"
 #include "tests/monitor/options_fixture.h"
@@ -306,18 +309,90 @@ TEST_F(RuleTestTest, WindowAnswersWhileTheSiteDrips) {
   set_text(w().编辑框_网址, server.url());
   set_text(w().正则框, "<b>[var]</b>");
   const std::string ua_at_click = text_of(w().ua框);
-  // Typed while the page is on its way.
+  // Typed while the page is on its way, into a field the test does not read.
   bool typed_during_the_test = false;
   QTimer::singleShot(500, &w().window, [&] {
-    set_text(w().ua框, "typed");
+    set_text(w().编辑框_站名, "typed");
     typed_during_the_test = !server.requests().empty();
   });
   w().按钮_测试配置.click();
   EXPECT_TRUE(typed_during_the_test);
-  EXPECT_EQ(text_of(w().ua框), "typed");
+  EXPECT_EQ(text_of(w().编辑框_站名), "typed");
   EXPECT_EQ(last_text(), "成功取到　2条文章！");
   // The request went out with the fields as they were at the click.
   EXPECT_EQ(server.requests().back().header("User-Agent"), ua_at_click);
+}
+
+TEST_F(RuleTestTest, PageThatArrivesAfterAChangeIsDropped) {
+  test_support::Reply drip{200, {}, "<p><b>1</b><b>2</b></p>"};
+  drip.drip_ms = 15;
+  test_support::HttpServer server([&](const test_support::ReceivedRequest&) { return drip; });
+  // Two rules alike in every field the test reads.
+  for (int id : {1, 2})
+    ASSERT_TRUE(
+        exec_options_sql("insert into rule(id,class,code,name,url,cookie,ua,regular,before,after) "
+                         "values(?,1,'0',?,?,'c=1','Agent','<b>(.*?)</b>','<p>','</p>')",
+                         {std::int64_t{id}, "r" + std::to_string(id), server.url()}));
+  reload_rule_list();
+
+  struct Change {
+    const char* what;
+    std::function<void(OptionsWindow&)> make;
+  };
+  const Change changes[] = {
+      {"nothing", [](OptionsWindow&) {}},
+      {"address", [&](OptionsWindow& w) { set_text(w.编辑框_网址, server.url("/other")); }},
+      {"start marker", [](OptionsWindow& w) { set_text(w.采集前, "<b>"); }},
+      {"end marker", [](OptionsWindow& w) { set_text(w.采集后, "</b></p>"); }},
+      {"pattern", [](OptionsWindow& w) { set_text(w.正则框, "<b>[int]</b>"); }},
+      {"cookie", [](OptionsWindow& w) { set_text(w.cookie框, "c=2"); }},
+      {"user agent", [](OptionsWindow& w) { set_text(w.ua框, "Other"); }},
+      {"encoding", [](OptionsWindow& w) { w.gbk.setChecked(true); }},
+      {"region switch", [](OptionsWindow& w) { w.区域开关.setChecked(false); }},
+      {"pasted source tested meanwhile",
+       [](OptionsWindow& w) {
+         w.调试框源码.setChecked(true);
+         set_text(w.测试编辑框, "<p><b>x</b></p>");
+         w.按钮_测试配置.click();
+       }},
+      {"another rule loaded",
+       [this](OptionsWindow&) {
+         pick_row(1);
+         load_rule_into_editor(EditorMode::Edit);
+       }},
+      {"window closed", [](OptionsWindow& w) { w.window.close(); }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    pick_row(0);
+    load_rule_into_editor(EditorMode::Edit);
+    w().区域开关.setChecked(true);
+    w().调试框源码.setChecked(false);
+    w().分组框1.setEnabled(false);
+    w().测试列表框.setColumnCount(0);
+    const size_t prompts_before = prompts_.seen().size();
+    const size_t requests_before = server.requests().size();
+    // The change comes once the request is at the site and its page is still dripping.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (server.requests().size() == requests_before) return;
+      watch.stop();
+      change.make(w());
+    });
+    watch.start(5);
+    w().按钮_测试配置.click();
+    EXPECT_FALSE(watch.isActive());
+    if (std::string(change.what) == "nothing") {
+      ASSERT_EQ(prompts_.seen().size(), prompts_before + 1);
+      EXPECT_EQ(last_text(), "成功取到　2条文章！");
+      EXPECT_TRUE(w().按钮_保存配置.isEnabled());
+      continue;
+    }
+    EXPECT_EQ(prompts_.seen().size(), prompts_before);
+    EXPECT_FALSE(w().按钮_保存配置.isEnabled());
+    EXPECT_FALSE(w().分组框1.isEnabled());
+    EXPECT_EQ(w().测试列表框.columnCount(), 0);
+  }
 }
 
 TEST_F(RuleTestTest, FailedRequestSaysWhyInTheBox) {

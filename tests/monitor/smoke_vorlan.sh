@@ -4,8 +4,9 @@
 # - the main window comes up and stays up;
 # - Alt+Q with the new-articles popup on screen hides the popup with the window;
 # - the close button with the popup on screen ends the process within a second;
-# - the close button, and "退出" of the tray menu, during an immediate fetch from a loopback
-#   site that never answers end the process within a second, its memory staying small.
+# - the close button, "退出" of the tray menu, and SIGTERM, during an immediate fetch from a
+#   loopback site that never answers end the process within a second, its memory staying
+#   small.
 set -euo pipefail
 bin="$1"
 db="$2"
@@ -124,19 +125,22 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   wait "$pid" || true
 
   sqlite3 "$dir/prog/vorlan.sdb" "$slow_rule"
-  for how in close exit; do
+  for how in close exit term; do
     start
     fetch_from_slow_site
     if [ $how = close ]; then
       close_button
-    else
+    elif [ $how = exit ]; then
       click 906 26  # the settings button opens the tray menu; its last item is 退出
       sleep 0.5
       xdotool key Up Return
+    else
+      kill -TERM "$pid"
     fi
     ends_in_a_second || fail "$how during a fetch left the process running"
     [ "$rss_kb" -lt 400000 ] || fail "$how during a fetch grew to $rss_kb kB"
     wait "$pid" || true
+    [ ! -e "$dir/prog/vorlan.sdb-wal" ] || fail "$how left the log beside vorlan.sdb"
   done
 '
-echo "vorlan came up, hid its popup with Alt+Q and ended promptly when closed"
+echo "vorlan came up, hid its popup with Alt+Q and ended promptly when closed, exited or terminated"

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <future>
+#include <string>
+#include <utility>
 
 #include "platform/text.h"
 #include "platform/threads.h"
@@ -107,6 +109,26 @@ TEST_F(HtmlViewerTest, UnreachablePageShowsAFailurePage) {
   view_.set_address(url);
   ASSERT_TRUE(wait_for([&] { return completed_ == 1; }));
   EXPECT_NE(shown(view_).find("无法显示此网页"_gbk), std::string::npos);
+}
+
+TEST_F(HtmlViewerTest, FailurePageSaysWhyInTheStatusBoxWords) {
+  test_support::HttpServer untrusted(
+      [](const test_support::ReceivedRequest&) {
+        return test_support::Reply{200, {}, "<p>x</p>"};
+      },
+      true);
+  const std::pair<std::string, const char*> cases[] = {
+      {"http://127.0.0.1:" + std::to_string(test_support::closed_port()) + "/",
+       "请求失败：连接被拒绝 (127.0.0.1)"},
+      {untrusted.url(), "请求失败：证书校验失败 (127.0.0.1)"},
+  };
+  for (const auto& [url, reason] : cases) {
+    const int completed = completed_;
+    view_.set_address(url);
+    ASSERT_TRUE(wait_for([&] { return completed_ == completed + 1; }));
+    const std::string page = platform::gbk_to_utf8(shown(view_));
+    EXPECT_NE(page.find(reason), std::string::npos) << page;
+  }
 }
 
 TEST_F(HtmlViewerTest, LocalSiteAnswersItsHostInProcess) {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/threads.h"
 
@@ -60,6 +61,78 @@ TEST(PostAppendText, WritesOnTheWindowThreadComeAfterTextsPostedBefore) {
   platform::ui::set_text(box, "x");
   platform::delay_with_events(200);
   EXPECT_EQ(platform::ui::text_of(box), "x");
+}
+
+// Steps a worker takes while the window thread is busy: "+text" posts an append, "=text" a
+// write.
+struct PostedSteps {
+  std::vector<std::string> steps;
+  std::string busy_view;  // what the window thread sees before it gets to them
+  std::string result;
+};
+
+TEST(PostSetText, ReplacesExactlyWhatWasPostedBeforeIt) {
+  const PostedSteps cases[] = {
+      {{"+a", "=", "+b", "+c"}, "starta", "bc"},
+      {{"=x", "+b"}, "start", "xb"},
+      {{"+a", "=x", "+b", "=y", "+c", "+d"}, "starta", "ycd"},
+      {{"+a", "=", "=", "+b"}, "starta", "b"},
+      {{"+a", "+b", "="}, "startab", ""},
+  };
+  for (const PostedSteps& c : cases) {
+    QPlainTextEdit box;
+    platform::ui::set_text(box, "start");
+    QPointer<QPlainTextEdit> target(&box);
+    platform::ThreadHandle worker = platform::start_thread(
+        [&](int) {
+          for (const std::string& step : c.steps) {
+            if (step[0] == '+')
+              platform::ui::post_append_text(target, step.substr(1));
+            else
+              platform::ui::post_set_text(target, step.substr(1));
+          }
+        },
+        0);
+    while (worker.running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(platform::ui::text_of(box), c.busy_view) << c.result;
+    platform::delay_with_events(200);
+    EXPECT_EQ(platform::ui::text_of(box), c.result);
+    EXPECT_EQ(box.toPlainText().toStdString(), c.result);
+  }
+}
+
+TEST(PostSetText, WindowThreadAppendsKeepTheirPlaceAroundAPostedWrite) {
+  QPlainTextEdit box;
+  QPointer<QPlainTextEdit> target(&box);
+  platform::ThreadHandle worker = platform::start_thread(
+      [target](int) {
+        platform::ui::post_append_text(target, "a");
+        platform::ui::post_set_text(target, "x");
+        platform::ui::post_append_text(target, "b");
+      },
+      0);
+  while (worker.running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // Written before the window thread got to the posted write: replaced by it.
+  platform::ui::append_text(box, "u");
+  EXPECT_EQ(platform::ui::text_of(box), "au");
+  platform::delay_with_events(0);
+  platform::ui::append_text(box, "v");
+  EXPECT_EQ(platform::ui::text_of(box), "xbv");
+  platform::delay_with_events(200);
+  EXPECT_EQ(platform::ui::text_of(box), "xbv");
+
+  // A box gone before its posted write takes nothing.
+  auto* gone = new QPlainTextEdit;
+  QPointer<QPlainTextEdit> gone_target(gone);
+  worker = platform::start_thread(
+      [gone_target](int) {
+        platform::ui::post_set_text(gone_target, "x");
+        platform::ui::post_append_text(gone_target, "y");
+      },
+      0);
+  while (worker.running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  delete gone;
+  platform::delay_with_events(200);
 }
 
 }  // namespace
