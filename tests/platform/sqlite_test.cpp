@@ -248,9 +248,9 @@ TEST(SqliteBackupFile, CopiesEveryCommittedRowAndNothingElse) {
     EXPECT_FALSE(file_exists(copy + "-journal"));
     SqliteDB check;
     ASSERT_TRUE(check.open(copy));
-    sqlite3_stmt* stmt = prepare_bound(check.handle(), "pragma integrity_check", {});
+    sqlite3_stmt* stmt = prepare_bound(check, "pragma integrity_check", {});
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-    EXPECT_EQ(column_text(stmt, 0), "ok");
+    EXPECT_EQ(column_text(check, stmt, 0), "ok");
     sqlite3_finalize(stmt);
     EXPECT_EQ(check.query_int("select count(*) from t"), 2000);
     EXPECT_EQ(check.query_int("select count(*) from t where x like 'changed%'"), 0);
