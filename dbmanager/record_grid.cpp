@@ -7,7 +7,7 @@
 #include "dbmanager/database_waits.h"
 #include "dbmanager/manager.h"
 #include "dbmanager/operation_log.h"
-#include "dbmanager/structure_tree.h"
+#include "dbmanager/tree_selection.h"
 #include "dbmanager/value_panel.h"
 #include "platform/text.h"
 #include "platform/ui/widgets.h"
@@ -208,6 +208,20 @@ void show_table_or_view(const std::string& name, int item_data) {
   append_log_line("打开"_gbk + kind + "："_gbk + name);
   if (!complete) append_log_line("已停止读取"_gbk + kind + " " + name + "，记录数未数完。"_gbk);
   if (table && !editable) append_log_line(read_only_reason(g.shown_table));
+}
+
+void show_selected_object() {
+  QTreeWidgetItem* item = manager_window().树型框1.currentItem();
+  const int data = item ? item_data(*item) : 0;
+  if (data < kTableItem) {
+    clear_table_view();
+    return;
+  }
+  show_table_or_view(item_name(*item), data);
+}
+
+void refresh_current_object() {
+  show_selected_object();
 }
 
 void clear_table_view() {

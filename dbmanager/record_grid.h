@@ -23,6 +23,10 @@ struct ManagerWindow;
 // Reads the table or view into the grid, its first row_limit rows and its row count; the user
 // may stop a long read. A failure clears the view and shows the engine's message.
 void show_table_or_view(const std::string& name, int item_data);
+// Shows the table or view selected in the structure tree; clears the view for a root or no
+// selection.
+void show_selected_object();
+void refresh_current_object();
 // Why the records of the open table can only be viewed; empty when they can be written.
 std::string read_only_reason(const platform::SqliteTable& table);
 

@@ -2,6 +2,7 @@
 
 #include "dbmanager/manager.h"
 #include "dbmanager/operation_log.h"
+#include "dbmanager/record_grid.h"
 #include "dbmanager/structure_tree.h"
 #include "platform/prompt.h"
 #include "platform/text.h"

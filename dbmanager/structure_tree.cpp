@@ -6,14 +6,11 @@
 
 #include "dbmanager/manager.h"
 #include "dbmanager/record_grid.h"
+#include "dbmanager/tree_selection.h"
 #include "platform/text.h"
 
 namespace dunlin {
 namespace {
-
-constexpr int kDataRole = Qt::UserRole;
-// The name's own bytes: a name that is not valid GBK survives no round trip through a QString.
-constexpr int kNameRole = Qt::UserRole + 1;
 
 enum Filter { kAll = 0, kTables = 1, kViews = 2, kTempTables = 3, kTempViews = 4 };
 
@@ -21,12 +18,11 @@ void add_root(QTreeWidget& tree, const std::string& caption, int data,
               const std::vector<std::string>& names, int child_data) {
   auto* root = new QTreeWidgetItem(&tree);
   root->setText(0, platform::to_qstring(caption + " (" + std::to_string(names.size()) + ")"));
-  root->setData(0, kDataRole, data);
+  set_item_object(*root, data);
   for (const std::string& name : names) {
     auto* child = new QTreeWidgetItem(root);
     child->setText(0, platform::to_qstring(name));
-    child->setData(0, kDataRole, child_data);
-    child->setData(0, kNameRole, QByteArray(name.data(), static_cast<qsizetype>(name.size())));
+    set_item_object(*child, child_data, name);
   }
   root->setExpanded(true);
 }
@@ -40,11 +36,6 @@ std::vector<QTreeWidgetItem*> items_in_order(QTreeWidget& tree) {
   };
   for (int i = 0; i < tree.topLevelItemCount(); ++i) walk(tree.topLevelItem(i));
   return items;
-}
-
-int current_item_data() {
-  QTreeWidgetItem* item = manager_window().树型框1.currentItem();
-  return item ? item_data(*item) : 0;
 }
 
 void popup(const char* menu) {
@@ -90,40 +81,6 @@ void rebuild_structure_tree() {
 void reload_structure() {
   load_object_name_lists();
   rebuild_structure_tree();
-}
-
-void show_selected_object() {
-  QTreeWidgetItem* item = manager_window().树型框1.currentItem();
-  const int data = item ? item_data(*item) : 0;
-  if (data < kTableItem) {
-    clear_table_view();
-    return;
-  }
-  show_table_or_view(item_name(*item), data);
-}
-
-void refresh_current_object() {
-  show_selected_object();
-}
-
-bool is_table_selected() {
-  return current_item_data() == kTableItem;
-}
-bool is_view_selected() {
-  return current_item_data() == kViewItem;
-}
-
-std::string selected_object_name() {
-  QTreeWidgetItem* item = manager_window().树型框1.currentItem();
-  return item ? item_name(*item) : std::string();
-}
-
-int item_data(const QTreeWidgetItem& item) {
-  return item.data(0, kDataRole).toInt();
-}
-
-std::string item_name(const QTreeWidgetItem& item) {
-  return item.data(0, kNameRole).toByteArray().toStdString();
 }
 
 void bind_structure_tree(ManagerWindow& w) {

@@ -5,7 +5,7 @@
 #include "dbmanager/manager.h"
 #include "dbmanager/manager_window_design.h"
 #include "dbmanager/operation_log.h"
-#include "dbmanager/structure_tree.h"
+#include "dbmanager/tree_selection.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
 #include "platform/text.h"

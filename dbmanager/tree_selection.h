@@ -1,0 +1,26 @@
+// What the structure tree has selected: the kind and the name an item stands for, read by the
+// features that act on the selected table or view.
+#pragma once
+
+#include <string>
+
+class QTreeWidgetItem;
+
+namespace dunlin {
+
+// Item data of the tree's items: roots are below kTableItem.
+constexpr int kTableItem = 100;
+constexpr int kViewItem = 200;
+
+// Marks an item as standing for a table or view (or, with an empty name, a root).
+void set_item_object(QTreeWidgetItem& item, int data, const std::string& name = {});
+// An item's data (kTableItem, kViewItem, or below for a root) and the name it stands for.
+int item_data(const QTreeWidgetItem& item);
+std::string item_name(const QTreeWidgetItem& item);
+
+bool is_table_selected();
+bool is_view_selected();
+// The name of the selected table or view (its own bytes); empty for a root or no selection.
+std::string selected_object_name();
+
+}  // namespace dunlin
