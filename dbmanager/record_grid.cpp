@@ -32,6 +32,10 @@ std::string blob_placeholder(size_t bytes) {
   return "<二进制数据 "_gbk + std::to_string(bytes) + " 字节>"_gbk;
 }
 
+std::string cut_text_mark(size_t bytes) {
+  return "……<长文本 共"_gbk + std::to_string(bytes) + "字节，只显示开头>"_gbk;
+}
+
 bool editable_in_place(const std::string& text) {
   bool plain = true;
   for (char c : text) {
@@ -131,7 +135,8 @@ void show_table_or_view(const std::string& name, int item_data) {
   std::string engine_text;
   {
     StoppableRead reading(&w.window, "正在读取"_gbk + kind + " " + name + "……"_gbk);
-    if (g.shown_table.open(g.manager_db, name)) read = g.shown_table.read_first_rows(g.row_limit);
+    if (g.shown_table.open(g.manager_db, name))
+      read = g.shown_table.read_first_rows(g.row_limit, kGridTextBytes);
     if (read && !read->stopped) counted = g.shown_table.count_rows();
     if (!read || (!read->stopped && !counted && !platform::was_interrupted(g.manager_db))) {
       engine_text = g.manager_db.short_error_text();
@@ -156,11 +161,13 @@ void show_table_or_view(const std::string& name, int item_data) {
     rows.push_back(g.shown_rows.columns);
     rows.insert(rows.end(), g.shown_rows.rows.begin(), g.shown_rows.rows.end());
   }
-  // A BLOB shows its kind and size; the value panel edits it.
+  // A BLOB shows its kind and size, a long text its start; the value panel edits both.
   for (const auto& [r, c] : g.shown_rows.blob_cells) {
     std::string& cell = rows[r + 1][c];
     cell = blob_placeholder(cell.size());
   }
+  for (const platform::TableRows::CutText& cut : g.shown_rows.cut_texts)
+    rows[cut.row + 1][cut.column] += cut_text_mark(cut.bytes);
   fill_grid_from_array(w.高级表格1, rows, true, true);
   // Rows without a row id to write them back by are shown read-only.
   const bool editable = table && g.shown_table.rows_addressable();
@@ -169,6 +176,10 @@ void show_table_or_view(const std::string& name, int item_data) {
     // A cell whose bytes an editor cannot hand back unchanged is not edited in place.
     for (const auto& [r, c] : g.shown_rows.blob_cells)
       w.高级表格1.set_cell_read_only(static_cast<int>(r) + 1, static_cast<int>(c) + 1);
+    // Writing a cut text back would cut the stored one.
+    for (const platform::TableRows::CutText& cut : g.shown_rows.cut_texts)
+      w.高级表格1.set_cell_read_only(static_cast<int>(cut.row) + 1,
+                                     static_cast<int>(cut.column) + 1);
     for (size_t r = 0; r < g.shown_rows.rows.size(); ++r)
       for (size_t c = 0; c < g.shown_rows.rows[r].size(); ++c)
         if (!editable_in_place(g.shown_rows.rows[r][c]))

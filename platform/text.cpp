@@ -3,8 +3,11 @@
 #include <iconv.h>
 
 #include <QString>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <mutex>
 #include <unordered_map>
@@ -72,7 +75,9 @@ size_t gbk_char_length(const unsigned char* p, size_t left) {
   return (left >= 2 && is_lead_byte(p[0])) ? 2 : 1;
 }
 
-int ascii_lower(int c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+int ascii_lower(int c) {
+  return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
 
 bool same_at(std::string_view text, size_t at, std::string_view needle, bool ignore_case) {
   if (at + needle.size() > text.size()) return false;
@@ -89,7 +94,9 @@ size_t char_step(std::string_view text, size_t i) {
   return (is_lead_byte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
 }
 
-bool is_ascii_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool is_ascii_space(unsigned char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 template <class Int>
 Int leading_integer(std::string_view text) {
@@ -241,8 +248,12 @@ std::string to_lower_ascii(std::string_view text) {
   return out;
 }
 
-int to_int(std::string_view text) { return leading_integer<int>(text); }
-std::int64_t to_int64(std::string_view text) { return leading_integer<std::int64_t>(text); }
+int to_int(std::string_view text) {
+  return leading_integer<int>(text);
+}
+std::int64_t to_int64(std::string_view text) {
+  return leading_integer<std::int64_t>(text);
+}
 
 std::variant<std::int64_t, double> to_number(std::string_view text) {
   size_t at = 0;
@@ -287,6 +298,35 @@ std::variant<std::int64_t, double> to_number(std::string_view text) {
   return value;
 }
 
+std::string real_text(double value) {
+  if (std::isinf(value)) return value < 0 ? "-Inf" : "Inf";
+  // The shortest digits that read back as the same double, in the notation the engine
+  // chooses by the exponent.
+  char buffer[64];
+  char* end =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
+  const char* e = std::find(buffer, end, 'e');
+  const int exponent = std::atoi(e + 1);
+  if (exponent >= -4 && exponent < 15) {
+    end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr;
+    std::string text(buffer, end);
+    // A whole number keeps a fraction, so that it still reads as a decimal.
+    if (text.find('.') == std::string::npos) text += ".0";
+    return text;
+  }
+  std::string text(buffer, end);
+  if (text.find('.') == std::string::npos) text.insert(static_cast<size_t>(e - buffer), ".0");
+  return text;
+}
+
+std::string_view text_start(std::string_view text, size_t max_bytes) {
+  if (text.size() <= max_bytes) return text;
+  size_t end = 0;
+  for (size_t step; end < text.size() && end + (step = char_step(text, end)) <= max_bytes;)
+    end += step;
+  return text.substr(0, end);
+}
+
 std::string to_text(std::string_view bytes) {
   return std::string(bytes.substr(0, bytes.find('\0')));
 }
@@ -308,7 +348,9 @@ std::vector<std::string> split_text(std::string_view text, std::string_view sepa
   return parts;
 }
 
-std::string crlf_to_lf(std::string_view text) { return replace_text(text, "\r\n", "\n"); }
+std::string crlf_to_lf(std::string_view text) {
+  return replace_text(text, "\r\n", "\n");
+}
 
 std::string lf_to_crlf(std::string_view text) {
   std::string out;
