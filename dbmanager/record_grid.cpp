@@ -9,6 +9,7 @@
 #include "dbmanager/operation_log.h"
 #include "dbmanager/structure_tree.h"
 #include "dbmanager/value_panel.h"
+#include "dbmanager/value_text.h"
 #include "platform/text.h"
 #include "platform/ui/widgets.h"
 
@@ -27,14 +28,6 @@ void open_failed(const std::string& kind, const std::string& name, const std::st
 }
 
 }  // namespace
-
-std::string blob_placeholder(size_t bytes) {
-  return "<二进制数据 "_gbk + std::to_string(bytes) + " 字节>"_gbk;
-}
-
-std::string cut_text_mark(size_t bytes) {
-  return "……<长文本 共"_gbk + std::to_string(bytes) + "字节，只显示开头>"_gbk;
-}
 
 bool editable_in_place(const std::string& text) {
   bool plain = true;
@@ -136,7 +129,7 @@ void show_table_or_view(const std::string& name, int item_data) {
   {
     StoppableRead reading(&w.window, "正在读取"_gbk + kind + " " + name + "……"_gbk);
     if (g.shown_table.open(g.manager_db, name))
-      read = g.shown_table.read_first_rows(g.row_limit, kGridTextBytes);
+      read = g.shown_table.read_first_rows(g.row_limit, kShownTextBytes);
     if (read && !read->stopped) counted = g.shown_table.count_rows();
     if (!read || (!read->stopped && !counted && !platform::was_interrupted(g.manager_db))) {
       engine_text = g.manager_db.short_error_text();

@@ -26,12 +26,6 @@ void show_table_or_view(const std::string& name, int item_data);
 // Why the records of the open table can only be viewed; empty when they can be written.
 std::string read_only_reason(const platform::SqliteTable& table);
 
-// What a grid cell shows for a BLOB of that many bytes: "<二进制数据 149 字节>".
-std::string blob_placeholder(size_t bytes);
-// The grid shows at most this many bytes of a text; the value panel reads and writes all of it.
-constexpr size_t kGridTextBytes = 4000;
-// What follows the start of a longer text in its cell: "……<长文本 共52428800字节，只显示开头>".
-std::string cut_text_mark(size_t bytes);
 // Whether a text survives the grid's editor byte for byte: GBK without control bytes.
 bool editable_in_place(const std::string& text);
 void clear_table_view();

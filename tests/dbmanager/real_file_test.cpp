@@ -9,12 +9,13 @@
 #include <filesystem>
 
 #include "dbmanager/database_files.h"
-#include "dbmanager/record_grid.h"
+#include "dbmanager/operation_log.h"
 #include "dbmanager/startup.h"
 #include "dbmanager/structure_tree.h"
 #include "dbmanager/table_designer.h"
 #include "dbmanager/table_rebuild.h"
 #include "dbmanager/transactions.h"
+#include "dbmanager/value_text.h"
 #include "platform/sqlite.h"
 #include "platform/text.h"
 #include "platform/ui/widgets.h"
@@ -359,7 +360,8 @@ TEST_F(RealFile, RebuildOutsideTheTransactionAsksFirst) {
 }
 
 // A text of 50 MB: the grid shows its start, cut between characters and marked, and keeps it
-// from in-place editing; the value panel reads and writes the whole of it.
+// from in-place editing; the value panel reads and writes the whole of it, and its text page
+// shows the start read-only, since laying out the whole would keep the window from answering.
 TEST_F(RealFile, ALongTextShowsItsStartAndThePanelKeepsItWhole) {
   const std::string command =
       std::string(PYTHON3) + " '" + REAL_FILE_SCRIPT + "' '" + dir.file("files") + "' long";
@@ -376,15 +378,35 @@ TEST_F(RealFile, ALongTextShowsItsStartAndThePanelKeepsItWhole) {
   EXPECT_TRUE(grid().cell_editable(1, 2));
   EXPECT_TRUE(grid().cell_editable(2, 3));
 
+  QPlainTextEdit& editor = w().编辑框_文本字段值;
   w().高级选择夹1.setCurrentIndex(0);
   grid().set_cursor(1, 3);
-  // Compared with ==, so that a failure does not print 50 MB.
-  EXPECT_TRUE(platform::ui::text_of(w().编辑框_文本字段值) == whole);
-  // 写入 hands the whole text back to the engine.
+  EXPECT_EQ(platform::ui::text_of(editor), cell);
+  EXPECT_TRUE(editor.isReadOnly());
+  const std::string stored_is_file = "select typeof(body), readfile('" + whole_file +
+                                     "') = cast(body as blob) from notes where id = 1";
   prompts.clear();
   w().按钮_写文本字段值.click();
   EXPECT_EQ(last_message(), "已成功写入字段值！"_gbk);
-  EXPECT_EQ(shell(file, "select typeof(body), readfile('" + whole_file +
-                            "') = cast(body as blob) from notes where id = 1"),
-            "text|1\n");
+  EXPECT_EQ(shell(file, stored_is_file), "text|1\n");
+
+  // Saved to a file whole; a changed text comes in from a file and is written whole.
+  const std::string saved = dir.file("saved.txt");
+  dunlin::set_text_file_opener([](const std::string&) {});
+  prompts.answer(PromptReply{platform::kAnswerOk, saved});
+  w().按钮_写文本到文件.click();
+  dunlin::set_text_file_opener({});
+  EXPECT_TRUE(test_support::read_file(saved) == whole);
+  test_support::write_file(whole_file, "y" + whole);
+  prompts.answer(PromptReply{platform::kAnswerOk, whole_file});
+  w().按钮_从文件读入文本.click();
+  EXPECT_EQ(platform::ui::text_of(editor),
+            "y" + whole.substr(0, 3999) + dunlin::cut_text_mark(whole.size() + 1));
+  w().按钮_写文本字段值.click();
+  EXPECT_EQ(shell(file, stored_is_file), "text|1\n");
+
+  // A short text makes the editor editable again.
+  grid().set_cursor(2, 3);
+  EXPECT_EQ(platform::ui::text_of(editor), "a short body");
+  EXPECT_FALSE(editor.isReadOnly());
 }

@@ -223,6 +223,19 @@ TEST_F(ValuePanel, TextPageWritesTheTextAsItIs) {
   EXPECT_EQ(w().高级表格1.cell(1, 1), "old");
 }
 
+// Wrapping a line takes time that grows with the square of its length: a text with a very
+// long line is shown whole and editable, but unwrapped.
+TEST_F(ValuePanel, ALongLineIsShownUnwrapped) {
+  show({"'short\nlines'", "hex(zeroblob(32768))"});
+  QPlainTextEdit& box = w().编辑框_文本字段值;
+  choose(kText, 2);
+  EXPECT_EQ(editor(kText), std::string(65536, '0'));
+  EXPECT_EQ(box.lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_FALSE(box.isReadOnly());
+  choose(kText, 1);
+  EXPECT_EQ(box.lineWrapMode(), QPlainTextEdit::WidgetWidth);
+}
+
 TEST_F(ValuePanel, AFailedWriteSaysSoAndKeepsTheValue) {
   start({make_db("a.sdb", "create table t(v not null); insert into t values('keep');")});
   select("t");

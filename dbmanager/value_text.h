@@ -1,0 +1,21 @@
+// How a value shows where the whole of it does not fit: a BLOB by its size, a long text by
+// its start. The record grid and the value panel show them alike.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace dunlin {
+
+// What a grid cell shows for a BLOB of that many bytes: "<二进制数据 149 字节>".
+std::string blob_placeholder(size_t bytes);
+
+// At most this many bytes of a long text are shown in its place.
+constexpr size_t kShownTextBytes = 4000;
+// The start of a long text (whole characters) and a mark that it is cut:
+// "……<长文本 共52428800字节，只显示开头>".
+std::string cut_text_mark(size_t bytes);
+std::string cut_text(std::string_view text);
+
+}  // namespace dunlin
