@@ -159,8 +159,10 @@ void show_table_or_view(const std::string& name, int item_data) {
     std::string& cell = rows[r + 1][c];
     cell = blob_placeholder(cell.size());
   }
-  for (const platform::TableRows::CutText& cut : g.shown_rows.cut_texts)
-    rows[cut.row + 1][cut.column] += cut_text_mark(cut.bytes);
+  for (const platform::TableRows::CutText& cut : g.shown_rows.cut_texts) {
+    std::string& cell = rows[cut.row + 1][cut.column];
+    cell = cut_text(cell, cut.bytes);
+  }
   fill_grid_from_array(w.高级表格1, rows, true, true);
   // Rows without a row id to write them back by are shown read-only.
   const bool editable = table && g.shown_table.rows_addressable();

@@ -57,7 +57,7 @@ void show_text_page(std::string text) {
   kept.reset();
   if (text.size() > kEditorTextBytes) {
     kept = std::move(text);
-    text = cut_text(*kept);
+    text = cut_text(*kept, kept->size());
   }
   box.setReadOnly(kept.has_value());
   box.setLineWrapMode(longest_line(text) > kWrappedLineBytes ? QPlainTextEdit::NoWrap
@@ -121,7 +121,7 @@ void read_field_value(ValueKind kind, bool save) {
       return show_text_page(std::move(*value));
     case kValueInteger:
     case kValueDecimal:
-      if (value->size() > kEditorTextBytes) value = cut_text(*value);
+      if (value->size() > kEditorTextBytes) value = cut_text(*value, value->size());
       return platform::ui::set_text(
           kind == kValueInteger ? w.编辑框_整数字段值 : w.编辑框_小数字段值, *value);
     case kValueBytes:
@@ -154,10 +154,13 @@ void write_field_value(ValueKind kind) {
   std::optional<std::int64_t> rowid = record_rowid(record);
   if (!rowid) return show_message("写字段值失败！"_gbk, platform::kIconError);
 
+  // A text kept apart for its length is lent to the write rather than copied.
+  std::optional<std::string>& kept = globals().long_text;
+  const bool lend = kind == kValueText && kept.has_value();
   platform::SqlValue value;
   switch (kind) {
     case kValueText:
-      value = text_page_value();
+      value = lend ? std::move(*kept) : platform::ui::text_of(w.编辑框_文本字段值);
       break;
     case kValueInteger:
       value = number_value(platform::ui::text_of(w.编辑框_整数字段值), kind);
@@ -181,6 +184,8 @@ void write_field_value(ValueKind kind) {
   }
   std::optional<std::int64_t> now =
       globals().shown_table.update_field(*rowid, selected_field_number() - 1, value);
+  // The long text goes back to the page, written or not.
+  if (lend) kept = std::move(std::get<std::string>(value));
   if (!now) return show_message("写字段值失败！"_gbk, platform::kIconError);
   // Writing the row-id column moves the record; the grid row still stands for it.
   globals().shown_rows.rowids[static_cast<size_t>(record - 1)] = *now;

@@ -8,12 +8,9 @@ std::string blob_placeholder(size_t bytes) {
   return "<二进制数据 "_gbk + std::to_string(bytes) + " 字节>"_gbk;
 }
 
-std::string cut_text_mark(size_t bytes) {
-  return "……<长文本 共"_gbk + std::to_string(bytes) + "字节，只显示开头>"_gbk;
-}
-
-std::string cut_text(std::string_view text) {
-  return std::string(platform::text_start(text, kShownTextBytes)) + cut_text_mark(text.size());
+std::string cut_text(std::string_view text, size_t bytes) {
+  return "<长文本 共"_gbk + std::to_string(bytes) + "字节，只显示开头>"_gbk +
+         std::string(platform::text_start(text, kShownTextBytes)) + "……"_gbk;
 }
 
 }  // namespace dunlin

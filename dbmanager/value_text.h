@@ -13,9 +13,9 @@ std::string blob_placeholder(size_t bytes);
 
 // At most this many bytes of a long text are shown in its place.
 constexpr size_t kShownTextBytes = 4000;
-// The start of a long text (whole characters) and a mark that it is cut:
-// "……<长文本 共52428800字节，只显示开头>".
-std::string cut_text_mark(size_t bytes);
-std::string cut_text(std::string_view text);
+// What shows in place of a text of that many bytes, given all of it or its start: a mark,
+// first so that a narrow cell shows it too, then at most kShownTextBytes of the text (whole
+// characters): "<长文本 共52428800字节，只显示开头>x中文……".
+std::string cut_text(std::string_view text, size_t bytes);
 
 }  // namespace dunlin

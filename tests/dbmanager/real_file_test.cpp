@@ -15,7 +15,6 @@
 #include "dbmanager/table_designer.h"
 #include "dbmanager/table_rebuild.h"
 #include "dbmanager/transactions.h"
-#include "dbmanager/value_text.h"
 #include "platform/sqlite.h"
 #include "platform/text.h"
 #include "platform/ui/widgets.h"
@@ -373,7 +372,7 @@ TEST_F(RealFile, ALongTextShowsItsStartAndThePanelKeepsItWhole) {
   // "x" and then double-byte characters: byte 4000 is a lead byte, so 3999 bytes are shown.
   const std::string cell = grid().cell(1, 3);
   ASSERT_LT(cell.size(), 5000u) << "the whole text is in the grid";
-  EXPECT_EQ(cell, whole.substr(0, 3999) + dunlin::cut_text_mark(whole.size()));
+  EXPECT_EQ(cell, "<长文本 共52428804字节，只显示开头>"_gbk + whole.substr(0, 3999) + "……"_gbk);
   EXPECT_FALSE(grid().cell_editable(1, 3));
   EXPECT_TRUE(grid().cell_editable(1, 2));
   EXPECT_TRUE(grid().cell_editable(2, 3));
@@ -401,7 +400,7 @@ TEST_F(RealFile, ALongTextShowsItsStartAndThePanelKeepsItWhole) {
   prompts.answer(PromptReply{platform::kAnswerOk, whole_file});
   w().按钮_从文件读入文本.click();
   EXPECT_EQ(platform::ui::text_of(editor),
-            "y" + whole.substr(0, 3999) + dunlin::cut_text_mark(whole.size() + 1));
+            "<长文本 共52428805字节，只显示开头>y"_gbk + whole.substr(0, 3999) + "……"_gbk);
   w().按钮_写文本字段值.click();
   EXPECT_EQ(shell(file, stored_is_file), "text|1\n");
 
