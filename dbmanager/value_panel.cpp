@@ -35,7 +35,7 @@ platform::SqlValue number_value(const std::string& text, ValueKind kind) {
 // The editors hold a text whole up to this size. Beyond it laying the text out would keep the
 // window from answering for seconds: a text page's text is kept apart and written back whole,
 // its editor showing the start read-only; a number page shows the start, which holds the
-// leading number it writes.
+// leading number it writes, and "……".
 constexpr size_t kEditorTextBytes = 1 << 20;
 // Laying out a wrapped line takes time that grows with the square of its length (16 KB take
 // a tenth of a second, 256 KB ten seconds): a text with a longer line is shown unwrapped.
@@ -121,7 +121,8 @@ void read_field_value(ValueKind kind, bool save) {
       return show_text_page(std::move(*value));
     case kValueInteger:
     case kValueDecimal:
-      if (value->size() > kEditorTextBytes) value = cut_text(*value, value->size());
+      if (value->size() > kEditorTextBytes)
+        value = std::string(platform::text_start(*value, kShownTextBytes)) + "……"_gbk;
       return platform::ui::set_text(
           kind == kValueInteger ? w.编辑框_整数字段值 : w.编辑框_小数字段值, *value);
     case kValueBytes:

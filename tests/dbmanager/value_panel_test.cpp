@@ -236,6 +236,17 @@ TEST_F(ValuePanel, ALongLineIsShownUnwrapped) {
   EXPECT_EQ(box.lineWrapMode(), QPlainTextEdit::WidgetWidth);
 }
 
+// A number page shows only the start of a text too long for its editor: the leading number
+// it writes is there.
+TEST_F(ValuePanel, ANumberPageWritesTheLeadingNumberOfALongText) {
+  show({"'12 ' || hex(zeroblob(600000))"});
+  choose(kInteger, 1);
+  EXPECT_EQ(editor(kInteger), "12 " + std::string(3997, '0') + "……"_gbk);
+  w().按钮_写整数字段值.click();
+  EXPECT_EQ(last_message(), "已成功写入字段值！"_gbk);
+  EXPECT_EQ(stored(1), "12");
+}
+
 TEST_F(ValuePanel, AFailedWriteSaysSoAndKeepsTheValue) {
   start({make_db("a.sdb", "create table t(v not null); insert into t values('keep');")});
   select("t");
