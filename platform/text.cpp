@@ -75,9 +75,7 @@ size_t gbk_char_length(const unsigned char* p, size_t left) {
   return (left >= 2 && is_lead_byte(p[0])) ? 2 : 1;
 }
 
-int ascii_lower(int c) {
-  return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-}
+int ascii_lower(int c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 
 bool same_at(std::string_view text, size_t at, std::string_view needle, bool ignore_case) {
   if (at + needle.size() > text.size()) return false;
@@ -94,9 +92,7 @@ size_t char_step(std::string_view text, size_t i) {
   return (is_lead_byte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
 }
 
-bool is_ascii_space(unsigned char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
+bool is_ascii_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 template <class Int>
 Int leading_integer(std::string_view text) {
@@ -248,12 +244,8 @@ std::string to_lower_ascii(std::string_view text) {
   return out;
 }
 
-int to_int(std::string_view text) {
-  return leading_integer<int>(text);
-}
-std::int64_t to_int64(std::string_view text) {
-  return leading_integer<std::int64_t>(text);
-}
+int to_int(std::string_view text) { return leading_integer<int>(text); }
+std::int64_t to_int64(std::string_view text) { return leading_integer<std::int64_t>(text); }
 
 std::variant<std::int64_t, double> to_number(std::string_view text) {
   size_t at = 0;
@@ -348,9 +340,7 @@ std::vector<std::string> split_text(std::string_view text, std::string_view sepa
   return parts;
 }
 
-std::string crlf_to_lf(std::string_view text) {
-  return replace_text(text, "\r\n", "\n");
-}
+std::string crlf_to_lf(std::string_view text) { return replace_text(text, "\r\n", "\n"); }
 
 std::string lf_to_crlf(std::string_view text) {
   std::string out;

@@ -24,9 +24,7 @@ QString to_qstring(std::string_view gbk);
 std::string from_qstring(const QString& text);
 
 // True when byte c starts a double-byte GBK character.
-inline bool is_lead_byte(unsigned char c) {
-  return c >= 0x81 && c <= 0xFE;
-}
+inline bool is_lead_byte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
 // Position (1-based) of the first occurrence of needle at or after start, or -1. An empty
 // needle is found at position 1, wherever the search starts (the runtime's rule that the

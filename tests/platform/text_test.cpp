@@ -15,10 +15,10 @@ TEST(Text, Utf8ToGbk) {
       {"", ""},
       {"abc", "abc"},
       {"中文", "\xD6\xD0\xCE\xC4"},
-      {"€", "\x80"},                  // code page 936 has the euro sign
+      {"€", "\x80"},              // code page 936 has the euro sign
       {"a\xF0\x9F\x98\x80z", "a?z"},  // an emoji is outside GBK: one "?"
-      {"a\xFF\xFEz", "a??z"},         // invalid bytes
-      {"a\xE4\xB8", "a?"},            // cut short
+      {"a\xFF\xFEz", "a??z"},     // invalid bytes
+      {"a\xE4\xB8", "a?"},        // cut short
   };
   for (const Case& c : cases) EXPECT_EQ(utf8_to_gbk(c.utf8), c.gbk) << c.utf8;
 }
@@ -61,14 +61,8 @@ TEST(Text, LeadingIntegers) {
     std::string text;
     long long value;
   } cases[] = {
-      {"", 0},
-      {"12", 12},
-      {" 12ab", 12},
-      {"-7", -7},
-      {"+3", 3},
-      {"ab12", 0},
-      {"１２"_gbk, 12},
-      {"99999999999", 2147483647},
+      {"", 0},         {"12", 12},       {" 12ab", 12},  {"-7", -7},
+      {"+3", 3},       {"ab12", 0},      {"１２"_gbk, 12}, {"99999999999", 2147483647},
       {"-99999999999", -2147483648LL},
   };
   for (const Case& c : cases) EXPECT_EQ(to_int(c.text), c.value) << c.text;
