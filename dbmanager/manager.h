@@ -12,6 +12,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct ManagerGlobals {
   std::string current_db_path;
   std::string base_caption;
   std::string cell_text_before_edit;
+  // The value panel's text when it is too long for the text page's editor, which then shows
+  // its start; none otherwise.
+  std::optional<std::string> long_text;
   int row_limit = 0;
   std::vector<std::string> table_list, view_list, temp_table_list, temp_view_list;
 };

@@ -9,6 +9,7 @@
 #include "dbmanager/operation_log.h"
 #include "dbmanager/tree_selection.h"
 #include "dbmanager/value_panel.h"
+#include "dbmanager/value_text.h"
 #include "platform/text.h"
 #include "platform/ui/widgets.h"
 
@@ -27,10 +28,6 @@ void open_failed(const std::string& kind, const std::string& name, const std::st
 }
 
 }  // namespace
-
-std::string blob_placeholder(size_t bytes) {
-  return "<二进制数据 "_gbk + std::to_string(bytes) + " 字节>"_gbk;
-}
 
 bool editable_in_place(const std::string& text) {
   bool plain = true;
@@ -129,7 +126,8 @@ void show_table_or_view(const std::string& name, int item_data) {
   std::string engine_text;
   {
     StoppableRead reading(&w.window, "正在读取"_gbk + kind + " " + name + "……"_gbk);
-    if (g.shown_table.open(g.manager_db, name)) read = g.shown_table.read_first_rows(g.row_limit);
+    if (g.shown_table.open(g.manager_db, name))
+      read = g.shown_table.read_first_rows(g.row_limit, kShownTextBytes);
     if (!read) engine_text = g.manager_db.short_error_text();
   }
   if (!read) {
@@ -148,10 +146,14 @@ void show_table_or_view(const std::string& name, int item_data) {
     rows.push_back(g.shown_rows.columns);
     rows.insert(rows.end(), g.shown_rows.rows.begin(), g.shown_rows.rows.end());
   }
-  // A BLOB shows its kind and size; the value panel edits it.
+  // A BLOB shows its kind and size, a long text its start; the value panel edits both.
   for (const auto& [r, c] : g.shown_rows.blob_cells) {
     std::string& cell = rows[r + 1][c];
     cell = blob_placeholder(cell.size());
+  }
+  for (const platform::TableRows::CutText& cut : g.shown_rows.cut_texts) {
+    std::string& cell = rows[cut.row + 1][cut.column];
+    cell = long_text_placeholder(cell, cut.bytes);
   }
   fill_grid_from_array(w.高级表格1, rows, true, true);
   // Rows without a row id to write them back by are shown read-only.
@@ -161,6 +163,10 @@ void show_table_or_view(const std::string& name, int item_data) {
     // A cell whose bytes an editor cannot hand back unchanged is not edited in place.
     for (const auto& [r, c] : g.shown_rows.blob_cells)
       w.高级表格1.set_cell_read_only(static_cast<int>(r) + 1, static_cast<int>(c) + 1);
+    // Writing a cut text back would cut the stored one.
+    for (const platform::TableRows::CutText& cut : g.shown_rows.cut_texts)
+      w.高级表格1.set_cell_read_only(static_cast<int>(cut.row) + 1,
+                                     static_cast<int>(cut.column) + 1);
     for (size_t r = 0; r < g.shown_rows.rows.size(); ++r)
       for (size_t c = 0; c < g.shown_rows.rows[r].size(); ++c)
         if (!editable_in_place(g.shown_rows.rows[r][c]))

@@ -1,11 +1,14 @@
 #include "dbmanager/value_panel.h"
 
+#include <algorithm>
+#include <string_view>
 #include <variant>
 
 #include "dbmanager/manager.h"
 #include "dbmanager/manager_window_design.h"
 #include "dbmanager/operation_log.h"
 #include "dbmanager/tree_selection.h"
+#include "dbmanager/value_text.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
@@ -27,6 +30,45 @@ platform::SqlValue number_value(const std::string& text, ValueKind kind) {
     return kind == kValueInteger ? platform::SqlValue(*whole)
                                  : platform::SqlValue(static_cast<double>(*whole));
   return std::get<double>(number);
+}
+
+// The editors hold a text whole up to this size. Beyond it laying the text out would keep the
+// window from answering for seconds: a text page's text is kept apart and written back whole,
+// its editor showing the start read-only; a number page shows the start, which holds the
+// leading number it writes, and "……".
+constexpr size_t kEditorTextBytes = 1 << 20;
+// Laying out a wrapped line takes time that grows with the square of its length (16 KB take
+// a tenth of a second, 256 KB ten seconds): a text with a longer line is shown unwrapped.
+constexpr size_t kWrappedLineBytes = 16 * 1024;
+
+size_t longest_line(std::string_view text) {
+  size_t longest = 0;
+  for (size_t from = 0; from < text.size();) {
+    size_t end = std::min(text.find('\n', from), text.size());
+    longest = std::max(longest, end - from);
+    from = end + 1;
+  }
+  return longest;
+}
+
+void show_text_page(std::string text) {
+  QPlainTextEdit& box = manager_window().编辑框_文本字段值;
+  std::optional<std::string>& kept = globals().long_text;
+  kept.reset();
+  if (text.size() > kEditorTextBytes) {
+    kept = std::move(text);
+    text = long_text_placeholder(*kept, kept->size());
+  }
+  box.setReadOnly(kept.has_value());
+  box.setLineWrapMode(longest_line(text) > kWrappedLineBytes ? QPlainTextEdit::NoWrap
+                                                             : QPlainTextEdit::WidgetWidth);
+  platform::ui::set_text(box, text);
+}
+
+// The text the text page writes or saves.
+std::string text_page_value() {
+  const std::optional<std::string>& kept = globals().long_text;
+  return kept ? *kept : platform::ui::text_of(manager_window().编辑框_文本字段值);
 }
 
 }  // namespace
@@ -60,7 +102,7 @@ bool has_record_and_field_selection() {
 
 void clear_value_editors() {
   ManagerWindow& w = manager_window();
-  platform::ui::set_text(w.编辑框_文本字段值, "");
+  show_text_page({});
   platform::ui::set_text(w.编辑框_整数字段值, "");
   platform::ui::set_text(w.编辑框_小数字段值, "");
   platform::ui::set_picture(w.图片框_字节集预览, "");
@@ -76,11 +118,13 @@ void read_field_value(ValueKind kind, bool save) {
   if (!value) return show_message("读字段值失败！"_gbk);
   switch (kind) {
     case kValueText:
-      return platform::ui::set_text(w.编辑框_文本字段值, *value);
+      return show_text_page(std::move(*value));
     case kValueInteger:
-      return platform::ui::set_text(w.编辑框_整数字段值, *value);
     case kValueDecimal:
-      return platform::ui::set_text(w.编辑框_小数字段值, *value);
+      if (value->size() > kEditorTextBytes)
+        value = std::string(platform::text_start(*value, kShownTextBytes)) + "……"_gbk;
+      return platform::ui::set_text(
+          kind == kValueInteger ? w.编辑框_整数字段值 : w.编辑框_小数字段值, *value);
     case kValueBytes:
       platform::ui::set_picture(w.图片框_字节集预览, *value);
       break;
@@ -111,10 +155,13 @@ void write_field_value(ValueKind kind) {
   std::optional<std::int64_t> rowid = record_rowid(record);
   if (!rowid) return show_message("写字段值失败！"_gbk, platform::kIconError);
 
+  // A text kept apart for its length is lent to the write rather than copied.
+  std::optional<std::string>& kept = globals().long_text;
+  const bool lend = kind == kValueText && kept.has_value();
   platform::SqlValue value;
   switch (kind) {
     case kValueText:
-      value = platform::ui::text_of(w.编辑框_文本字段值);
+      value = lend ? std::move(*kept) : platform::ui::text_of(w.编辑框_文本字段值);
       break;
     case kValueInteger:
       value = number_value(platform::ui::text_of(w.编辑框_整数字段值), kind);
@@ -138,6 +185,8 @@ void write_field_value(ValueKind kind) {
   }
   std::optional<std::int64_t> now =
       globals().shown_table.update_field(*rowid, selected_field_number() - 1, value);
+  // The long text goes back to the page, written or not.
+  if (lend) kept = std::move(std::get<std::string>(value));
   if (!now) return show_message("写字段值失败！"_gbk, platform::kIconError);
   // Writing the row-id column moves the record; the grid row still stands for it.
   globals().shown_rows.rowids[static_cast<size_t>(record - 1)] = *now;
@@ -158,11 +207,11 @@ void on_load_text_from_file_clicked() {
   std::optional<std::string> path =
       platform::ui::open_file_dialog({}, text_file_filter(), &w.window);
   if (!path || path->empty()) return;
-  platform::ui::set_text(w.编辑框_文本字段值, read_chosen_text_file(*path));
+  show_text_page(read_chosen_text_file(*path));
 }
 
 void on_save_text_to_file_clicked() {
-  save_text_to_chosen_file(platform::ui::text_of(manager_window().编辑框_文本字段值));
+  save_text_to_chosen_file(text_page_value());
 }
 
 void bind_value_panel(ManagerWindow& w) {

@@ -12,6 +12,24 @@ struct Statement {
   explicit operator bool() const { return stmt != nullptr; }
 };
 
+// A value as the records show it. The engine's own text form of a REAL keeps only 15 digits,
+// which reads back as another number.
+std::string cell_text(const SqliteDB& db, sqlite3_stmt* stmt, int i) {
+  if (sqlite3_column_type(stmt, i) == SQLITE_FLOAT)
+    return real_text(sqlite3_column_double(stmt, i));
+  return column_text(db, stmt, i);
+}
+
+// The start of a stored text in the program's text, cut on a character boundary of the file's
+// encoding so that no character is split.
+std::string shown_start(const SqliteDB& db, std::string_view text, size_t limit) {
+  if (db.text_encoding() == TextEncoding::kGbk) return std::string(text_start(text, limit));
+  size_t end = std::min(limit, text.size());
+  while (end > 0 && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+    --end;
+  return db.program_text(text.substr(0, end));
+}
+
 }  // namespace
 
 std::string field_type_word(int type, int length) {
@@ -132,7 +150,7 @@ void SqliteTable::close() {
   read_only_ = ReadOnly::kNo;
 }
 
-std::optional<TableRows> SqliteTable::read_first_rows(int limit) const {
+std::optional<TableRows> SqliteTable::read_first_rows(int limit, size_t text_limit) const {
   if (!db_) return std::nullopt;
   const std::string quoted = quote_identifier(name_);
   const bool addressed = rows_addressable();
@@ -153,9 +171,20 @@ std::optional<TableRows> SqliteTable::read_first_rows(int limit) const {
     std::vector<std::string> row;
     row.reserve(static_cast<size_t>(n - first));
     for (int i = first; i < n; ++i) {
-      if (sqlite3_column_type(stmt.stmt, i) == SQLITE_BLOB)
-        result.blob_cells.emplace_back(result.rows.size(), static_cast<size_t>(i - first));
-      row.push_back(column_text(*db_, stmt.stmt, i));
+      const size_t column = static_cast<size_t>(i - first);
+      const int type = sqlite3_column_type(stmt.stmt, i);
+      if (type == SQLITE_BLOB) result.blob_cells.emplace_back(result.rows.size(), column);
+      if (type == SQLITE_TEXT) {
+        // Only the start of a long text is copied; the engine's buffer goes with the next row.
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt.stmt, i));
+        const std::string_view text(bytes ? bytes : "",
+                                    static_cast<size_t>(sqlite3_column_bytes(stmt.stmt, i)));
+        row.push_back(shown_start(*db_, text, text_limit));
+        if (text.size() > text_limit)
+          result.cut_texts.push_back({result.rows.size(), column, text.size()});
+      } else {
+        row.push_back(cell_text(*db_, stmt.stmt, i));
+      }
     }
     result.rows.push_back(std::move(row));
   }
@@ -185,7 +214,7 @@ std::optional<std::string> SqliteTable::read_field(std::int64_t rowid, int colum
                     quote_identifier(name_) + " WHERE " + rowid_alias_ + " = ?1";
   Statement stmt{prepare_bound(*db_, sql, {rowid})};
   if (!stmt || sqlite3_step(stmt.stmt) != SQLITE_ROW) return std::nullopt;
-  return column_text(*db_, stmt.stmt, 0);
+  return cell_text(*db_, stmt.stmt, 0);
 }
 
 bool SqliteTable::delete_row(std::int64_t rowid) {

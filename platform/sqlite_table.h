@@ -5,6 +5,7 @@
 // never by their position; names are quoted as identifiers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,6 +42,13 @@ struct TableRows {
   bool stopped = false;
   // The cells (row, column) that hold a BLOB; their texts are its bytes.
   std::vector<std::pair<size_t, size_t>> blob_cells;
+  // A text longer than the read's limit: its cell holds only its start.
+  struct CutText {
+    size_t row;
+    size_t column;
+    size_t bytes;  // the whole text's length
+  };
+  std::vector<CutText> cut_texts;
 };
 
 // Why the rows of an open table or view cannot be written.
@@ -77,15 +85,18 @@ class SqliteTable {
   ReadOnly read_only() const { return read_only_; }
 
   // The first `limit` rows, in row-id order when the rows are addressable. Only those rows
-  // are read. nullopt on an engine error; a read stopped part-way gives the rows read so far.
-  std::optional<TableRows> read_first_rows(int limit) const;
+  // are read, and of a text longer than `text_limit` bytes only its start (whole
+  // characters). nullopt on an engine error; a read stopped part-way gives the rows read so
+  // far.
+  std::optional<TableRows> read_first_rows(int limit, size_t text_limit = SIZE_MAX) const;
 
   // Writes one column (0-based) of the row with that row id. Returns the row's row id
   // afterwards (it changes when the row-id column itself is written), or nullopt when the
   // write failed or no such row exists.
   std::optional<std::int64_t> update_field(std::int64_t rowid, int column, const SqlValue& value);
   // One column (0-based) of the row with that row id: a text's or a blob's bytes, a number in
-  // its text form, the empty text for NULL. nullopt when no such row exists or the read fails.
+  // its text form (a REAL with every digit it needs, real_text), the empty text for NULL. nullopt
+  // when no such row exists or the read fails.
   std::optional<std::string> read_field(std::int64_t rowid, int column) const;
   // Deletes the row with that row id; true only when that one row was deleted.
   bool delete_row(std::int64_t rowid);

@@ -3,9 +3,12 @@
 #include <iconv.h>
 
 #include <QString>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <mutex>
 #include <unordered_map>
@@ -357,6 +360,35 @@ std::variant<std::int64_t, double> to_number(std::string_view text) {
   double value = 0;
   std::from_chars(first, last, value);
   return value;
+}
+
+std::string real_text(double value) {
+  if (std::isinf(value)) return value < 0 ? "-Inf" : "Inf";
+  // The shortest digits that read back as the same double, in the notation the engine
+  // chooses by the exponent.
+  char buffer[64];
+  char* end =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
+  const char* e = std::find(buffer, end, 'e');
+  const int exponent = std::atoi(e + 1);
+  if (exponent >= -4 && exponent < 15) {
+    end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr;
+    std::string text(buffer, end);
+    // A whole number keeps a fraction, so that it still reads as a decimal.
+    if (text.find('.') == std::string::npos) text += ".0";
+    return text;
+  }
+  std::string text(buffer, end);
+  if (text.find('.') == std::string::npos) text.insert(static_cast<size_t>(e - buffer), ".0");
+  return text;
+}
+
+std::string_view text_start(std::string_view text, size_t max_bytes) {
+  if (text.size() <= max_bytes) return text;
+  size_t end = 0;
+  for (size_t step; end < text.size() && end + (step = char_step(text, end)) <= max_bytes;)
+    end += step;
+  return text.substr(0, end);
 }
 
 std::string to_text(std::string_view bytes) {

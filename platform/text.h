@@ -68,6 +68,14 @@ std::int64_t to_int64(std::string_view text);
 // optional fraction and exponent. A number written without fraction or exponent that fits 64
 // bits comes back as an integer, so no digit is lost; any other as a double; none at all as 0.
 std::variant<std::int64_t, double> to_number(std::string_view text);
+// A double as the engine writes a REAL (plain from 1e-4 up to 1e15, with an exponent beyond,
+// always with a fraction: 3.0, 1.0e+308), but with as many digits as it takes to read back
+// as the same double, where the engine stops at 15: 0.3333333333333333, -0.0.
+std::string real_text(double value);
+
+// The longest start of a text of at most `max_bytes` bytes that splits no double-byte
+// character.
+std::string_view text_start(std::string_view text, size_t max_bytes);
 
 // Bytes read from a file as a text: it ends at the first zero byte.
 std::string to_text(std::string_view bytes);

@@ -3,6 +3,10 @@
 
 real.sdb: UTF-8 texts (also in the schema), a PNG picture in a BLOB, a view and a trigger
 over a table, and WAL mode with the table `recent` and its 1000 rows only in real.sdb-wal.
+
+With the argument "long", long.sdb instead: the table `notes` whose first row holds a text of
+50 MB in GBK ("x", then 中文 over and over, then "end"; its whole bytes also in long.txt), and
+the table `short` of one short row.
 """
 import os
 import shutil
@@ -57,5 +61,23 @@ def main(folder):
             os.remove(os.path.join(folder, name))
 
 
+def long_text(folder):
+    body = b"x" + "中文".encode("gbk") * (50 * 1024 * 1024 // 4) + b"end"
+    with open(os.path.join(folder, "long.txt"), "wb") as f:
+        f.write(body)
+    db = sqlite3.connect(os.path.join(folder, "long.sdb"), isolation_level=None)
+    db.executescript("""
+        CREATE TABLE notes(id INTEGER PRIMARY KEY, title TEXT, body TEXT);
+        CREATE TABLE short(id INTEGER PRIMARY KEY, title TEXT, body TEXT);
+        INSERT INTO short VALUES(1, 'one', 'a short body');
+    """)
+    db.execute("INSERT INTO notes VALUES(1, 'long', CAST(? AS TEXT))", (body,))
+    db.execute("INSERT INTO notes VALUES(2, 'short', 'a short body')")
+    db.close()
+
+
 if __name__ == "__main__":
-    main(sys.argv[1])
+    if sys.argv[2:] == ["long"]:
+        long_text(sys.argv[1])
+    else:
+        main(sys.argv[1])

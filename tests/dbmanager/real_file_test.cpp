@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "dbmanager/database_files.h"
+#include "dbmanager/operation_log.h"
 #include "dbmanager/startup.h"
 #include "dbmanager/structure_tree.h"
 #include "dbmanager/table_designer.h"
@@ -50,12 +51,17 @@ class RealFile : public ManagerTest {
     fs::remove(copy + "-wal");
     fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
     if (fs::exists(path + "-wal")) fs::copy_file(path + "-wal", copy + "-wal");
+    return shell(copy, ".dump");
+  }
+  // What the engine's shell prints for a command on a file.
+  static std::string shell(const std::string& file, const std::string& command) {
     std::string text;
-    FILE* shell = popen((std::string(SQLITE3_SHELL) + " '" + copy + "' .dump").c_str(), "r");
-    if (!shell) return "(no shell)";
+    FILE* out =
+        popen((std::string(SQLITE3_SHELL) + " '" + file + "' \"" + command + "\"").c_str(), "r");
+    if (!out) return "(no shell)";
     char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, shell)) > 0;) text.append(buffer, n);
-    pclose(shell);
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, out)) > 0;) text.append(buffer, n);
+    pclose(out);
     return text;
   }
   // The first line where two dumps differ; empty when they are the same.
@@ -350,4 +356,56 @@ TEST_F(RealFile, RebuildOutsideTheTransactionAsksFirst) {
   EXPECT_EQ(last_message(), "修改表 plan 成功！"_gbk);
   EXPECT_NE(log().find("已提交事务。"_gbk), std::string::npos);
   EXPECT_EQ(rows("select title from plan where id = 2"), (Rows{{"edited"}}));
+}
+
+// A text of 50 MB: the grid shows its start, cut between characters and marked, and keeps it
+// from in-place editing; the value panel reads and writes the whole of it, and its text page
+// shows the start read-only, since laying out the whole would keep the window from answering.
+TEST_F(RealFile, ALongTextShowsItsStartAndThePanelKeepsItWhole) {
+  const std::string command =
+      std::string(PYTHON3) + " '" + REAL_FILE_SCRIPT + "' '" + dir.file("files") + "' long";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string file = dir.file("files/long.sdb"), whole_file = dir.file("files/long.txt");
+  const std::string whole = test_support::read_file(whole_file);
+  start({file});
+  select("notes");
+  // "x" and then double-byte characters: byte 4000 is a lead byte, so 3999 bytes are shown.
+  const std::string cell = grid().cell(1, 3);
+  ASSERT_LT(cell.size(), 5000u) << "the whole text is in the grid";
+  EXPECT_EQ(cell, "<长文本 共52428804字节，只显示开头>"_gbk + whole.substr(0, 3999) + "……"_gbk);
+  EXPECT_FALSE(grid().cell_editable(1, 3));
+  EXPECT_TRUE(grid().cell_editable(1, 2));
+  EXPECT_TRUE(grid().cell_editable(2, 3));
+
+  QPlainTextEdit& editor = w().编辑框_文本字段值;
+  w().高级选择夹1.setCurrentIndex(0);
+  grid().set_cursor(1, 3);
+  EXPECT_EQ(platform::ui::text_of(editor), cell);
+  EXPECT_TRUE(editor.isReadOnly());
+  const std::string stored_is_file = "select typeof(body), readfile('" + whole_file +
+                                     "') = cast(body as blob) from notes where id = 1";
+  prompts.clear();
+  w().按钮_写文本字段值.click();
+  EXPECT_EQ(last_message(), "已成功写入字段值！"_gbk);
+  EXPECT_EQ(shell(file, stored_is_file), "text|1\n");
+
+  // Saved to a file whole; a changed text comes in from a file and is written whole.
+  const std::string saved = dir.file("saved.txt");
+  dunlin::set_text_file_opener([](const std::string&) {});
+  prompts.answer(PromptReply{platform::kAnswerOk, saved});
+  w().按钮_写文本到文件.click();
+  dunlin::set_text_file_opener({});
+  EXPECT_TRUE(test_support::read_file(saved) == whole);
+  test_support::write_file(whole_file, "y" + whole);
+  prompts.answer(PromptReply{platform::kAnswerOk, whole_file});
+  w().按钮_从文件读入文本.click();
+  EXPECT_EQ(platform::ui::text_of(editor),
+            "<长文本 共52428805字节，只显示开头>y"_gbk + whole.substr(0, 3999) + "……"_gbk);
+  w().按钮_写文本字段值.click();
+  EXPECT_EQ(shell(file, stored_is_file), "text|1\n");
+
+  // A short text makes the editor editable again.
+  grid().set_cursor(2, 3);
+  EXPECT_EQ(platform::ui::text_of(editor), "a short body");
+  EXPECT_FALSE(editor.isReadOnly());
 }

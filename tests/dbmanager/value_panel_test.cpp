@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QTabBar>
 #include <QTabWidget>
+#include <bit>
 
 #include "dbmanager/operation_log.h"
 #include "dbmanager/value_panel.h"
@@ -162,6 +163,51 @@ TEST_F(ValuePanel, NumberPagesStoreWholeNumbersExactly) {
   }
 }
 
+// 读取 and then 写入 without typing leaves the stored value as it was: its type, and for a
+// REAL every bit of it.
+TEST_F(ValuePanel, ReadThenWriteKeepsTheStoredValue) {
+  struct Case {
+    std::string sql;
+    Page page;
+  } cases[] = {
+      {"1.0 / 3", kDecimal},
+      {"1.0 / 3", kInteger},
+      {"0.1", kDecimal},
+      {"1e308", kDecimal},
+      {"-0.0", kDecimal},
+      {"3.0", kInteger},  // a whole REAL stays a REAL
+      {"9007199254740993", kInteger},
+      {"9223372036854775807", kInteger},
+      {"'a text'", kText},
+  };
+  std::vector<std::string> values;
+  for (const Case& c : cases) values.push_back(c.sql);
+  show(values);
+  // The type, the engine's quote() and, for a REAL, its bits.
+  auto stored_value = [&](int rowid) {
+    std::string value = stored(rowid, "typeof(v) || ' ' || quote(v)");
+    sqlite3_stmt* stmt = platform::prepare_bound(
+        g().manager_db, "select v from t where rowid = ?1", {std::int64_t{rowid}});
+    if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) == SQLITE_FLOAT)
+      value +=
+          " bits " + std::to_string(std::bit_cast<std::uint64_t>(sqlite3_column_double(stmt, 0)));
+    sqlite3_finalize(stmt);
+    return value;
+  };
+  QPushButton* write[] = {&w().按钮_写文本字段值, &w().按钮_写整数字段值, &w().按钮_写小数字段值};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.sql + " on page " + std::to_string(c.page));
+    const int rowid = static_cast<int>(i) + 1;
+    const std::string before = stored_value(rowid);
+    prompts.clear();
+    choose(c.page, rowid);
+    write[c.page]->click();
+    EXPECT_EQ(last_message(), "已成功写入字段值！"_gbk);
+    EXPECT_EQ(stored_value(rowid), before) << "shown as " << editor(c.page);
+  }
+}
+
 TEST_F(ValuePanel, TextPageWritesTheTextAsItIs) {
   show({"'old'", "'other'"});
   for (const std::string& text : {"中文\r\n第二行"_gbk, std::string()}) {
@@ -175,6 +221,30 @@ TEST_F(ValuePanel, TextPageWritesTheTextAsItIs) {
   EXPECT_EQ(stored(2, "v"), "other");
   // The grid keeps showing what it read until the table is shown again.
   EXPECT_EQ(w().高级表格1.cell(1, 1), "old");
+}
+
+// Wrapping a line takes time that grows with the square of its length: a text with a very
+// long line is shown whole and editable, but unwrapped.
+TEST_F(ValuePanel, ALongLineIsShownUnwrapped) {
+  show({"'short\nlines'", "hex(zeroblob(32768))"});
+  QPlainTextEdit& box = w().编辑框_文本字段值;
+  choose(kText, 2);
+  EXPECT_EQ(editor(kText), std::string(65536, '0'));
+  EXPECT_EQ(box.lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_FALSE(box.isReadOnly());
+  choose(kText, 1);
+  EXPECT_EQ(box.lineWrapMode(), QPlainTextEdit::WidgetWidth);
+}
+
+// A number page shows only the start of a text too long for its editor: the leading number
+// it writes is there.
+TEST_F(ValuePanel, ANumberPageWritesTheLeadingNumberOfALongText) {
+  show({"'12 ' || hex(zeroblob(600000))"});
+  choose(kInteger, 1);
+  EXPECT_EQ(editor(kInteger), "12 " + std::string(3997, '0') + "……"_gbk);
+  w().按钮_写整数字段值.click();
+  EXPECT_EQ(last_message(), "已成功写入字段值！"_gbk);
+  EXPECT_EQ(stored(1), "12");
 }
 
 TEST_F(ValuePanel, AFailedWriteSaysSoAndKeepsTheValue) {

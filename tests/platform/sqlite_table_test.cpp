@@ -172,3 +172,23 @@ TEST_F(SqliteTableTest, ReadsOnlyTheFirstRowsInRowIdOrderAndUpdatesByRowId) {
   EXPECT_EQ(table.update_field(5, 1, std::string("gone")), std::nullopt);
   EXPECT_EQ(table.update_field(7, 3, std::string("no column")), std::nullopt);
 }
+
+TEST_F(SqliteTableTest, LongTextsAreReadOnlyToTheirStartAndRealsWithEveryDigit) {
+  // Row 1: a GBK text whose byte 5 is the lead byte of its third character.
+  ASSERT_TRUE(db.execute("create table t(v)"));
+  ASSERT_TRUE(db.execute("insert into t values(?1), ('short'), (1.0 / 3)", {"a中文bc"_gbk}));
+  SqliteTable table;
+  ASSERT_TRUE(table.open(db, "t"));
+  auto rows = table.read_first_rows(10, 4);
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(rows->rows,
+            (std::vector<std::vector<std::string>>{{"a中"_gbk}, {"shor"}, {"0.3333333333333333"}}));
+  ASSERT_EQ(rows->cut_texts.size(), 2u);
+  EXPECT_EQ(rows->cut_texts[0].row, 0u);
+  EXPECT_EQ(rows->cut_texts[0].bytes, 7u);
+  EXPECT_EQ(rows->cut_texts[1].row, 1u);
+  EXPECT_EQ(rows->cut_texts[1].bytes, 5u);
+  // A single read gives the whole value.
+  EXPECT_EQ(table.read_field(1, 0), "a中文bc"_gbk);
+  EXPECT_EQ(table.read_field(3, 0), "0.3333333333333333");
+}

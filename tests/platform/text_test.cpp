@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <bit>
+#include <cmath>
 
 using namespace platform;
 
@@ -105,4 +107,51 @@ TEST(Text, LineBreaks) {
   EXPECT_EQ(lf_to_crlf("a\nb\r\nc"), "a\r\nb\r\nc");
   EXPECT_EQ(crlf_to_lf("a\r\nb"), "a\nb");
   EXPECT_EQ(split_text("a,b,,c", ","), (std::vector<std::string>{"a", "b", "", "c"}));
+}
+
+TEST(Text, RealTextIsTheEnginesFormWithEveryDigitThatCounts) {
+  struct Case {
+    double value;
+    std::string text;
+  } cases[] = {
+      {1.0 / 3, "0.3333333333333333"},  // the engine keeps 15 digits: 0.333333333333333
+      {0.1, "0.1"},
+      {3.0, "3.0"},
+      {-0.0, "-0.0"},
+      {1e308, "1.0e+308"},
+      {1e15, "1.0e+15"},
+      {123456789012345.0, "123456789012345.0"},
+      {0.0001, "0.0001"},
+      {0.00001, "1.0e-05"},
+      {2.5e-300, "2.5e-300"},
+      {9007199254740993.0, "9.007199254740992e+15"},
+      {-1.0 / 0.0, "-Inf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(real_text(c.value), c.text);
+    if (!std::isfinite(c.value)) continue;
+    // The text reads back as the same double, never as an integer.
+    std::variant<std::int64_t, double> back = to_number(c.text);
+    ASSERT_TRUE(std::holds_alternative<double>(back));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(std::get<double>(back)),
+              std::bit_cast<std::uint64_t>(c.value));
+  }
+}
+
+TEST(Text, TextStartSplitsNoCharacter) {
+  struct Case {
+    std::string text;
+    size_t max_bytes;
+    std::string start;
+  } cases[] = {
+      {"abc", 5, "abc"},
+      {"abc", 2, "ab"},
+      {"中文"_gbk, 3, "中"_gbk},  // the lead byte of 文 stays out
+      {"中文"_gbk, 4, "中文"_gbk},
+      {"a中"_gbk, 2, "a"},
+      {"\x81[x", 1, ""},  // 0x815B is one character whose trail byte is "["
+      {"", 0, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(text_start(c.text, c.max_bytes), c.start) << c.text;
 }
