@@ -13,6 +13,7 @@
 #include "dbmanager/record_grid.h"
 #include "dbmanager/sql_window_design.h"
 #include "dbmanager/structure_tree.h"
+#include "dbmanager/value_text.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/ui/prompt_windows.h"
@@ -44,6 +45,10 @@ void show_rows_in_main_grid(const platform::SqliteDataset& result) {
     rows.push_back(result.column_names());
     rows.insert(rows.end(), result.rows().begin(), result.rows().end());
   }
+  // A long text shows its start, as in the table view; a cell of megabytes would stall the grid.
+  for (std::vector<std::string>& row : rows)
+    for (std::string& cell : row)
+      if (cell.size() > kShownTextBytes) cell = long_text_placeholder(cell, cell.size());
   fill_grid_from_array(w.高级表格1, rows, true, true);
   w.高级表格1.fit_columns(240);
 }

@@ -109,6 +109,20 @@ TEST_F(SqlWindowTest, AQueryFillsTheMainGridWithoutALimit) {
   EXPECT_EQ(grid.cell(0, 0), "序号"_gbk);
 }
 
+TEST_F(SqlWindowTest, AQueryShowsOnlyTheStartOfALongText) {
+  // A cell holding megabytes would stall the grid's layout: it shows its start, as the table
+  // view does.
+  open("create table t(x); insert into t values(printf('%.*c', 3000000, 'a'));");
+  run("select x, length(x) as n from t", true);
+  EXPECT_EQ(only_message(), "查询成功，查询结果已显示到主窗口表格中。"_gbk);
+  platform::ui::DataGrid& grid = w().高级表格1;
+  ASSERT_EQ(grid.row_count(), 2);
+  const std::string cell = grid.cell(1, 1);
+  EXPECT_EQ(cell.rfind("<长文本 共3000000字节，只显示开头>aaa"_gbk, 0), 0u) << cell.substr(0, 80);
+  EXPECT_LT(cell.size(), size_t{5000});
+  EXPECT_EQ(grid.cell(1, 2), "3000000");
+}
+
 TEST_F(SqlWindowTest, AStatementUnderTheQueryButtonRunsOnce) {
   open("create table c(n); insert into c values(0);");
   run("update c set n = n + 1 returning n", true);
