@@ -368,3 +368,23 @@ TEST_F(Rebuild, GeneratedColumnsKeepTheirExpressions) {
   run("update g set a2 = 10 where b = 2");
   EXPECT_EQ(rows("select s, d from g where b = 2"), (Rows{{"12", "20"}}));
 }
+
+// In a file of UTF-8 texts the counter of a table with a Chinese name is kept as well.
+TEST_F(Rebuild, AutoincrementCounterKeptUnderAUtf8Name) {
+  db.set_text_encoding(platform::TextEncoding::kUtf8);
+  platform::set_wide_text(true);
+  const std::string table = platform::utf8_to_gbk("客户");
+  run(
+      platform::utf8_to_gbk("create table 客户(编号 integer primary key autoincrement, 名称);"
+                            "insert into 客户(名称) values('a'),('b'),('c'),('d'),('e');"
+                            "delete from 客户 where 编号 >= 4"));
+  const RebuildResult result = rebuild(table, load(table));
+  platform::set_wide_text(false);
+  ASSERT_EQ(result.status, RebuildResult::kDone) << db.error_text();
+  db.close();
+  EXPECT_EQ(dunlin_test::sqlite_shell(dir, dir.file("a.sdb"),
+                                      "select seq from sqlite_sequence where name = '客户';"
+                                      "insert into 客户(编号) values(null);"
+                                      "select max(编号) from 客户;"),
+            "5\n6\n");
+}
