@@ -174,6 +174,8 @@ TEST_F(ValuePanel, ReadThenWriteKeepsTheStoredValue) {
       {"1.0 / 3", kInteger},
       {"0.1", kDecimal},
       {"1e308", kDecimal},
+      {"1e999", kDecimal},  // the engine's infinity
+      {"-1e999", kDecimal},
       {"-0.0", kDecimal},
       {"3.0", kInteger},  // a whole REAL stays a REAL
       {"9007199254740993", kInteger},
@@ -186,8 +188,8 @@ TEST_F(ValuePanel, ReadThenWriteKeepsTheStoredValue) {
   // The type, the engine's quote() and, for a REAL, its bits.
   auto stored_value = [&](int rowid) {
     std::string value = stored(rowid, "typeof(v) || ' ' || quote(v)");
-    sqlite3_stmt* stmt = platform::prepare_bound(
-        g().manager_db, "select v from t where rowid = ?1", {std::int64_t{rowid}});
+    sqlite3_stmt* stmt = platform::prepare_bound(g().manager_db, "select v from t where rowid = ?1",
+                                                 {std::int64_t{rowid}});
     if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) == SQLITE_FLOAT)
       value +=
           " bits " + std::to_string(std::bit_cast<std::uint64_t>(sqlite3_column_double(stmt, 0)));
