@@ -32,9 +32,11 @@ struct ManagerGlobals {
   std::string current_db_path;
   std::string base_caption;
   std::string cell_text_before_edit;
-  // The value panel's text when it is too long for the text page's editor, which then shows
-  // its start; none otherwise.
-  std::optional<std::string> long_text;
+  // The text the value panel's text page was filled with, and the page's text right after:
+  // while the page still reads the same, the bytes read are written back as they were (the
+  // editor changes line breaks, shows only the start of a long text).
+  std::optional<std::string> text_page_text;
+  std::string text_page_filled;
   int row_limit = 0;
   std::vector<std::string> table_list, view_list, temp_table_list, temp_view_list;
 };

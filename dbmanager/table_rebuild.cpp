@@ -129,8 +129,11 @@ bool has_autoincrement(platform::SqliteDB& db, const std::string& table) {
   if (!key.open("SELECT name FROM pragma_table_info(?1) WHERE pk = 1", {table}) ||
       key.row_count() != 1)
     return false;
+  // The engine is asked directly, so the names go in the file's own text.
+  const std::string file_table = db.file_text(table);
+  const std::string file_key = db.file_text(key.rows()[0][0]);
   int autoincrement = 0;
-  return sqlite3_table_column_metadata(db.handle(), "main", table.c_str(), key.rows()[0][0].c_str(),
+  return sqlite3_table_column_metadata(db.handle(), "main", file_table.c_str(), file_key.c_str(),
                                        nullptr, nullptr, nullptr, nullptr,
                                        &autoincrement) == SQLITE_OK &&
          autoincrement != 0;

@@ -1,6 +1,7 @@
 #include "dbmanager/value_panel.h"
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
 #include <variant>
 
@@ -25,6 +26,12 @@ bool panel_ready() {
 // The integer page keeps whole numbers exact as 64-bit integers; the decimal page always
 // writes a double.
 platform::SqlValue number_value(const std::string& text, ValueKind kind) {
+  // An infinite REAL reads as "Inf" or "-Inf", and writes back as what it was.
+  const std::string word = platform::trim_text(text);
+  for (const char* sign : {"", "+", "-"})
+    if (platform::equals_ignore_case(word, sign + std::string("Inf")))
+      return *sign == '-' ? -std::numeric_limits<double>::infinity()
+                          : std::numeric_limits<double>::infinity();
   std::variant<std::int64_t, double> number = platform::to_number(text);
   if (const auto* whole = std::get_if<std::int64_t>(&number))
     return kind == kValueInteger ? platform::SqlValue(*whole)
@@ -53,22 +60,30 @@ size_t longest_line(std::string_view text) {
 
 void show_text_page(std::string text) {
   QPlainTextEdit& box = manager_window().编辑框_文本字段值;
-  std::optional<std::string>& kept = globals().long_text;
-  kept.reset();
-  if (text.size() > kEditorTextBytes) {
-    kept = std::move(text);
-    text = long_text_placeholder(*kept, kept->size());
-  }
-  box.setReadOnly(kept.has_value());
-  box.setLineWrapMode(longest_line(text) > kWrappedLineBytes ? QPlainTextEdit::NoWrap
-                                                             : QPlainTextEdit::WidgetWidth);
-  platform::ui::set_text(box, text);
+  // A text too long to lay out, or with bytes no editor hands back unchanged, is shown
+  // read-only; either way the page writes back the bytes it read until the user changes them.
+  const bool whole = text.size() <= kEditorTextBytes;
+  const bool editable = whole && platform::from_qstring(platform::to_qstring(text)) == text;
+  std::string shown = whole ? text : long_text_placeholder(text, text.size());
+  globals().text_page_text = std::move(text);
+  box.setReadOnly(!editable);
+  box.setLineWrapMode(longest_line(shown) > kWrappedLineBytes ? QPlainTextEdit::NoWrap
+                                                              : QPlainTextEdit::WidgetWidth);
+  platform::ui::set_text(box, shown);
+  globals().text_page_filled = editable ? platform::ui::text_of(box) : std::string();
+}
+
+// Whether the text page still holds what it was filled with.
+bool text_page_unchanged() {
+  QPlainTextEdit& box = manager_window().编辑框_文本字段值;
+  return globals().text_page_text &&
+         (box.isReadOnly() || platform::ui::text_of(box) == globals().text_page_filled);
 }
 
 // The text the text page writes or saves.
 std::string text_page_value() {
-  const std::optional<std::string>& kept = globals().long_text;
-  return kept ? *kept : platform::ui::text_of(manager_window().编辑框_文本字段值);
+  return text_page_unchanged() ? *globals().text_page_text
+                               : platform::ui::text_of(manager_window().编辑框_文本字段值);
 }
 
 }  // namespace
@@ -155,9 +170,9 @@ void write_field_value(ValueKind kind) {
   std::optional<std::int64_t> rowid = record_rowid(record);
   if (!rowid) return show_message("写字段值失败！"_gbk, platform::kIconError);
 
-  // A text kept apart for its length is lent to the write rather than copied.
-  std::optional<std::string>& kept = globals().long_text;
-  const bool lend = kind == kValueText && kept.has_value();
+  // The text the page was filled with is lent to the write rather than copied.
+  std::optional<std::string>& kept = globals().text_page_text;
+  const bool lend = kind == kValueText && text_page_unchanged();
   platform::SqlValue value;
   switch (kind) {
     case kValueText:
@@ -185,7 +200,7 @@ void write_field_value(ValueKind kind) {
   }
   std::optional<std::int64_t> now =
       globals().shown_table.update_field(*rowid, selected_field_number() - 1, value);
-  // The long text goes back to the page, written or not.
+  // The text goes back to the page, written or not.
   if (lend) kept = std::move(std::get<std::string>(value));
   if (!now) return show_message("写字段值失败！"_gbk, platform::kIconError);
   // Writing the row-id column moves the record; the grid row still stands for it.

@@ -173,8 +173,14 @@ std::string SqliteDB::file_text(std::string_view text) const {
 }
 
 std::string SqliteDB::program_text(std::string_view text) const {
-  if (encoding_ == TextEncoding::kGbk || is_ascii(text)) return std::string(text);
-  return is_valid_utf8(text) ? utf8_to_gbk(text) : std::string(text);
+  if (encoding_ == TextEncoding::kGbk || is_ascii(text) || !is_valid_utf8(text))
+    return std::string(text);
+  // A few characters the program's text cannot hold come back as "?": such a text keeps its
+  // own bytes, which the editors then leave alone, rather than being changed when written back.
+  std::string converted = utf8_to_gbk(text);
+  if (converted.find('?') != std::string::npos && gbk_to_utf8(converted) != text)
+    return std::string(text);
+  return converted;
 }
 
 SqliteSavepoint::SqliteSavepoint(SqliteDB& db) : db_(db) {

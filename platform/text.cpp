@@ -358,7 +358,24 @@ std::variant<std::int64_t, double> to_number(std::string_view text) {
     if (std::from_chars(first, last, value).ec == std::errc()) return value;
   }
   double value = 0;
-  std::from_chars(first, last, value);
+  if (std::from_chars(first, last, value).ec == std::errc::result_out_of_range) {
+    // Beyond a double, as the engine reads it: too large is infinite, too small is zero. The
+    // leading digit's power of ten tells which.
+    const size_t e = number.find_first_of("eE");
+    const std::string_view mantissa(number.data(), e == std::string::npos ? number.size() : e);
+    const long lead = static_cast<long>(mantissa.find_first_of("123456789"));
+    const long point = static_cast<long>(std::min(mantissa.find('.'), mantissa.size()));
+    long power = lead < point ? point - lead - 1 : point - lead;
+    if (e != std::string::npos) {
+      const bool down = number[e + 1] == '-';
+      long exponent = 0;
+      for (size_t i = e + 1; i < number.size() && exponent < 100000; ++i)
+        if (number[i] >= '0' && number[i] <= '9') exponent = exponent * 10 + (number[i] - '0');
+      power += down ? -exponent : exponent;
+    }
+    value = power >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    if (negative) value = -value;
+  }
   return value;
 }
 

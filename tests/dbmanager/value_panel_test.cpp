@@ -182,6 +182,7 @@ TEST_F(ValuePanel, ReadThenWriteKeepsTheStoredValue) {
       {"9223372036854775807", kInteger},
       {"'a text'", kText},
       {"CAST(X'636166E920E280A2' AS TEXT)", kText},  // bytes no editor can hand back
+      {"'line' || char(10) || 'feed' || char(13)", kText},  // breaks the editor would change
   };
   std::vector<std::string> values;
   for (const Case& c : cases) values.push_back(c.sql);

@@ -94,6 +94,33 @@ TEST(Sqlite, LikeKeepsItsEscapeAndNulls) {
   EXPECT_EQ(db.error_text(), "ESCAPE expression must be a single character");
 }
 
+// A UTF-8 file's texts reach the program converted; the few characters the program's text
+// cannot hold keep the text's own bytes rather than turning into "?".
+TEST(Sqlite, Utf8TextsComeBackWholeOrAsTheyAre) {
+  TempDir dir;
+  SqliteDB db;
+  ASSERT_TRUE(db.open(dir.file("t.sdb"), true));
+  db.set_text_encoding(TextEncoding::kUtf8);
+  set_wide_text(true);
+  struct Case {
+    std::string stored, read;
+  } cases[] = {
+      {"plain", "plain"},
+      {"客户", "客户"_gbk},
+      {"a\xF0\x9F\x98\x80"
+       "b",
+       "a\x94\x39\xFC\x36"
+       "b"},  // beyond GBK: GB18030's 4 bytes
+      {"a\xEE\x9E\x8D"
+       "b",
+       "a\xEE\x9E\x8D"
+       "b"},                     // a private-use character
+      {"\xB0\xA1", "\xB0\xA1"},  // no UTF-8 at all
+  };
+  for (const Case& c : cases) EXPECT_EQ(db.program_text(c.stored), c.read) << c.stored;
+  set_wide_text(false);
+}
+
 TEST(Sqlite, WaitsForAnotherConnectionsLockWhenAsked) {
   TempDir dir;
   const std::string path = dir.file("t.sdb");

@@ -139,6 +139,29 @@ TEST(Text, RealTextIsTheEnginesFormWithEveryDigitThatCounts) {
   }
 }
 
+// A number beyond a double reads as the engine reads it: infinite when too large, zero when
+// too small, keeping its sign.
+TEST(Text, ToNumberBeyondADoubleIsInfiniteOrZero) {
+  struct Case {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"1e999", HUGE_VAL},
+      {"-1e999", -HUGE_VAL},
+      {"0.0001e400", HUGE_VAL},
+      {"1e-999", 0.0},
+      {"-1e-999", -0.0},
+      {"12345e-400", 0.0},
+  };
+  for (const Case& c : cases) {
+    std::variant<std::int64_t, double> number = to_number(c.text);
+    ASSERT_TRUE(std::holds_alternative<double>(number)) << c.text;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(std::get<double>(number)),
+              std::bit_cast<std::uint64_t>(c.value))
+        << c.text;
+  }
+}
+
 TEST(Text, TextStartSplitsNoCharacter) {
   struct Case {
     std::string text;
