@@ -255,7 +255,11 @@ INSTANTIATE_TEST_SUITE_P(
         ChainCase{"OtherPathLeavesTheOwnOne",
                   {{"x.site.localhost/r", {"mine=2; Path=/elsewhere"}, "mine=1"},
                    {"x.site.localhost/next", {}, "mine=1"}},
-                  "mine=1"}),
+                  "mine=1"},
+        // The machine itself takes Secure cookies over http; the site's then goes alone.
+        ChainCase{"SecureOfTheMachineItselfReplacesTheOwnOne",
+                  {{"127.0.0.1/r", {"mine=2; Secure"}, "mine=1"}, {"127.0.0.1/next", {}, "mine=2"}},
+                  "mine=2"}),
     [](const testing::TestParamInfo<ChainCase>& info) { return std::string(info.param.name); });
 
 // Cookies whose names carry a prefix are the caller's like any other: they go back to the
