@@ -83,6 +83,8 @@ bool ThreadHandle::join(int timeout_ms) const {
       if (expired()) return false;
       if (!delay_with_events(5)) {
         request_stop();
+        // A quitting application's loops end at once: events are handled here instead.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         std::unique_lock lock(state_->mutex);
         state_->changed.wait_for(lock, std::chrono::milliseconds(5),
                                  [&] { return state_->finished; });

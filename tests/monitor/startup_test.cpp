@@ -177,5 +177,8 @@ TEST(MonitorProgram, AStopSignalDuringAStartUpBoxEndsItBeforeTheWindowRuns) {
   platform::set_prompt_responder({});
   platform::set_program_dir({});
   EXPECT_FALSE(loop_ran);
+  // The program would end here; this process goes on, so its quit is taken back by a loop.
+  QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+  QCoreApplication::exec();
   EXPECT_EQ(main_window, nullptr);
 }
