@@ -117,6 +117,13 @@ void exit_cleanup() {
   exclude_keywords.clear();
 }
 
+void end_from_outside() {
+  // A box of start-up runs events before the message loop has begun; the loop's own quit would
+  // be lost when it begins, so the loop is not entered at all.
+  close_requested = true;
+  if (main_window) menu_exit();
+}
+
 int run_monitor() {
   init_globals();
   {
@@ -145,8 +152,6 @@ int program_entry(int argc, char** argv) {
   platform::ui::install_prompt_windows();
   // Ended from outside, the program ends as 退出 ends it: workers stopped, the database closed
   // with its log folded back, so that a copy of vorlan.sdb alone is whole.
-  platform::on_stop_signals([] {
-    if (main_window) menu_exit();
-  });
+  platform::on_stop_signals(end_from_outside);
   return run_monitor();
 }

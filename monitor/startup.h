@@ -10,6 +10,10 @@ int run_monitor();
 
 void init_globals();
 void on_main_created();
-// True once the start-up sequence has asked for the main window to close (no database).
+// True once the start-up sequence has asked for the main window to close (no database), or the
+// program was ended from outside.
 bool main_close_requested();
 void exit_cleanup();
+// Ended from outside (a stop signal): the program ends as 退出 ends it, and when start-up has
+// not reached the message loop yet, the loop is never entered.
+void end_from_outside();

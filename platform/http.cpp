@@ -136,6 +136,15 @@ std::string jar_host(const std::string& url) {
   return host;
 }
 
+// What follows "Set-Cookie:" on each such line of a response's header text, in header order.
+std::vector<std::string> set_cookie_values(std::string_view headers) {
+  std::vector<std::string> values;
+  for (const std::string& line : split_text(headers, "\r\n"))
+    if (equals_ignore_case(text_before_colon(line), "Set-Cookie"))
+      values.push_back(text_after_colon(line));
+  return values;
+}
+
 // The names of the cookies a response's header text sets, in header order.
 std::vector<std::string> names_set_by(std::string_view headers) {
   std::vector<std::string> names;
@@ -192,8 +201,9 @@ struct Hop {
 };
 
 // The exchange: one libcurl transfer per hop of the redirect chain, followed here so that every
-// hop counts against one budget of bytes and one deadline. The cookies live in a jar of the
-// exchange's own, which sends each hop the ones that belong to its address.
+// hop counts against one budget of bytes and one deadline. The cookies the sites set live in a
+// jar of the exchange's own, which sends each hop the ones that belong to its address; the
+// caller's own go to its host beside them (see own_cookie_for).
 class Exchange {
  public:
   explicit Exchange(const HttpRequest& request)
@@ -217,11 +227,12 @@ class Exchange {
     for (const auto& [name, value] : request_.headers)
       if (!caller_cookie_ && equals_ignore_case(without_line_breaks(name), "Cookie"))
         caller_cookie_ = &value;
+    take_own_cookies();
     const std::string origin = origin_of(request_.url);
     for (int redirects = 0;; ++redirects) {
       const bool home = origin_of(hop.url) == origin;
       if (!transfer(hop, home, redirects == 0)) break;
-      if (redirects == 0) seed_jar();
+      note_removed_own_cookies(hop.url);
       char* location = nullptr;
       curl_easy_getinfo(easy_.get(), CURLINFO_REDIRECT_URL, &location);
       if (!request_.follow_redirects || !location || response_.status < 300 ||
@@ -280,9 +291,9 @@ class Exchange {
     }
   }
 
-  // The options that change from hop to hop. The caller's cookie header goes with the first
-  // request only (the jar has it after that); the server credentials go only to the address's
-  // own scheme, host and port.
+  // The options that change from hop to hop. The caller's cookie header goes as it is with the
+  // first request only, its items after that as own_cookie_for leaves them; the server
+  // credentials go only to the address's own scheme, host and port.
   void set_hop_options(const Hop& hop, bool home, bool first) {
     CURL* h = easy_.get();
     curl_easy_setopt(h, CURLOPT_URL, hop.url.c_str());
@@ -313,6 +324,9 @@ class Exchange {
     list = curl_slist_append(list, "Expect:");
     headers_.reset(list);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers_.get());
+    // libcurl sends it after the jar's cookies, on the same line.
+    const std::string own = first ? std::string() : own_cookie_for(hop.url);
+    curl_easy_setopt(h, CURLOPT_COOKIE, own.empty() ? nullptr : own.c_str());
 
     const bool credentials = home && !request_.server_user.empty();
     curl_easy_setopt(h, CURLOPT_USERNAME, credentials ? request_.server_user.c_str() : nullptr);
@@ -386,33 +400,69 @@ class Exchange {
     return true;
   }
 
-  // The caller's cookie items, once the first response is in, as session cookies of the
-  // address's host for every path: beneath what that response set, so that a cookie it set or
-  // removed stays so. Of items of one name the first counts.
-  void seed_jar() {
+  // The caller's cookie items, the first of each name. They stay out of the jar: it would refuse
+  // some (a name with a prefix that asks for https) and cut a long cookie line short, while they
+  // are the caller's to send as they are.
+  void take_own_cookies() {
     if (!caller_cookie_) return;
-    const std::string host = jar_host(request_.url);
-    const std::vector<std::string> set_first = names_set_by(response_.headers);
+    std::unordered_set<std::string> names;
     for (const std::string& raw : split_text(without_line_breaks(*caller_cookie_), ";")) {
       const std::string item = trim_text(raw);
-      const size_t eq = item.find('=');
       const std::string name = cookie_name(item);
-      // The jar's lines are tab-separated: such an item cannot be one of its cookies.
-      if (eq == std::string::npos || name.empty() || item.find('\t') != std::string::npos ||
-          !caller_names_.insert(name).second)
+      if (item.find('=') == std::string::npos || name.empty() || !names.insert(name).second)
         continue;
-      if (std::find(set_first.begin(), set_first.end(), name) != set_first.end()) continue;
-      std::string line = host_jar_line(host, name, trim_text(item.substr(eq + 1)));
-      curl_easy_setopt(easy_.get(), CURLOPT_COOKIELIST, line.c_str());
-      seed_lines_.insert(std::move(line));
+      own_.push_back({name, item});
     }
+  }
+
+  // The names of the caller's cookies that the answer just in removed from the caller's host,
+  // as the jar would have removed cookies of that host for every path.
+  void note_removed_own_cookies(const std::string& url) {
+    if (own_.empty()) return;
+    const std::string scheme = url_part(url, CURLUPART_SCHEME);
+    const std::string host = jar_host(url);
+    const std::string path = url_part(url, CURLUPART_PATH);
+    const std::string own_host = jar_host(request_.url);
+    const long long now = static_cast<long long>(std::time(nullptr));
+    for (const std::string& value : set_cookie_values(response_.headers)) {
+      std::string name = removed_host_cookie(value, scheme, host, path, own_host, now);
+      if (!name.empty()) removed_.insert(std::move(name));
+    }
+  }
+
+  // The caller's cookies for a later request to its own host (any scheme and port, as a cookie
+  // of that host goes): all but those removed along the way and those of a name the jar sends
+  // this request, so that no name goes twice.
+  std::string own_cookie_for(const std::string& url) {
+    if (own_.empty() || jar_host(url) != jar_host(request_.url)) return {};
+    std::unordered_set<std::string> sent_by_jar;
+    for (const JarCookie& c : jar_cookies_for(url)) sent_by_jar.insert(c.name);
+    std::string text;
+    for (const OwnCookie& c : own_)
+      if (!removed_.contains(c.name) && !sent_by_jar.contains(c.name))
+        text += (text.empty() ? "" : "; ") + c.item;
+    return text;
+  }
+
+  // The cookies of the jar that go to the address, in the jar's order.
+  std::vector<JarCookie> jar_cookies_for(const std::string& url) {
+    curl_slist* listed = nullptr;
+    curl_easy_getinfo(easy_.get(), CURLINFO_COOKIELIST, &listed);
+    std::unique_ptr<curl_slist, ListDeleter> jar(listed);
+    const std::string scheme = url_part(url, CURLUPART_SCHEME);
+    const std::string host = jar_host(url);
+    const std::string path = url_part(url, CURLUPART_PATH);
+    const long long now = static_cast<long long>(std::time(nullptr));
+    std::vector<JarCookie> cookies;
+    for (const curl_slist* l = jar.get(); l; l = l->next) {
+      std::optional<JarCookie> c = parse_jar_line(l->data);
+      if (c && cookie_goes_to(*c, scheme, host, path, now)) cookies.push_back(std::move(*c));
+    }
+    return cookies;
   }
 
   // What the jar holds for the address asked, for the caller to keep (see HttpResponse).
   void keep_site_cookies() {
-    curl_slist* listed = nullptr;
-    curl_easy_getinfo(easy_.get(), CURLINFO_COOKIELIST, &listed);
-    std::unique_ptr<curl_slist, ListDeleter> jar(listed);
     // A name ranks by the latest response that set it, then by its place in that response.
     std::unordered_map<std::string, size_t> rank;
     for (const std::string& name : names_set_by(response_.headers)) rank.emplace(name, rank.size());
@@ -423,28 +473,15 @@ class Exchange {
       auto at = rank.find(c.name);
       return at == rank.end() ? rank.size() : at->second;
     };
-
-    const std::string scheme = url_part(request_.url, CURLUPART_SCHEME);
-    const std::string host = jar_host(request_.url);
-    const std::string path = url_part(request_.url, CURLUPART_PATH);
-    const long long now = static_cast<long long>(std::time(nullptr));
-    std::vector<JarCookie> set;
-    std::unordered_set<std::string> present;
-    for (const curl_slist* l = jar.get(); l; l = l->next) {
-      std::optional<JarCookie> c = parse_jar_line(l->data);
-      if (!c || !cookie_goes_to(*c, scheme, host, path, now)) continue;
-      present.insert(c->name);
-      // The caller's own, as it went in, is the caller's already.
-      if (!seed_lines_.contains(l->data)) set.push_back(std::move(*c));
-    }
+    std::vector<JarCookie> set = jar_cookies_for(request_.url);
     std::stable_sort(set.begin(), set.end(), [&rank_of](const JarCookie& a, const JarCookie& b) {
       return rank_of(a) < rank_of(b);
     });
     for (const JarCookie& c : set)
       response_.site_cookies +=
           (response_.site_cookies.empty() ? "" : "; ") + c.name + "=" + c.value;
-    for (const std::string& name : caller_names_)
-      if (!present.contains(name)) response_.removed_cookies.push_back(name);
+    for (const OwnCookie& c : own_)
+      if (removed_.contains(c.name)) response_.removed_cookies.push_back(c.name);
   }
 
   // The hop after a redirect: the method changes as browsers change it (303 to a GET; 301 and
@@ -477,8 +514,12 @@ class Exchange {
   CURLM* multi_ = nullptr;  // the thread's
   std::unique_ptr<curl_slist, ListDeleter> headers_;
   const std::string* caller_cookie_ = nullptr;  // the value of the request's first Cookie header
-  std::unordered_set<std::string> caller_names_;
-  std::unordered_set<std::string> seed_lines_;  // the jar lines of the caller's cookies
+  struct OwnCookie {
+    std::string name;
+    std::string item;  // "name=value" as the caller wrote it
+  };
+  std::vector<OwnCookie> own_;
+  std::unordered_set<std::string> removed_;  // names of own_ an answer removed
 };
 
 std::string failure_reason(HttpFailure failure) {

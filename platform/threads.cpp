@@ -76,13 +76,19 @@ bool ThreadHandle::join(int timeout_ms) const {
   const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
   auto expired = [&] { return timeout_ms >= 0 && Clock::now() >= deadline; };
   if (is_ui_thread()) {
-    // Keep the window alive: a worker may be waiting for the user-interface thread.
+    // Keep the window alive: a worker may be waiting for the user-interface thread. Once the
+    // application quits, what the worker would bring is of no use: it is asked to stop, so
+    // that the program ends without waiting for it to give up by itself.
     while (running()) {
       if (expired()) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-      std::unique_lock lock(state_->mutex);
-      state_->changed.wait_for(lock, std::chrono::milliseconds(5),
-                               [&] { return state_->finished; });
+      if (!delay_with_events(5)) {
+        request_stop();
+        // A quitting application's loops end at once: events are handled here instead.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::unique_lock lock(state_->mutex);
+        state_->changed.wait_for(lock, std::chrono::milliseconds(5),
+                                 [&] { return state_->finished; });
+      }
     }
     return true;
   }

@@ -241,8 +241,62 @@ INSTANTIATE_TEST_SUITE_P(
                    {"x.site.localhost/private/x", {}, "mine=1; p=1"},
                    {"x.site.localhost/privateer", {}, "mine=1"},
                    {"x.site.localhost/r/deeper", {}, "mine=1; q=2"}},
-                  "q=2; mine=1"}),
+                  "q=2; mine=1"},
+        // A cookie the jar refuses, or one of another path, leaves the caller's of that name
+        // where it was.
+        ChainCase{"RefusedSecureLeavesTheOwnOne",
+                  {{"x.site.localhost/r", {"mine=2; Secure"}, "mine=1"},
+                   {"x.site.localhost/next", {}, "mine=1"}},
+                  "mine=1"},
+        ChainCase{"RefusedDomainLeavesTheOwnOne",
+                  {{"x.site.localhost/r", {"mine=2; Domain=other.localhost"}, "mine=1"},
+                   {"x.site.localhost/next", {}, "mine=1"}},
+                  "mine=1"},
+        ChainCase{"OtherPathLeavesTheOwnOne",
+                  {{"x.site.localhost/r", {"mine=2; Path=/elsewhere"}, "mine=1"},
+                   {"x.site.localhost/next", {}, "mine=1"}},
+                  "mine=1"},
+        // The machine itself takes Secure cookies over http; the site's then goes alone.
+        ChainCase{"SecureOfTheMachineItselfReplacesTheOwnOne",
+                  {{"127.0.0.1/r", {"mine=2; Secure"}, "mine=1"}, {"127.0.0.1/next", {}, "mine=2"}},
+                  "mine=2"}),
     [](const testing::TestParamInfo<ChainCase>& info) { return std::string(info.param.name); });
+
+// Cookies whose names carry a prefix are the caller's like any other: they go back to the
+// address along the chain and stay in the caller's cookie.
+TEST(HttpRequest, PrefixedCookiesOfTheCallerStay) {
+  HttpServer server([](const ReceivedRequest& r) {
+    if (r.target == "/r") return Reply{302, {"Location: /next"}, ""};
+    return ok("end");
+  });
+  WinHttpParams p;
+  p.cookie = "__Host-sid=1; __Secure-t=2; mine=3";
+  EXPECT_EQ(winhttp_request(server.url_as("x.site.localhost", "/r"), p), "end");
+  EXPECT_EQ(server.requests().back().cookies(), "__Host-sid=1; __Secure-t=2; mine=3");
+  EXPECT_EQ(p.cookie, "__Host-sid=1; __Secure-t=2; mine=3");
+  // One answer, no redirect, nothing set: the cookie is as it went.
+  WinHttpParams once;
+  once.cookie = "__Host-sid=1; mine=3";
+  EXPECT_EQ(winhttp_request(server.url("/next"), once), "end");
+  EXPECT_EQ(once.cookie, "__Host-sid=1; mine=3");
+}
+
+// The caller's own cookies go whole to its host along a redirect, however long they are
+// together, as they went with the first request.
+TEST(HttpRequest, LongOwnCookieGoesWholeAlongARedirect) {
+  HttpServer server([](const ReceivedRequest& r) {
+    if (r.target == "/r") return Reply{302, {"Location: /next"}, ""};
+    return ok("end");
+  });
+  WinHttpParams p;
+  const std::string items = "a=" + std::string(3000, 'x') + "; b=" + std::string(3000, 'y') +
+                            "; c=" + std::string(3000, 'z');
+  p.cookie = items;
+  EXPECT_EQ(winhttp_request(server.url("/r"), p), "end");
+  EXPECT_EQ(server.requests().front().cookies(), items);
+  EXPECT_EQ(server.requests().back().cookies(), items);
+  EXPECT_EQ(p.cookie, items);
+}
 
 struct HostileCase {
   const char* name;

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include "engine/database.h"
 #include "engine/rule_table.h"
 #include "monitor/category_tree.h"
 #include "monitor/startup.h"
 #include "platform/paths.h"
+#include "platform/prompt.h"
 #include "platform/text.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/window.h"
@@ -151,5 +155,30 @@ TEST(MonitorProgram, EndsByItselfWithoutItsDatabase) {
   EXPECT_EQ(run_monitor(), 0);  // returns without entering the message loop
   platform::set_program_dir({});
   EXPECT_EQ(prompts.seen().size(), 1u);
+  EXPECT_EQ(main_window, nullptr);
+}
+
+TEST(MonitorProgram, AStopSignalDuringAStartUpBoxEndsItBeforeTheWindowRuns) {
+  test_support::TempDir dir;
+  test_support::write_file(dir.file("vorlan.sdb"), std::string(2048, 'x'));
+  platform::set_program_dir(dir.path());
+  // The signal's call runs in the box's own loop, before the program's loop has begun.
+  platform::set_prompt_responder([](const platform::Prompt&) {
+    end_from_outside();
+    return platform::PromptReply{};
+  });
+  bool loop_ran = false;
+  QObject guard;
+  QTimer::singleShot(3000, &guard, [&] {
+    loop_ran = true;
+    QCoreApplication::quit();
+  });
+  EXPECT_EQ(run_monitor(), 0);
+  platform::set_prompt_responder({});
+  platform::set_program_dir({});
+  EXPECT_FALSE(loop_ran);
+  // The program would end here; this process goes on, so its quit is taken back by a loop.
+  QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+  QCoreApplication::exec();
   EXPECT_EQ(main_window, nullptr);
 }

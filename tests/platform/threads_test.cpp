@@ -81,3 +81,26 @@ TEST(Threads, WaitsOnTheUserInterfaceThreadEndAtOnceWhileTheApplicationQuits) {
   // Past the quit, waits work again.
   EXPECT_TRUE(delay_with_events(1));
 }
+
+TEST(Threads, AJoinOnTheUserInterfaceThreadStopsTheWorkerOnceTheApplicationQuits) {
+  // A window waiting on a worker (a page that never comes) must not hold the program's end up
+  // until the worker gives up by itself; the worker's last call on the window thread is still
+  // answered.
+  std::atomic<bool> completed{true};
+  std::atomic<bool> answered{false};
+  bool joined = false;
+  QTimer::singleShot(0, [&] {
+    ThreadHandle h = start_thread(
+        [&](int) {
+          completed = delay_with_events(20000);
+          ui_call([&] { answered = true; });
+        },
+        0);
+    QTimer::singleShot(50, [] { QCoreApplication::exit(0); });
+    joined = h.join(30000);
+  });
+  QCoreApplication::exec();
+  EXPECT_TRUE(joined);
+  EXPECT_FALSE(completed);
+  EXPECT_TRUE(answered);
+}
