@@ -57,7 +57,7 @@ void show_rows_in_main_grid(const platform::SqliteDataset& result) {
 std::string failed_statement_text(const std::string& statement) {
   constexpr size_t kShown = 300;
   if (statement.size() <= kShown) return statement;
-  return platform::cut_text(statement, kShown) + "……"_gbk;
+  return std::string(platform::text_start(statement, kShown)) + "……"_gbk;
 }
 
 void bind(SqlWindow& s) {

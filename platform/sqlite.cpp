@@ -299,7 +299,7 @@ std::string SqliteDB::short_error_text() const {
   std::string text = error_text();
   if (equals_ignore_case(text, "not an error")) return {};
   constexpr size_t kMax = 199;
-  return cut_text(text, kMax);
+  return std::string(text_start(text, kMax));
 }
 
 namespace {

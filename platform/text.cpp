@@ -264,16 +264,6 @@ std::string replace_text(std::string_view text, std::string_view from, std::stri
   return out;
 }
 
-std::string cut_text(std::string_view text, size_t max_bytes) {
-  size_t end = 0;
-  while (end < text.size()) {
-    const size_t next = end + (is_lead_byte(static_cast<unsigned char>(text[end])) ? 2 : 1);
-    if (next > max_bytes) break;
-    end = next;
-  }
-  return std::string(text.substr(0, end));
-}
-
 std::string trim_text(std::string_view text) {
   auto full_width_at = [&](size_t at) {
     return at + 1 < text.size() && static_cast<unsigned char>(text[at]) == 0xA1 &&
@@ -312,12 +302,8 @@ std::string to_lower_ascii(std::string_view text) {
   return out;
 }
 
-int to_int(std::string_view text) {
-  return leading_integer<int>(text);
-}
-std::int64_t to_int64(std::string_view text) {
-  return leading_integer<std::int64_t>(text);
-}
+int to_int(std::string_view text) { return leading_integer<int>(text); }
+std::int64_t to_int64(std::string_view text) { return leading_integer<std::int64_t>(text); }
 
 std::variant<std::int64_t, double> to_number(std::string_view text) {
   size_t at = 0;
@@ -429,9 +415,7 @@ std::vector<std::string> split_text(std::string_view text, std::string_view sepa
   return parts;
 }
 
-std::string crlf_to_lf(std::string_view text) {
-  return replace_text(text, "\r\n", "\n");
-}
+std::string crlf_to_lf(std::string_view text) { return replace_text(text, "\r\n", "\n"); }
 
 std::string lf_to_crlf(std::string_view text) {
   std::string out;

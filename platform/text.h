@@ -53,8 +53,6 @@ std::string replace_text(std::string_view text, std::string_view from, std::stri
 
 // Leading and trailing ASCII white space and full-width spaces removed.
 std::string trim_text(std::string_view text);
-// At most max_bytes of the text's start, never splitting a double-byte character.
-std::string cut_text(std::string_view text, std::size_t max_bytes);
 
 bool equals_ignore_case(std::string_view a, std::string_view b);
 std::string to_lower_ascii(std::string_view text);
