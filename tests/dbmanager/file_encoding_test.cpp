@@ -1,16 +1,23 @@
 // dunlin on files whose texts are UTF-8 (as Python's sqlite3 module and the engine's shell leave
 // them) and on GBK files: each is read and written in its own encoding. What was stored is
 // checked with the engine's own shell, never through dunlin's eyes alone.
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
 #include <QString>
+#include <QTimer>
 #include <cstdio>
 #include <filesystem>
 
 #include "dbmanager/database_files.h"
 #include "dbmanager/insert_record.h"
 #include "dbmanager/operation_log.h"
+#include "dbmanager/sql_window.h"
+#include "dbmanager/structure_tree.h"
 #include "dbmanager/table_designer.h"
 #include "dbmanager/table_rebuild.h"
 #include "platform/text.h"
+#include "platform/ui/prompt_windows.h"
 #include "platform/ui/widgets.h"
 #include "tests/dbmanager/manager_fixture.h"
 
@@ -68,6 +75,12 @@ class FileEncoding : public ManagerTest {
     return seen.empty() ? "(none)" : seen.back().text;
   }
   platform::ui::DataGrid& grid() { return w().高级表格1; }
+  // Rows of a query through dunlin's own connection (hex() keeps the bytes in sight).
+  std::vector<std::vector<std::string>> rows(const std::string& sql) {
+    platform::SqliteDataset set(g().manager_db);
+    EXPECT_TRUE(set.open(sql)) << g().manager_db.error_text();
+    return set.rows();
+  }
   void set_design_row(int row, const std::string& name, const std::string& type) {
     platform::ui::DataGrid& design = dunlin::table_designer_window().高级表格1;
     design.set_cell(row, 1, name);
@@ -221,4 +234,210 @@ TEST_F(FileEncoding, EncodingIsDecidedOnceWhenAFileOpens) {
   EXPECT_EQ(grid().cell(3, 2), "王五"_gbk);
   EXPECT_TRUE(grid().cell_editable(3, 2));
   EXPECT_FALSE(grid().cell_editable(1, 3));
+}
+
+// Texts the program's text cannot carry whole: a character the conversion cannot bring back,
+// bytes that are no text of the file's encoding. They show what can be read with "\uFFFD" in
+// place of the rest, cannot be edited, and a write without a change keeps their bytes.
+TEST_F(FileEncoding, TextsTheProgramCannotCarryShowAMarkAndKeepTheirBytes) {
+  struct Case {
+    const char* file;
+    const char* hex;
+    QString shown;
+  } cases[] = {
+      {"utf8.sdb", "E4B8ADE69687EE9E8D62", QString::fromUtf8("中文\uFFFDb")},  // U+E78D
+      {"utf8.sdb", "61EE9E8D62", QString::fromUtf8("a\uFFFDb")},
+      {"utf8.sdb", "FFFE41", QString::fromUtf8("\uFFFD\uFFFDA")},
+      {"utf8.sdb", "D6D0CEC481", QString::fromUtf8("\uFFFD\uFFFD\uFFFD\u0101")},  // GBK bytes
+      {"gbk.sdb", "D6D0CEC481", QString::fromUtf8("中文\uFFFD")},  // a lead byte alone
+  };
+  for (const char* name : {"utf8.sdb", "gbk.sdb"}) {
+    SCOPED_TRACE(name);
+    start({file(name)});
+    // Another program wrote them after dunlin decided the file's encoding.
+    std::string sql = "CREATE TABLE odd(v);";
+    for (const Case& c : cases)
+      if (std::string(c.file) == name)
+        sql += std::string("INSERT INTO odd VALUES(CAST(X'") + c.hex + "' AS TEXT));";
+    ASSERT_TRUE(g().manager_db.execute(sql));
+    dunlin::reload_structure();
+    select("odd");
+    int row = 0;
+    for (const Case& c : cases) {
+      if (std::string(c.file) != name) continue;
+      ++row;
+      SCOPED_TRACE(c.hex);
+      EXPECT_EQ(platform::to_qstring(grid().cell(row, 1)), c.shown);
+      EXPECT_FALSE(grid().cell_editable(row, 1));
+      w().高级选择夹1.setCurrentIndex(0);
+      grid().set_cursor(row, 1);
+      EXPECT_EQ(w().编辑框_文本字段值.toPlainText(), c.shown);
+      EXPECT_TRUE(w().编辑框_文本字段值.isReadOnly());
+      prompts.clear();
+      w().按钮_写文本字段值.click();
+      EXPECT_EQ(last_message(), "已成功写入字段值！"_gbk);
+      const std::string rowid = std::to_string(row);
+      EXPECT_EQ(rows("SELECT typeof(v), hex(v) FROM odd WHERE rowid = " + rowid),
+                (std::vector<std::vector<std::string>>{{"text", c.hex}}));
+      // Saved to a file, it is the bytes the file holds.
+      const std::string out = dir.file("odd" + rowid + ".txt");
+      dunlin::set_text_file_opener([](const std::string&) {});
+      prompts.answer(PromptReply{platform::kAnswerOk, out});
+      w().按钮_写文本到文件.click();
+      dunlin::set_text_file_opener({});
+      EXPECT_EQ(QByteArray::fromStdString(test_support::read_file(out)).toHex().toUpper(),
+                QByteArray(c.hex));
+    }
+    dunlin::unload_manager_window();
+  }
+}
+
+// A character the open file cannot hold is refused wherever it is typed, with a box that names
+// it; nothing stored changes. (Beyond GBK for a GBK file; for a UTF-8 file the few
+// private-use characters the conversion cannot bring back.)
+TEST_F(FileEncoding, ACharacterTheFileCannotHoldIsRefusedWhereverItIsTyped) {
+  struct Case {
+    const char* file;
+    QString character;
+    std::string named;
+  } cases[] = {
+      {"gbk.sdb", QString::fromUtf8("😀"), "U+1F600"},
+      {"utf8.sdb", QString::fromUtf8("\uE78D"), "U+E78D"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = file(c.file);
+    start({path});
+    select(program("客户"));
+    const QString typed = QString::fromUtf8("好") + c.character;
+    const std::string contents = program("SELECT hex(名称), hex(备注), hex(照片) FROM 客户");
+    const auto before = rows(contents);
+    ASSERT_EQ(before.size(), 3u);
+    auto refused = [&](const char* where) {
+      SCOPED_TRACE(where);
+      const auto seen = prompts.seen();
+      ASSERT_EQ(seen.size(), 1u) << last_message();
+      EXPECT_NE(seen[0].text.find(c.named), std::string::npos) << seen[0].text;
+      EXPECT_EQ(rows(contents), before);
+      EXPECT_EQ(rows(program("SELECT count(*) FROM 客户")),
+                (std::vector<std::vector<std::string>>{{"3"}}));
+      prompts.clear();
+    };
+    prompts.clear();
+
+    type_into_cell(grid(), 1, 2, typed);
+    refused("grid");
+    EXPECT_EQ(grid().cell(1, 2), program("张三"));
+
+    w().高级选择夹1.setCurrentIndex(0);
+    grid().set_cursor(1, 3);
+    prompts.clear();
+    w().编辑框_文本字段值.setPlainText(typed);
+    w().按钮_写文本字段值.click();
+    refused("text page");
+
+    ASSERT_TRUE(dunlin::load_insert_record_window());
+    dunlin::InsertRecordWindow& u = dunlin::insert_record_window();
+    u.高级表格1.set_cursor(1, 0);
+    u.高级选择夹1.setCurrentIndex(0);
+    u.编辑框_文本字段值.setPlainText(typed);
+    u.按钮_写文本字段值.click();
+    refused("insert window, text page");
+    u.高级选择夹1.setCurrentIndex(1);
+    u.编辑框_整数字段值.setText(QString("12") + typed);
+    u.按钮_写整数字段值.click();
+    refused("insert window, integer page");
+    u.按钮_确定.click();  // nothing was assigned
+    EXPECT_EQ(last_message().substr(0, ("插入记录失败！"_gbk).size()), "插入记录失败！"_gbk);
+    prompts.clear();
+    dunlin::unload_insert_record_window();
+
+    ASSERT_TRUE(dunlin::load_table_designer(0, program("客户")));
+    platform::ui::DataGrid& design = dunlin::table_designer_window().高级表格1;
+    type_into_cell(design, 2, 1, typed);
+    refused("designer");
+    EXPECT_EQ(design.cell(2, 1), program("名称"));
+    EXPECT_EQ(dunlin::designer().design_fields[1].name, program("名称"));
+    dunlin::unload_table_designer();
+
+    dunlin::load_sql_window();
+    dunlin::SqlWindow& s = dunlin::sql_window();
+    s.编辑框_SQL语句.setPlainText(QString::fromUtf8("UPDATE 客户 SET 名称 = '") + typed + "'");
+    s.单选框_执行类SQL.setChecked(true);
+    s.按钮_确定.click();
+    refused("SQL window");
+    dunlin::unload_sql_window();
+    dunlin::unload_manager_window();
+  }
+}
+
+// The name of a new table is typed into an input box: the real box, so that what is typed
+// reaches the check whole. A refused name leaves the box open to be corrected.
+TEST_F(FileEncoding, ATableNameTheFileCannotHoldIsRefused) {
+  start({file("gbk.sdb")});
+  ASSERT_TRUE(dunlin::load_table_designer(1, ""));
+  set_design_row(1, "a", "文本型"_gbk);
+  platform::set_prompt_responder({});
+  platform::ui::install_prompt_windows();
+  QStringList messages;
+  int inputs = 0;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* input = qobject_cast<QInputDialog*>(modal)) {
+      // First a name with a character beyond GBK, then, asked again, give up.
+      if (inputs++ == 0) {
+        input->setTextValue(QString::fromUtf8("表😀"));
+        input->accept();
+      } else {
+        input->reject();
+      }
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      messages << box->text();
+      box->accept();
+    }
+  });
+  answer.start(10);
+  dunlin::confirm_table_design();
+  answer.stop();
+  // Nothing more shows a real box.
+  platform::set_prompt_responder([](const platform::Prompt&) { return PromptReply{}; });
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains("U+1F600")) << messages[0].toStdString();
+  EXPECT_EQ(inputs, 2);
+  EXPECT_EQ(rows("SELECT count(*) FROM sqlite_master WHERE type = 'table'"),
+            (std::vector<std::vector<std::string>>{{"1"}}));
+}
+
+// A long text's length is told in the bytes the file holds it in, by the grid and the value
+// panel alike, and so is the length of a text typed into the insert window.
+TEST_F(FileEncoding, LengthsCountTheBytesTheFileHolds) {
+  struct Case {
+    const char* file;
+    size_t per_character;
+  } cases[] = {{"utf8.sdb", 3}, {"gbk.sdb", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    start({file(c.file)});
+    // Longer than the value panel's editor holds whole, in either encoding.
+    constexpr size_t kCharacters = 600000;
+    ASSERT_TRUE(g().manager_db.execute(program("UPDATE 客户 SET 备注 = replace(hex(zeroblob(") +
+                                       std::to_string(kCharacters / 2) +
+                                       program(")), '00', '中中') WHERE 编号 = 3")));
+    select(program("客户"));
+    const std::string bytes = std::to_string(kCharacters * c.per_character);
+    const std::string mark = "<长文本 共"_gbk + bytes + "字节，只显示开头>"_gbk;
+    EXPECT_EQ(grid().cell(3, 3).substr(0, mark.size()), mark);
+    w().高级选择夹1.setCurrentIndex(0);
+    grid().set_cursor(3, 3);
+    EXPECT_EQ(text_of(w().编辑框_文本字段值).substr(0, mark.size()), mark);
+
+    ASSERT_TRUE(dunlin::load_insert_record_window());
+    dunlin::InsertRecordWindow& u = dunlin::insert_record_window();
+    set_text(u.编辑框_文本字段值, program("中文"));
+    EXPECT_EQ(text_of(u.标签_文本长度),
+              "文本长度(字符数)："_gbk + std::to_string(2 * c.per_character));
+    dunlin::unload_insert_record_window();
+    dunlin::unload_manager_window();
+  }
 }

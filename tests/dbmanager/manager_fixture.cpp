@@ -104,7 +104,10 @@ void ManagerTest::select(const std::string& name) {
 }
 
 void ManagerTest::edit_cell(int row, int column, const std::string& gbk) {
-  platform::ui::DataGrid& grid = w().高级表格1;
+  type_into_cell(w().高级表格1, row, column, platform::to_qstring(gbk));
+}
+
+void type_into_cell(platform::ui::DataGrid& grid, int row, int column, const QString& typed) {
   grid.set_cursor(row, column);
   QModelIndex index = grid.model()->index(row - grid.fixed_rows(), column - grid.fixed_columns());
   static_cast<QAbstractItemView&>(grid).edit(index);
@@ -112,7 +115,7 @@ void ManagerTest::edit_cell(int row, int column, const std::string& gbk) {
   for (QLineEdit* e : grid.viewport()->findChildren<QLineEdit*>())
     if (e->isVisible()) editor = e;
   ASSERT_NE(editor, nullptr) << "no editor opened at " << row << "," << column;
-  editor->setText(platform::to_qstring(gbk));
+  editor->setText(typed);
   QTest::keyClick(editor, Qt::Key_Return);
   // The delegate commits and closes the editor through a queued call.
   QCoreApplication::processEvents();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ class ManagerTest : public ::testing::Test {
  private:
   std::string old_path_;
 };
+
+// Types into a cell of a grid as the user does: opens the editor, puts the text in it, presses
+// Enter. The text is given as typed, so it may hold what the program's text cannot.
+void type_into_cell(platform::ui::DataGrid& grid, int row, int column, const QString& typed);
 
 // What the engine's own shell prints for `sql` run on the file at `path` (one value a line,
 // columns split by "|"); the statements go through a file of `dir`.

@@ -94,14 +94,16 @@ TEST(Sqlite, LikeKeepsItsEscapeAndNulls) {
   EXPECT_EQ(db.error_text(), "ESCAPE expression must be a single character");
 }
 
-// A UTF-8 file's texts reach the program converted; the few characters the program's text
-// cannot hold keep the text's own bytes rather than turning into "?".
-TEST(Sqlite, Utf8TextsComeBackWholeOrAsTheyAre) {
+// A UTF-8 file's texts reach the program converted; what the program's text cannot carry (a
+// character the conversion cannot bring back, bytes that are no UTF-8) shows as U+FFFD, which
+// GB18030 holds, and never as bytes the program would read as other characters.
+TEST(Sqlite, Utf8TextsComeBackWholeOrMarked) {
   TempDir dir;
   SqliteDB db;
   ASSERT_TRUE(db.open(dir.file("t.sdb"), true));
   db.set_text_encoding(TextEncoding::kUtf8);
   set_wide_text(true);
+  const std::string mark = "\x84\x31\xA4\x37";  // U+FFFD
   struct Case {
     std::string stored, read;
   } cases[] = {
@@ -113,9 +115,8 @@ TEST(Sqlite, Utf8TextsComeBackWholeOrAsTheyAre) {
        "b"},  // beyond GBK: GB18030's 4 bytes
       {"a\xEE\x9E\x8D"
        "b",
-       "a\xEE\x9E\x8D"
-       "b"},                     // a private-use character
-      {"\xB0\xA1", "\xB0\xA1"},  // no UTF-8 at all
+       "a" + mark + "b"},         // a private-use character
+      {"\xB0\xA1", mark + mark},  // no UTF-8 at all
   };
   for (const Case& c : cases) EXPECT_EQ(db.program_text(c.stored), c.read) << c.stored;
   set_wide_text(false);
