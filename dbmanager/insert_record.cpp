@@ -11,6 +11,7 @@
 #include "dbmanager/operation_log.h"
 #include "dbmanager/record_grid.h"
 #include "dbmanager/tree_selection.h"
+#include "dbmanager/typed_text.h"
 #include "platform/paths.h"
 #include "platform/sqlite.h"
 #include "platform/text.h"
@@ -184,8 +185,14 @@ void assign_insert_value() {
   InsertRecordWindow& u = insert_record_window();
   const int field = insert_selected_field_number();
   if (field < 1) return say("请选择要赋值的字段！"_gbk);
+  const ValueKind kind = value_kind_of_page(u.高级选择夹1.currentIndex());
+  const QString typed = kind == kValueText      ? u.编辑框_文本字段值.toPlainText()
+                        : kind == kValueInteger ? u.编辑框_整数字段值.text()
+                        : kind == kValueDecimal ? u.编辑框_小数字段值.text()
+                                                : QString();
+  if (!file_can_hold(typed, "字段值"_gbk, "未为字段赋值。"_gbk, &u.window)) return;
   PendingFieldValue& pending = the_pending[static_cast<size_t>(field - 1)];
-  pending.kind = value_kind_of_page(u.高级选择夹1.currentIndex());
+  pending.kind = kind;
   // The integer and decimal pages hand over their text as typed: the column's type affinity
   // decides what is stored.
   platform::SqlValue value;
@@ -210,9 +217,11 @@ void assign_insert_value() {
 
 void on_insert_text_changed() {
   InsertRecordWindow& u = insert_record_window();
+  // The bytes the file would hold, as every length of a stored text counts them.
+  const std::string text = platform::ui::text_of(u.编辑框_文本字段值);
   platform::ui::set_text(
       u.标签_文本长度,
-      "文本长度(字符数)："_gbk + std::to_string(platform::ui::text_of(u.编辑框_文本字段值).size()));
+      "文本长度(字符数)："_gbk + std::to_string(globals().manager_db.file_text(text).size()));
 }
 
 void on_insert_clear_blob_clicked() {

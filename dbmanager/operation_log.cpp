@@ -30,14 +30,15 @@ void append_log_line(const std::string& line) {
 }
 
 void save_log_to_file() {
-  save_text_to_chosen_file(platform::ui::text_of(manager_window().编辑框_操作日志));
+  save_to_chosen_text_file(
+      globals().manager_db.file_text(platform::ui::text_of(manager_window().编辑框_操作日志)));
 }
 
-void save_text_to_chosen_file(const std::string& text) {
+void save_to_chosen_text_file(const std::string& file_text) {
   QWidget* parent = &manager_window().window;
   std::optional<std::string> path = platform::ui::save_file_dialog({}, text_file_filter(), parent);
   if (!path || path->empty()) return;
-  if (!platform::write_whole_file(*path, globals().manager_db.file_text(text))) {
+  if (!platform::write_whole_file(*path, file_text)) {
     platform::ui::message_box("写文件失败！"_gbk, {}, 0, parent);
     return;
   }

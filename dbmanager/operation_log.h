@@ -11,9 +11,9 @@ namespace dunlin {
 // Appends "\r\n" + line to the log and scrolls to it.
 void append_log_line(const std::string& line);
 void save_log_to_file();
-// The save dialog for a text file, then the text written to the chosen file, the outcome
-// shown, and the file opened for editing.
-void save_text_to_chosen_file(const std::string& text);
+// The save dialog for a text file, then a text as the open file holds it (SqliteDB::file_text)
+// written to the chosen file, the outcome shown, and the file opened for editing.
+void save_to_chosen_text_file(const std::string& file_text);
 // A text file chosen by the user, read as a text (it ends at the first zero byte); empty when
 // it cannot be read. Text files are read and written in the open database's text encoding.
 std::string read_chosen_text_file(const std::string& path);

@@ -8,6 +8,7 @@
 #include "dbmanager/manager.h"
 #include "dbmanager/operation_log.h"
 #include "dbmanager/tree_selection.h"
+#include "dbmanager/typed_text.h"
 #include "dbmanager/value_panel.h"
 #include "dbmanager/value_text.h"
 #include "platform/text.h"
@@ -163,6 +164,9 @@ void show_table_or_view(const std::string& name, int item_data) {
     // A cell whose bytes an editor cannot hand back unchanged is not edited in place.
     for (const auto& [r, c] : g.shown_rows.blob_cells)
       w.高级表格1.set_cell_read_only(static_cast<int>(r) + 1, static_cast<int>(c) + 1);
+    // Nor a text shown with a mark where the program's text could not carry it.
+    for (const auto& [r, c] : g.shown_rows.marked_cells)
+      w.高级表格1.set_cell_read_only(static_cast<int>(r) + 1, static_cast<int>(c) + 1);
     // Writing a cut text back would cut the stored one.
     for (const platform::TableRows::CutText& cut : g.shown_rows.cut_texts)
       w.高级表格1.set_cell_read_only(static_cast<int>(cut.row) + 1,
@@ -254,6 +258,11 @@ void on_grid_edit_end(int row, int column) {
   platform::ui::DataGrid& grid = manager_window().高级表格1;
   if (!is_table_selected() || !g.shown_table.is_open() || row < 1 || column < 1) return;
   if (static_cast<size_t>(row) > g.shown_rows.rowids.size()) return;
+  // A character the file cannot hold would be stored as "?": the cell keeps what it held.
+  if (!file_can_hold(grid.edited_text(), "字段值"_gbk, "字段值未修改。"_gbk)) {
+    grid.set_cell(row, column, g.cell_text_before_edit);
+    return;
+  }
   const std::string text = grid.cell(row, column);
   if (text == g.cell_text_before_edit) return;
   const std::int64_t rowid = g.shown_rows.rowids[static_cast<size_t>(row - 1)];

@@ -4,6 +4,7 @@
 #include "dbmanager/operation_log.h"
 #include "dbmanager/record_grid.h"
 #include "dbmanager/structure_tree.h"
+#include "dbmanager/typed_text.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
 #include "platform/ui/prompt_windows.h"
@@ -63,8 +64,9 @@ void rename_object(bool is_table) {
   if (!is_table_selected() && !is_view_selected())
     return show_message("请先选择要改名的"_gbk + kind + "！"_gbk);
   const std::string old_name = selected_object_name();
-  std::optional<std::string> new_name = platform::ui::input_box(
-      "请输入新的"_gbk + kind + "名称："_gbk, {}, old_name, &manager_window().window);
+  std::optional<std::string> new_name =
+      platform::ui::input_box("请输入新的"_gbk + kind + "名称："_gbk, {}, old_name,
+                              &manager_window().window, held_by_file(kind + "名称"_gbk));
   if (!new_name) return;
   if (new_name->empty()) return show_message(kind + "名称不能为空！"_gbk);
   if (*new_name == old_name)
@@ -96,7 +98,7 @@ void drop_object(const std::string& name, bool is_table) {
 void create_view_by_input() {
   std::optional<std::string> sql = platform::ui::input_box(
       "请输入创建视图的SQL语句"_gbk, "新建视图"_gbk, "CREATE VIEW <视图名称> AS <select语句>"_gbk,
-      &manager_window().window);
+      &manager_window().window, held_by_file("SQL语句"_gbk));
   if (!sql) return;
   // The user's own statement: it runs as typed.
   if (!globals().manager_db.execute(*sql))
@@ -108,9 +110,9 @@ void create_view_by_input() {
 void modify_view_by_input() {
   if (!is_view_selected()) return show_message("请先选中一个视图，然后执行修改操作！"_gbk);
   const std::string name = selected_object_name();
-  std::optional<std::string> select =
-      platform::ui::input_box("请输入新的视图定义SQL语句（只需输入select部分）"_gbk, "修改视图"_gbk,
-                              "SELECT * FROM <表名>"_gbk, &manager_window().window);
+  std::optional<std::string> select = platform::ui::input_box(
+      "请输入新的视图定义SQL语句（只需输入select部分）"_gbk, "修改视图"_gbk,
+      "SELECT * FROM <表名>"_gbk, &manager_window().window, held_by_file("SQL语句"_gbk));
   if (!select) return;
   platform::SqliteDB& db = globals().manager_db;
   const std::string quoted = platform::quote_identifier(name);

@@ -13,6 +13,7 @@
 #include "dbmanager/record_grid.h"
 #include "dbmanager/sql_window_design.h"
 #include "dbmanager/structure_tree.h"
+#include "dbmanager/typed_text.h"
 #include "dbmanager/value_text.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -177,6 +178,8 @@ void run_sql_statement() {
   if (StoppableRead::running()) return;
   SqlWindow& s = sql_window();
   platform::SqliteDB& db = globals().manager_db;
+  if (!file_can_hold(s.编辑框_SQL语句.toPlainText(), "SQL语句"_gbk, "语句未执行。"_gbk, &s.window))
+    return;
   // The user's own SQL: it runs as typed.
   const std::string sql = platform::ui::text_of(s.编辑框_SQL语句);
   if (s.单选框_查询类SQL.isChecked()) {

@@ -11,6 +11,7 @@
 #include "dbmanager/table_definition.h"
 #include "dbmanager/table_designer_design.h"
 #include "dbmanager/table_rebuild.h"
+#include "dbmanager/typed_text.h"
 #include "platform/prompt.h"
 #include "platform/sqlite_table.h"
 #include "platform/text.h"
@@ -235,7 +236,18 @@ void sync_design_row(int row, int record) {
 
 void on_design_cell_edited() {
   const int row = grid().cursor_row();
-  if (row >= 1) sync_design_row(row, design_row_to_record_index(the_state.design_fields, row));
+  if (row < 1) return;
+  const int record = design_row_to_record_index(the_state.design_fields, row);
+  if (!file_can_hold(grid().edited_text(), "字段名称"_gbk, "字段未修改。"_gbk, the_window.data())) {
+    // The row shows again what its record holds.
+    if (record < 0 || static_cast<size_t>(record) >= the_state.design_fields.size()) return;
+    const DesignField& field = the_state.design_fields[static_cast<size_t>(record)];
+    grid().set_cell(row, 1, field.name);
+    grid().set_cell(row, 2, field.type);
+    grid().set_cell(row, 3, field.length);
+    return;
+  }
+  sync_design_row(row, record);
 }
 
 void delete_design_field() {

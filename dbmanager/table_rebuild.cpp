@@ -10,6 +10,7 @@
 #include "dbmanager/structure_tree.h"
 #include "dbmanager/table_definition.h"
 #include "dbmanager/transactions.h"
+#include "dbmanager/typed_text.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
 #include "platform/ui/prompt_windows.h"
@@ -366,8 +367,8 @@ RebuildResult rebuild_table_layout(platform::SqliteDB& db, const std::string& ta
 
 bool create_table_by_input(const std::vector<DesignedField>& fields, QWidget* over) {
   platform::SqliteDB& db = globals().manager_db;
-  std::optional<std::string> name =
-      platform::ui::input_box("请输入要创建的表名称："_gbk, {}, {}, over);
+  std::optional<std::string> name = platform::ui::input_box("请输入要创建的表名称："_gbk, {}, {},
+                                                            over, held_by_file("表名称"_gbk));
   if (!name) return false;
   if (platform::trim_text(*name).empty()) {
     show_message("表名称不能为空！"_gbk, 0, over);

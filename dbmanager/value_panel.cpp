@@ -9,6 +9,7 @@
 #include "dbmanager/manager_window_design.h"
 #include "dbmanager/operation_log.h"
 #include "dbmanager/tree_selection.h"
+#include "dbmanager/typed_text.h"
 #include "dbmanager/value_text.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
@@ -58,14 +59,20 @@ size_t longest_line(std::string_view text) {
   return longest;
 }
 
-void show_text_page(std::string text) {
+// Shows a text as the file holds it.
+void show_text_page(std::string stored) {
   QPlainTextEdit& box = manager_window().编辑框_文本字段值;
-  // A text too long to lay out, or with bytes no editor hands back unchanged, is shown
-  // read-only; either way the page writes back the bytes it read until the user changes them.
-  const bool whole = text.size() <= kEditorTextBytes;
-  const bool editable = whole && platform::from_qstring(platform::to_qstring(text)) == text;
-  std::string shown = whole ? text : long_text_placeholder(text, text.size());
-  globals().text_page_text = std::move(text);
+  const platform::SqliteDB& db = globals().manager_db;
+  // A text too long to lay out, one the program's text cannot carry whole, or one with bytes no
+  // editor hands back unchanged, is shown read-only; either way the page writes back the bytes
+  // it read until the user changes them.
+  const bool fits = stored.size() <= kEditorTextBytes;
+  bool whole = false;
+  std::string shown =
+      fits ? db.program_text(stored, &whole)
+           : long_text_placeholder(db.program_start(stored, kShownTextBytes), stored.size());
+  const bool editable = whole && platform::from_qstring(platform::to_qstring(shown)) == shown;
+  globals().text_page_text = std::move(stored);
   box.setReadOnly(!editable);
   box.setLineWrapMode(longest_line(shown) > kWrappedLineBytes ? QPlainTextEdit::NoWrap
                                                               : QPlainTextEdit::WidgetWidth);
@@ -80,10 +87,11 @@ bool text_page_unchanged() {
          (box.isReadOnly() || platform::ui::text_of(box) == globals().text_page_filled);
 }
 
-// The text the text page writes or saves.
-std::string text_page_value() {
+// The text the text page saves, as the file holds it.
+std::string text_page_file_text() {
   return text_page_unchanged() ? *globals().text_page_text
-                               : platform::ui::text_of(manager_window().编辑框_文本字段值);
+                               : globals().manager_db.file_text(
+                                     platform::ui::text_of(manager_window().编辑框_文本字段值));
 }
 
 }  // namespace
@@ -131,15 +139,16 @@ void read_field_value(ValueKind kind, bool save) {
   std::optional<std::string> value;
   if (rowid) value = globals().shown_table.read_field(*rowid, selected_field_number() - 1);
   if (!value) return show_message("读字段值失败！"_gbk);
+  const platform::SqliteDB& db = globals().manager_db;
   switch (kind) {
     case kValueText:
       return show_text_page(std::move(*value));
     case kValueInteger:
     case kValueDecimal:
-      if (value->size() > kEditorTextBytes)
-        value = std::string(platform::text_start(*value, kShownTextBytes)) + "……"_gbk;
       return platform::ui::set_text(
-          kind == kValueInteger ? w.编辑框_整数字段值 : w.编辑框_小数字段值, *value);
+          kind == kValueInteger ? w.编辑框_整数字段值 : w.编辑框_小数字段值,
+          value->size() > kEditorTextBytes ? db.program_start(*value, kShownTextBytes) + "……"_gbk
+                                           : db.program_text(*value));
     case kValueBytes:
       platform::ui::set_picture(w.图片框_字节集预览, *value);
       break;
@@ -170,13 +179,19 @@ void write_field_value(ValueKind kind) {
   std::optional<std::int64_t> rowid = record_rowid(record);
   if (!rowid) return show_message("写字段值失败！"_gbk, platform::kIconError);
 
-  // The text the page was filled with is lent to the write rather than copied.
+  // The text the page was filled with goes back as the bytes it was read as, lent to the write
+  // rather than copied.
   std::optional<std::string>& kept = globals().text_page_text;
   const bool lend = kind == kValueText && text_page_unchanged();
   platform::SqlValue value;
   switch (kind) {
     case kValueText:
-      value = lend ? std::move(*kept) : platform::ui::text_of(w.编辑框_文本字段值);
+      if (lend) {
+        value = platform::FileText{std::move(*kept)};
+        break;
+      }
+      if (!file_can_hold(w.编辑框_文本字段值.toPlainText(), "字段值"_gbk, "未写入。"_gbk)) return;
+      value = platform::ui::text_of(w.编辑框_文本字段值);
       break;
     case kValueInteger:
       value = number_value(platform::ui::text_of(w.编辑框_整数字段值), kind);
@@ -201,7 +216,7 @@ void write_field_value(ValueKind kind) {
   std::optional<std::int64_t> now =
       globals().shown_table.update_field(*rowid, selected_field_number() - 1, value);
   // The text goes back to the page, written or not.
-  if (lend) kept = std::move(std::get<std::string>(value));
+  if (lend) kept = std::move(std::get<platform::FileText>(value).bytes);
   if (!now) return show_message("写字段值失败！"_gbk, platform::kIconError);
   // Writing the row-id column moves the record; the grid row still stands for it.
   globals().shown_rows.rowids[static_cast<size_t>(record - 1)] = *now;
@@ -222,11 +237,12 @@ void on_load_text_from_file_clicked() {
   std::optional<std::string> path =
       platform::ui::open_file_dialog({}, text_file_filter(), &w.window);
   if (!path || path->empty()) return;
-  show_text_page(read_chosen_text_file(*path));
+  // Text files are in the open file's encoding: the bytes are shown as a text of the file.
+  show_text_page(platform::to_text(platform::read_whole_file(*path).value_or("")));
 }
 
 void on_save_text_to_file_clicked() {
-  save_text_to_chosen_file(text_page_value());
+  save_to_chosen_text_file(text_page_file_text());
 }
 
 void bind_value_panel(ManagerWindow& w) {

@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -172,15 +173,22 @@ std::string SqliteDB::file_text(std::string_view text) const {
   return gbk_to_utf8(text);
 }
 
-std::string SqliteDB::program_text(std::string_view text) const {
-  if (encoding_ == TextEncoding::kGbk || is_ascii(text) || !is_valid_utf8(text))
-    return std::string(text);
-  // A few characters the program's text cannot hold come back as "?": such a text keeps its
-  // own bytes, which the editors then leave alone, rather than being changed when written back.
-  std::string converted = utf8_to_gbk(text);
-  if (converted.find('?') != std::string::npos && gbk_to_utf8(converted) != text)
-    return std::string(text);
+std::string SqliteDB::program_text(std::string_view text, bool* whole) const {
+  if (whole) *whole = true;
+  if (encoding_ == TextEncoding::kGbk || is_ascii(text)) return std::string(text);
+  // Never the text's own bytes: the program would read them as other characters.
+  bool converted_whole;
+  std::string converted = utf8_to_gbk(text, converted_whole);
+  if (whole) *whole = converted_whole;
   return converted;
+}
+
+std::string SqliteDB::program_start(std::string_view text, size_t limit, bool* whole) const {
+  if (encoding_ == TextEncoding::kGbk) return program_text(text_start(text, limit), whole);
+  size_t end = std::min(limit, text.size());
+  while (end > 0 && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+    --end;
+  return program_text(text.substr(0, end), whole);
 }
 
 SqliteSavepoint::SqliteSavepoint(SqliteDB& db) : db_(db) {
@@ -237,6 +245,9 @@ sqlite3_stmt* prepare_bound(const SqliteDB& db, std::string_view sql,
             const std::string& bound = convert ? text : v;
             return sqlite3_bind_text64(stmt, index, bound.data(), bound.size(), SQLITE_TRANSIENT,
                                        SQLITE_UTF8);
+          } else if constexpr (std::is_same_v<T, FileText>) {
+            return sqlite3_bind_text64(stmt, index, v.bytes.data(), v.bytes.size(),
+                                       SQLITE_TRANSIENT, SQLITE_UTF8);
           } else {
             // A zero-length blob stays a blob, not NULL.
             return sqlite3_bind_blob64(stmt, index, v.bytes.empty() ? "" : v.bytes.data(),

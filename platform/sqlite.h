@@ -22,8 +22,14 @@ struct Blob {
   std::string bytes;
 };
 
+// A text bound as the bytes the file holds, never converted: a text read that the program's
+// text could not carry whole goes back exactly as it was.
+struct FileText {
+  std::string bytes;
+};
+
 // A value bound to a statement parameter.
-using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string, Blob>;
+using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string, Blob, FileText>;
 
 // How a text of several statements ran (SqliteDB::execute_each).
 struct StatementsRun {
@@ -97,10 +103,14 @@ class SqliteDB {
   TextEncoding text_encoding() const { return encoding_; }
   void set_text_encoding(TextEncoding encoding) { encoding_ = encoding; }
   // A text of the programs as the file holds it, and a text of the file as the programs hold
-  // it; the same bytes in a GBK file. A text of the file that is no UTF-8 keeps its bytes, so
-  // an editor that cannot hand them back unchanged sees that it cannot.
+  // it; the same bytes in a GBK file. What the program's text cannot carry of a UTF-8 text (a
+  // character the conversion cannot bring back, bytes that are no UTF-8) reads as
+  // unreadable_mark(), and `whole` (when given) tells whether the text came over whole.
   std::string file_text(std::string_view text) const;
-  std::string program_text(std::string_view text) const;
+  std::string program_text(std::string_view text, bool* whole = nullptr) const;
+  // program_text of the start of a text of the file: at most `limit` of its bytes, cut so that
+  // no character is split.
+  std::string program_start(std::string_view text, size_t limit, bool* whole = nullptr) const;
 
   // Lets statements wait up to timeout_ms for a lock that another connection holds, where they
   // would fail at once with "database is locked". `waiting` is called every few milliseconds

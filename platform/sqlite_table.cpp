@@ -20,16 +20,6 @@ std::string cell_text(const SqliteDB& db, sqlite3_stmt* stmt, int i) {
   return column_text(db, stmt, i);
 }
 
-// The start of a stored text in the program's text, cut on a character boundary of the file's
-// encoding so that no character is split.
-std::string shown_start(const SqliteDB& db, std::string_view text, size_t limit) {
-  if (db.text_encoding() == TextEncoding::kGbk) return std::string(text_start(text, limit));
-  size_t end = std::min(limit, text.size());
-  while (end > 0 && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-    --end;
-  return db.program_text(text.substr(0, end));
-}
-
 }  // namespace
 
 std::string field_type_word(int type, int length) {
@@ -179,7 +169,9 @@ std::optional<TableRows> SqliteTable::read_first_rows(int limit, size_t text_lim
         const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt.stmt, i));
         const std::string_view text(bytes ? bytes : "",
                                     static_cast<size_t>(sqlite3_column_bytes(stmt.stmt, i)));
-        row.push_back(shown_start(*db_, text, text_limit));
+        bool whole;
+        row.push_back(db_->program_start(text, text_limit, &whole));
+        if (!whole) result.marked_cells.emplace_back(result.rows.size(), column);
         if (text.size() > text_limit)
           result.cut_texts.push_back({result.rows.size(), column, text.size()});
       } else {
@@ -214,7 +206,20 @@ std::optional<std::string> SqliteTable::read_field(std::int64_t rowid, int colum
                     quote_identifier(name_) + " WHERE " + rowid_alias_ + " = ?1";
   Statement stmt{prepare_bound(*db_, sql, {rowid})};
   if (!stmt || sqlite3_step(stmt.stmt) != SQLITE_ROW) return std::nullopt;
-  return cell_text(*db_, stmt.stmt, 0);
+  switch (sqlite3_column_type(stmt.stmt, 0)) {
+    case SQLITE_FLOAT:
+      return real_text(sqlite3_column_double(stmt.stmt, 0));
+    case SQLITE_BLOB: {
+      const void* bytes = sqlite3_column_blob(stmt.stmt, 0);
+      return std::string(static_cast<const char*>(bytes ? bytes : ""),
+                         static_cast<size_t>(sqlite3_column_bytes(stmt.stmt, 0)));
+    }
+    default: {
+      // The engine's own text form of an integer; a text in UTF-8 whatever the engine stores.
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.stmt, 0));
+      return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt.stmt, 0)));
+    }
+  }
 }
 
 bool SqliteTable::delete_row(std::int64_t rowid) {

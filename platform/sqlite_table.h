@@ -42,6 +42,9 @@ struct TableRows {
   bool stopped = false;
   // The cells (row, column) that hold a BLOB; their texts are its bytes.
   std::vector<std::pair<size_t, size_t>> blob_cells;
+  // The cells of a text the program's text cannot carry whole (SqliteDB::program_text): they
+  // show unreadable_mark() in place of what it cannot.
+  std::vector<std::pair<size_t, size_t>> marked_cells;
   // A text longer than the read's limit: its cell holds only its start.
   struct CutText {
     size_t row;
@@ -94,8 +97,9 @@ class SqliteTable {
   // afterwards (it changes when the row-id column itself is written), or nullopt when the
   // write failed or no such row exists.
   std::optional<std::int64_t> update_field(std::int64_t rowid, int column, const SqlValue& value);
-  // One column (0-based) of the row with that row id: a text's or a blob's bytes, a number in
-  // its text form (a REAL with every digit it needs, real_text), the empty text for NULL. nullopt
+  // One column (0-based) of the row with that row id as the file holds it: a text's bytes in
+  // the file's encoding (SqliteDB::program_text reads them), a blob's bytes, a number in its
+  // text form (a REAL with every digit it needs, real_text), the empty text for NULL. nullopt
   // when no such row exists or the read fails.
   std::optional<std::string> read_field(std::int64_t rowid, int column) const;
   // Deletes the row with that row id; true only when that one row was deleted.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <mutex>
@@ -26,10 +27,12 @@ class Converter {
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
 
-  // Converts, putting "?" for every character that cannot be converted and skipping
-  // `skip(bytes, left)` input bytes for it.
+  // Converts, putting `mark` for every character that cannot be converted and skipping
+  // `skip(bytes, left)` input bytes for it; `whole` tells whether there was none.
   template <class Skip>
-  std::string run(std::string_view in, Skip skip) {
+  std::string run(std::string_view in, Skip skip, std::string_view mark = "?",
+                  bool* whole = nullptr) {
+    if (whole) *whole = true;
     std::string out;
     out.reserve(in.size() * 2 + 16);
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);
@@ -44,7 +47,8 @@ class Converter {
       if (r == static_cast<size_t>(-1)) {
         if (errno == E2BIG) continue;
         // EILSEQ (not convertible or invalid) or EINVAL (cut short at the end).
-        out.push_back('?');
+        out.append(mark);
+        if (whole) *whole = false;
         size_t n = skip(reinterpret_cast<const unsigned char*>(src), left);
         src += n;
         left -= n;
@@ -168,6 +172,21 @@ std::string utf8_to_gbk(std::string_view utf8) {
   return converter.run(utf8, utf8_char_length);
 }
 
+std::string utf8_to_gbk(std::string_view utf8, bool& whole) {
+  whole = true;
+  if (utf8.empty()) return {};
+  if (wide_text()) {
+    thread_local Converter wide("GB18030", "UTF-8");
+    return wide.run(utf8, utf8_char_length, unreadable_mark(), &whole);
+  }
+  thread_local Converter converter("GBK", "UTF-8");
+  return converter.run(utf8, utf8_char_length, unreadable_mark(), &whole);
+}
+
+std::string_view unreadable_mark() {
+  return wide_text() ? "\x84\x31\xA4\x37" : "?";
+}
+
 std::string gbk_to_utf8(std::string_view gbk) {
   if (gbk.empty()) return {};
   if (wide_text()) {
@@ -218,13 +237,51 @@ bool is_ascii(std::string_view text) {
 }
 
 QString to_qstring(std::string_view gbk) {
-  std::string utf8 = gbk_to_utf8(gbk);
+  if (gbk.empty()) return {};
+  // The screen has a mark of its own for a byte that is no character: U+FFFD.
+  constexpr std::string_view kMark = "\xEF\xBF\xBD";
+  std::string utf8;
+  if (wide_text()) {
+    thread_local Converter wide("UTF-8", "GB18030");
+    utf8 = wide.run(gbk, gbk_char_length, kMark);
+  } else {
+    thread_local Converter converter("UTF-8", "GBK");
+    utf8 = converter.run(gbk, gbk_char_length, kMark);
+  }
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
 std::string from_qstring(const QString& text) {
   QByteArray utf8 = text.toUtf8();
   return utf8_to_gbk(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+}
+
+std::optional<char32_t> first_unheld_character(const QString& text) {
+  if (to_qstring(from_qstring(text)) == text) return std::nullopt;
+  // Character by character only on the way to the one that failed. A surrogate without its
+  // pair is a character of its own here, one that no text holds.
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    qsizetype length = 1;
+    char32_t c = text[i].unicode();
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+      c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+      length = 2;
+    }
+    const QString one = text.mid(i, length);
+    if (c >= 0x80 && to_qstring(from_qstring(one)) != one) return c;
+    i += length - 1;
+  }
+  return std::nullopt;
+}
+
+std::string code_point_text(char32_t c) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "U+%04X", static_cast<unsigned>(c));
+  return digits;
+}
+
+const char* text_encoding_name(TextEncoding encoding) {
+  return encoding == TextEncoding::kUtf8 ? "UTF-8" : "GBK";
 }
 
 long find_text(std::string_view text, std::string_view needle, long start, bool ignore_case) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -27,12 +28,28 @@ void set_wide_text(bool on);
 bool wide_text();
 std::string utf8_to_gbk(std::string_view utf8);
 std::string gbk_to_utf8(std::string_view gbk);
+// Bytes that are no character of the program's text show as U+FFFD on the screen.
 QString to_qstring(std::string_view gbk);
 std::string from_qstring(const QString& text);
+
+// What stands in a text for a character that cannot be read: U+FFFD as GB18030 holds it while
+// wide_text is on; GBK has no such character, so "?" otherwise.
+std::string_view unreadable_mark();
+// utf8_to_gbk with unreadable_mark() in place of every character the program's text cannot hold
+// and every byte that is no UTF-8; `whole` tells whether there was none.
+std::string utf8_to_gbk(std::string_view utf8, bool& whole);
+
+// The first character of a text typed by the user that the program's text cannot hold (it would
+// become "?"), or none.
+std::optional<char32_t> first_unheld_character(const QString& text);
+// A character by its code point, for a text that cannot hold the character itself: "U+1F600".
+std::string code_point_text(char32_t c);
 
 // The encoding of a file's texts. A file of UTF-8 texts is converted at its edge, so that
 // inside the programs its texts are as above.
 enum class TextEncoding { kGbk, kUtf8 };
+// "GBK" or "UTF-8".
+const char* text_encoding_name(TextEncoding encoding);
 
 // True when text is well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool is_valid_utf8(std::string_view text);

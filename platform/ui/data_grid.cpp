@@ -32,6 +32,7 @@ class GridModel : public QAbstractTableModel {
   int fixed_columns = 0;
   bool editable = true;
   std::set<std::pair<int, int>> read_only;  // grid coordinates
+  QString edited;                           // the last text an editor handed over
 
   int rows() const { return static_cast<int>(cells.size()); }
   int cols() const { return static_cast<int>(columns.size()); }
@@ -72,6 +73,7 @@ class GridModel : public QAbstractTableModel {
     // An editor left unchanged hands back the text it was given, which for bytes that are
     // not GBK is not the cell's own: the cell keeps its bytes.
     const QString text = value.toString();
+    edited = text;
     if (text == to_qstring(cell)) return true;
     cell = from_qstring(text);
     emit dataChanged(index, index);
@@ -360,6 +362,10 @@ void DataGrid::set_cell_read_only(int row, int column, bool read_only) {
 
 bool DataGrid::cell_editable(int row, int column) const {
   return model_->editable && !model_->read_only.contains({row, column});
+}
+
+const QString& DataGrid::edited_text() const {
+  return model_->edited;
 }
 
 void DataGrid::fit_columns(int max_width) {

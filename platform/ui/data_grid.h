@@ -67,6 +67,10 @@ class DataGrid : public QTableView {
   void set_cell_read_only(int row, int column, bool read_only = true);
   bool cell_editable(int row, int column) const;
 
+  // The text the last finished edit handed over, as the user typed it: where the cell holds "?"
+  // for a character the program's text cannot hold, this still holds the character.
+  const QString& edited_text() const;
+
   // Column widths fitted to their texts, none wider than max_width.
   void fit_columns(int max_width);
 

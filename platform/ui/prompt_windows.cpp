@@ -45,6 +45,9 @@ class GivenParent {
   QWidget* saved_;
 };
 
+// The check an input box of this thread's call puts its answer to (input_box), or none.
+thread_local const std::function<bool(const QString&)>* given_check = nullptr;
+
 QWidget* owner_or(QWidget* parent) {
   if (parent || !prompt_owner) return parent;
   QWidget* modal = QApplication::activeModalWidget();
@@ -162,7 +165,13 @@ std::optional<std::string> show_input_box(const Prompt& prompt, QWidget* parent)
         line->setSelection(static_cast<int>(line->text().size()),
                            -static_cast<int>(line->text().size()));
     });
-    if (box.exec() == QDialog::Accepted) result = from_qstring(box.textValue());
+    const std::function<bool(const QString&)>* check = given_check;
+    // An answer the check refuses opens the box again, with what was typed.
+    while (box.exec() == QDialog::Accepted) {
+      if (check && *check && !(*check)(box.textValue())) continue;
+      result = from_qstring(box.textValue());
+      break;
+    }
   });
   return result;
 }
@@ -219,9 +228,13 @@ int message_box(const std::string& text, const std::string& title, int flags, QW
 }
 
 std::optional<std::string> input_box(const std::string& text, const std::string& title,
-                                     const std::string& initial, QWidget* parent) {
+                                     const std::string& initial, QWidget* parent,
+                                     const std::function<bool(const QString&)>& check) {
   GivenParent given(parent);
-  return platform::input_box(text, title, initial);
+  const auto* saved = std::exchange(given_check, &check);
+  std::optional<std::string> answer = platform::input_box(text, title, initial);
+  given_check = saved;
+  return answer;
 }
 
 std::optional<std::string> open_file_dialog(const std::string& title, const std::string& filter,

@@ -3,9 +3,11 @@
 // window and still go through the prompt service, so tests' scripted responders see them.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
+class QString;
 class QWidget;
 
 namespace platform::ui {
@@ -19,8 +21,11 @@ void set_prompt_owner(QWidget* owner);
 
 // The prompt service's calls (platform/prompt.h), their dialog opening over parent.
 int message_box(const std::string& text, const std::string& title, int flags, QWidget* parent);
+// With a check, the box puts what is typed to it, whole, when the user confirms: its false
+// (having said why) keeps the box open. A scripted responder's answer is taken as it stands.
 std::optional<std::string> input_box(const std::string& text, const std::string& title,
-                                     const std::string& initial, QWidget* parent);
+                                     const std::string& initial, QWidget* parent,
+                                     const std::function<bool(const QString&)>& check = {});
 std::optional<std::string> open_file_dialog(const std::string& title, const std::string& filter,
                                             QWidget* parent);
 std::optional<std::string> save_file_dialog(const std::string& title, const std::string& filter,

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
@@ -63,4 +64,28 @@ TEST_F(PromptWindows, ABoxOpensOverTheWindowItIsGiven) {
   });
   ui::message_box("消息"_gbk, {}, 0, &window);
   EXPECT_EQ(parent, &window);
+}
+
+// An input box with a check puts the text to it whole, as typed, and stays open while the check
+// refuses it.
+TEST_F(PromptWindows, AnInputBoxStaysOpenWhileItsCheckRefusesTheText) {
+  QStringList checked;
+  const QString typed[] = {QString::fromUtf8("名😀"), QString::fromUtf8("名字")};
+  int shown = 0;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    if (!box || shown >= 2) return;
+    box->setTextValue(typed[shown++]);
+    box->accept();
+  });
+  answer.start(10);
+  std::optional<std::string> name =
+      ui::input_box("名称："_gbk, {}, {}, nullptr, [&](const QString& text) {
+        checked << text;
+        return !text.contains(QString::fromUtf8("😀"));
+      });
+  answer.stop();
+  EXPECT_EQ(name, "名字"_gbk);
+  EXPECT_EQ(checked, (QStringList{typed[0], typed[1]}));
 }

@@ -118,7 +118,11 @@ TEST(Sqlite, Utf8TextsComeBackWholeOrMarked) {
        "a" + mark + "b"},         // a private-use character
       {"\xB0\xA1", mark + mark},  // no UTF-8 at all
   };
-  for (const Case& c : cases) EXPECT_EQ(db.program_text(c.stored), c.read) << c.stored;
+  for (const Case& c : cases) {
+    bool whole = false;
+    EXPECT_EQ(db.program_text(c.stored, &whole), c.read) << c.stored;
+    EXPECT_EQ(whole, c.read.find(mark) == std::string::npos) << c.stored;
+  }
   set_wide_text(false);
 }
 

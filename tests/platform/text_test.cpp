@@ -45,6 +45,54 @@ TEST(Text, WideTextKeepsWhatGbkLacks) {
   EXPECT_EQ(utf8_to_gbk(utf8), "a?\xD6\xD0z");
 }
 
+// What a typed text would lose to "?": the first character the program's text cannot hold.
+TEST(Text, FirstUnheldCharacter) {
+  struct Case {
+    bool wide;
+    QString typed;
+    std::optional<char32_t> unheld;
+  } cases[] = {
+      {false, QString::fromUtf8("abc中文?€"), std::nullopt},
+      {false, QString::fromUtf8("好😀再😀"), 0x1F600},
+      {false, QString::fromUtf8("\uFFFD"), 0xFFFD},
+      {true, QString::fromUtf8("好😀\uFFFD"), std::nullopt},
+      {true, QString::fromUtf8("a\uE78Db\uE816"), 0xE78D},  // GB18030 lacks a few private ones
+      {true, QString(QChar(0xD800)) + "x", 0xD800},         // a surrogate without its pair
+  };
+  for (const Case& c : cases) {
+    set_wide_text(c.wide);
+    EXPECT_EQ(first_unheld_character(c.typed), c.unheld) << c.typed.toStdString();
+  }
+  set_wide_text(false);
+  EXPECT_EQ(code_point_text(0x1F600), "U+1F600");
+  EXPECT_EQ(code_point_text(0xE78D), "U+E78D");
+}
+
+// A byte that is no character shows as U+FFFD; a conversion that had to mark something says so.
+TEST(Text, WhatCannotBeReadIsMarked) {
+  for (bool wide : {false, true}) {
+    set_wide_text(wide);
+    EXPECT_EQ(to_qstring("\xD6\xD0\xCE\xC4\x81"), QString::fromUtf8("中文\uFFFD")) << wide;
+    EXPECT_EQ(to_qstring("a\xFF"), QString::fromUtf8("a\uFFFD")) << wide;
+  }
+  struct Case {
+    bool wide;
+    std::string utf8, read;
+    bool whole;
+  } cases[] = {
+      {true, "a中\xF0\x9F\x98\x80", "a\xD6\xD0\x94\x39\xFC\x36", true},
+      {true, "a\xEE\x9E\x8D\xFF", "a\x84\x31\xA4\x37\x84\x31\xA4\x37", false},
+      {false, "a\xF0\x9F\x98\x80", "a?", false},
+  };
+  for (const Case& c : cases) {
+    set_wide_text(c.wide);
+    bool whole = !c.whole;
+    EXPECT_EQ(utf8_to_gbk(c.utf8, whole), c.read) << c.utf8;
+    EXPECT_EQ(whole, c.whole) << c.utf8;
+  }
+  set_wide_text(false);
+}
+
 TEST(Text, Utf8IsValidOnlyWhenWellFormed) {
   struct Case {
     std::string text;

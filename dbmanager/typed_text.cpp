@@ -1,0 +1,30 @@
+#include "dbmanager/typed_text.h"
+
+#include <QString>
+
+#include "dbmanager/manager.h"
+#include "dbmanager/operation_log.h"
+#include "platform/prompt.h"
+#include "platform/text.h"
+
+namespace dunlin {
+
+bool file_can_hold(const QString& typed, const std::string& what, const std::string& outcome,
+                   QWidget* parent) {
+  const std::optional<char32_t> unheld = platform::first_unheld_character(typed);
+  if (!unheld) return true;
+  // The box's own text cannot hold the character either: it is named by its code point.
+  show_message(what + "中的字符 "_gbk + platform::code_point_text(*unheld) +
+                   " 无法保存到本数据库文件（文本编码："_gbk +
+                   platform::text_encoding_name(globals().manager_db.text_encoding()) +
+                   "）中，"_gbk + outcome,
+               platform::kIconWarning, parent);
+  return false;
+}
+
+std::function<bool(const QString&)> held_by_file(const std::string& what) {
+  const std::string retry = "请修改后再确定。"_gbk;
+  return [what, retry](const QString& typed) { return file_can_hold(typed, what, retry); };
+}
+
+}  // namespace dunlin

@@ -1,0 +1,23 @@
+// Texts the user types, checked before anything stores them: a character the open file cannot
+// hold would otherwise become "?" without a word.
+#pragma once
+
+#include <functional>
+#include <string>
+
+class QString;
+class QWidget;
+
+namespace dunlin {
+
+// Whether the open file can hold every character of a text the user typed as `what` (a word
+// such as "字段值"). When it cannot, a box over `parent` (the main window when none is given)
+// names the first character it cannot hold and says `outcome`, and the answer is false: the
+// caller then stores nothing.
+bool file_can_hold(const QString& typed, const std::string& what, const std::string& outcome,
+                   QWidget* parent = nullptr);
+// The check of an input box (platform::ui::input_box) whose text the file must hold: a refused
+// text keeps the box open, to be corrected.
+std::function<bool(const QString&)> held_by_file(const std::string& what);
+
+}  // namespace dunlin
