@@ -259,10 +259,9 @@ void on_grid_edit_end(int row, int column) {
   if (!is_table_selected() || !g.shown_table.is_open() || row < 1 || column < 1) return;
   if (static_cast<size_t>(row) > g.shown_rows.rowids.size()) return;
   // A character the file cannot hold would be stored as "?": the cell keeps what it held.
-  if (!file_can_hold(grid.edited_text(), "字段值"_gbk, "字段值未修改。"_gbk)) {
-    grid.set_cell(row, column, g.cell_text_before_edit);
+  if (!edited_cell_held(grid, row, column, g.cell_text_before_edit, "字段值"_gbk,
+                        "字段值未修改。"_gbk))
     return;
-  }
   const std::string text = grid.cell(row, column);
   if (text == g.cell_text_before_edit) return;
   const std::int64_t rowid = g.shown_rows.rowids[static_cast<size_t>(row - 1)];

@@ -238,15 +238,14 @@ void on_design_cell_edited() {
   const int row = grid().cursor_row();
   if (row < 1) return;
   const int record = design_row_to_record_index(the_state.design_fields, row);
-  if (!file_can_hold(grid().edited_text(), "字段名称"_gbk, "字段未修改。"_gbk, the_window.data())) {
-    // The row shows again what its record holds.
-    if (record < 0 || static_cast<size_t>(record) >= the_state.design_fields.size()) return;
-    const DesignField& field = the_state.design_fields[static_cast<size_t>(record)];
-    grid().set_cell(row, 1, field.name);
-    grid().set_cell(row, 2, field.type);
-    grid().set_cell(row, 3, field.length);
+  if (record < 0 || static_cast<size_t>(record) >= the_state.design_fields.size()) return;
+  // The cell shows again what its record holds.
+  const DesignField& field = the_state.design_fields[static_cast<size_t>(record)];
+  const int column = grid().cursor_column();
+  const std::string& before = column == 2 ? field.type : column == 3 ? field.length : field.name;
+  if (!edited_cell_held(grid(), row, column, before, "字段名称"_gbk, "字段未修改。"_gbk,
+                        the_window.data()))
     return;
-  }
   sync_design_row(row, record);
 }
 

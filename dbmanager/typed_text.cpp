@@ -6,19 +6,35 @@
 #include "dbmanager/operation_log.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
+#include "platform/ui/data_grid.h"
 
 namespace dunlin {
+namespace {
 
-bool file_can_hold(const QString& typed, const std::string& what, const std::string& outcome,
-                   QWidget* parent) {
-  const std::optional<char32_t> unheld = platform::first_unheld_character(typed);
-  if (!unheld) return true;
+void refuse(char32_t unheld, const std::string& what, const std::string& outcome, QWidget* parent) {
   // The box's own text cannot hold the character either: it is named by its code point.
-  show_message(what + "中的字符 "_gbk + platform::code_point_text(*unheld) +
+  show_message(what + "中的字符 "_gbk + platform::code_point_text(unheld) +
                    " 无法保存到本数据库文件（文本编码："_gbk +
                    platform::text_encoding_name(globals().manager_db.text_encoding()) +
                    "）中，"_gbk + outcome,
                platform::kIconWarning, parent);
+}
+
+}  // namespace
+
+bool file_can_hold(const QString& typed, const std::string& what, const std::string& outcome,
+                   QWidget* parent) {
+  const std::optional<char32_t> unheld = platform::first_unheld_character(typed);
+  if (unheld) refuse(*unheld, what, outcome, parent);
+  return !unheld;
+}
+
+bool edited_cell_held(platform::ui::DataGrid& grid, int row, int column, const std::string& before,
+                      const std::string& what, const std::string& outcome, QWidget* parent) {
+  const std::optional<char32_t> unheld = platform::first_unheld_character(grid.edited_text());
+  if (!unheld) return true;
+  grid.set_cell(row, column, before);
+  refuse(*unheld, what, outcome, parent);
   return false;
 }
 

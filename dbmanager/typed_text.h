@@ -8,6 +8,10 @@
 class QString;
 class QWidget;
 
+namespace platform::ui {
+class DataGrid;
+}
+
 namespace dunlin {
 
 // Whether the open file can hold every character of a text the user typed as `what` (a word
@@ -16,6 +20,11 @@ namespace dunlin {
 // caller then stores nothing.
 bool file_can_hold(const QString& typed, const std::string& what, const std::string& outcome,
                    QWidget* parent = nullptr);
+// The same for the text just typed into a cell of a grid (DataGrid::edited_text); a refused
+// cell shows `before` again by the time the box opens.
+bool edited_cell_held(platform::ui::DataGrid& grid, int row, int column, const std::string& before,
+                      const std::string& what, const std::string& outcome,
+                      QWidget* parent = nullptr);
 // The check of an input box (platform::ui::input_box) whose text the file must hold: a refused
 // text keeps the box open, to be corrected.
 std::function<bool(const QString&)> held_by_file(const std::string& what);
