@@ -193,28 +193,30 @@ TEST_F(FileEncoding, EveryWriteKeepsTheFilesEncoding) {
   }
 }
 
-TEST_F(FileEncoding, EncodingIsDecidedOnceWhenAFileOpens) {
+TEST_F(FileEncoding, AFilesEncodingLastsWhileItIsOpen) {
   struct Case {
     const char* file;
     bool utf8;
+    const char* logged;
   } cases[] = {
-      {"utf8.sdb", true},
-      {"mixed.sdb", false},  // UTF-8 texts beside GBK ones
-      {"ascii.sdb", false},
-      {"gbk.sdb", false},
+      {"utf8.sdb", true, "UTF-8"},
+      {"mixed.sdb", false, "GBK"},  // UTF-8 texts beside GBK ones
+      {"ascii.sdb", false, "未定（还没有读到非ASCII文本，暂按GBK写入）"},
+      {"gbk.sdb", false, "GBK"},
   };
   start();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string path = file(c.file);
     ASSERT_TRUE(dunlin::open_database_file(path, false));
-    EXPECT_EQ(log().substr(log().rfind("\r\n")), "\r\n文本编码："_gbk + (c.utf8 ? "UTF-8" : "GBK"));
+    EXPECT_EQ(log().substr(log().rfind("\r\n")), "\r\n文本编码："_gbk + program(c.logged));
     EXPECT_EQ(g().manager_db.text_encoding(),
               c.utf8 ? platform::TextEncoding::kUtf8 : platform::TextEncoding::kGbk);
     EXPECT_EQ(platform::wide_text(), c.utf8);
     ASSERT_TRUE(dunlin::close_database());
     EXPECT_FALSE(platform::wide_text());
     EXPECT_EQ(g().manager_db.text_encoding(), platform::TextEncoding::kGbk);
+    EXPECT_FALSE(g().manager_db.text_encoding_open());
   }
 
   // In a mixed file the GBK cell is edited in place, and a UTF-8 one, whose bytes a GBK
