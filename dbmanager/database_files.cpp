@@ -100,9 +100,10 @@ bool open_database_file(const std::string& path, bool create) {
     return false;
   }
   // The texts of the file are read and written in the encoding they are in. A file whose
-  // sample says nothing is written as GBK until the texts read later tell.
-  const std::optional<platform::TextEncoding> encoding =
-      platform::detect_text_encoding(g.manager_db);
+  // sample says nothing is written as GBK until the texts read later tell; a new one holds the
+  // program's own.
+  std::optional<platform::TextEncoding> encoding = platform::detect_text_encoding(g.manager_db);
+  if (!encoding && create) encoding = platform::TextEncoding::kGbk;
   std::string encoding_text = "未定（还没有读到非ASCII文本，暂按GBK写入）"_gbk;
   if (encoding) {
     g.manager_db.set_text_encoding(*encoding);
