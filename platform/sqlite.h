@@ -16,8 +16,8 @@
 #include <variant>
 #include <vector>
 
-#include "platform/sqlite_encoding.h"
 #include "platform/text.h"
+#include "platform/text_evidence.h"
 
 namespace platform {
 

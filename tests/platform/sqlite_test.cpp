@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "platform/paths.h"
-#include "platform/sqlite_encoding.h"
 #include "platform/text.h"
+#include "platform/text_evidence.h"
 #include "tests/support/temp_dir.h"
 
 using namespace platform;
@@ -124,7 +124,7 @@ TEST(Sqlite, Utf8TextsComeBackWholeOrAsTheyAre) {
 
 // Texts that read both ways (two-byte UTF-8 sequences are GBK characters too) go to the reading
 // whose characters are common; texts of a file are judged together.
-TEST(Sqlite, TextEvidenceWeighsBothReadings) {
+TEST(TextEvidence, WeighsBothReadings) {
   const std::string thanks = "谢谢"_gbk, chinese = "中文"_gbk;
   struct Case {
     std::vector<std::string> texts;
