@@ -62,6 +62,39 @@ TEST(Sqlite, BoundValuesNeverBecomeSql) {
   EXPECT_EQ(quote_identifier("a\"b"), "\"a\"\"b\"");
 }
 
+// What another tool's index, CHECK or view that uses LIKE holds must read the same through
+// these connections as through the bare engine.
+TEST(Sqlite, LikeIsTheEnginesOwn) {
+  TempDir dir;
+  SqliteDB db;
+  ASSERT_TRUE(db.open(dir.file("t.sdb"), true));
+  sqlite3* bare = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &bare), SQLITE_OK);
+  std::unique_ptr<sqlite3, int (*)(sqlite3*)> close_bare(bare, sqlite3_close);
+  const char* const expressions[] = {
+      "cast(x'D6D0' as text) like '_'",  // GBK 中
+      "cast(x'D6D0' as text) like '__'",
+      "cast(x'D6D0CEC4' as text) like '%' || cast(x'D0CE' as text) || '%'",
+      "like('_', cast(x'D6D0' as text))",
+      "'ABC' like 'a%'",
+      "'a_b' like 'a\\_b' escape '\\'",
+  };
+  for (const char* expression : expressions) {
+    const std::string sql = std::string("select ") + expression;
+    SqliteDataset set(db);
+    const std::string ours = set.open(sql) ? set.rows().at(0).at(0) : "error: " + db.error_text();
+    sqlite3_stmt* stmt = nullptr;
+    std::string engine;
+    if (sqlite3_prepare_v2(bare, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+      engine = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    else
+      engine = std::string("error: ") + sqlite3_errmsg(bare);
+    sqlite3_finalize(stmt);
+    EXPECT_EQ(ours, engine) << expression;
+  }
+}
+
 TEST(Sqlite, LikeKeepsItsEscapeAndNulls) {
   TempDir dir;
   SqliteDB db;
