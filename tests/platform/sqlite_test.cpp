@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/paths.h"
+#include "platform/sqlite_like.h"
 #include "platform/text.h"
 #include "tests/support/temp_dir.h"
 
@@ -95,36 +96,34 @@ TEST(Sqlite, LikeIsTheEnginesOwn) {
   }
 }
 
-TEST(Sqlite, LikeKeepsItsEscapeAndNulls) {
+TEST(Sqlite, GbkLikeComparesWholeCharacters) {
   TempDir dir;
   SqliteDB db;
   ASSERT_TRUE(db.open(dir.file("t.sdb"), true));
+  install_gbk_like(db);
   struct Case {
-    std::string text, pattern, escape;
+    std::string text, pattern;
     const char* result;  // "" for NULL
   } cases[] = {
-      {"100%", "100\\%", "\\", "1"},
-      {"1000", "100\\%", "\\", "0"},
-      {"a_b", "a\\_b", "\\", "1"},
-      {"a中b"_gbk, "a\\_b", "\\", "0"},
-      // A double-byte escape character whose trail byte is no ASCII character.
-      {"%价格"_gbk, "＼%%"_gbk, "＼"_gbk, "1"},
-      {"价格"_gbk, "＼%%"_gbk, "＼"_gbk, "0"},
-      {"ABC", "a%", "", "1"},
+      {"a中b"_gbk, "a_b", "1"},  // "_" takes a double-byte character whole
+      {"中"_gbk, "__", "0"},
+      {"城市场馆"_gbk, "%市场%"_gbk, "1"},
+      {"笆谐。"_gbk, "%市场%"_gbk, "0"},  // 市场's bytes straddle these characters
+      {"乗"_gbk, "乢"_gbk, "0"},          // 乢's trail byte is "_"
+      {"SQLite", "sql%", "1"},
   };
   for (const Case& c : cases) {
     SqliteDataset set(db);
-    const bool escaped = !c.escape.empty();
-    ASSERT_TRUE(escaped ? set.open("select ?1 like ?2 escape ?3", {c.text, c.pattern, c.escape})
-                        : set.open("select ?1 like ?2", {c.text, c.pattern}))
-        << db.error_text();
-    EXPECT_EQ(set.rows().at(0).at(0), c.result) << c.pattern;
+    ASSERT_TRUE(set.open("select gbk_like(?, ?)", {c.pattern, c.text})) << db.error_text();
+    EXPECT_EQ(set.rows().at(0).at(0), c.result) << gbk_to_utf8(c.pattern);
   }
   SqliteDataset set(db);
-  ASSERT_TRUE(set.open("select NULL like 'a', 'a' like NULL, 'a' like 'a' escape NULL"));
-  EXPECT_EQ(set.rows().at(0), (std::vector<std::string>{"", "", ""}));
-  EXPECT_FALSE(set.open("select 'a' like 'a' escape 'ab'"));
-  EXPECT_EQ(db.error_text(), "ESCAPE expression must be a single character");
+  ASSERT_TRUE(set.open("select gbk_like(NULL, 'a'), gbk_like('a', NULL)"));
+  EXPECT_EQ(set.rows().at(0), (std::vector<std::string>{"", ""}));
+  // The file's schema cannot come to depend on it.
+  ASSERT_TRUE(db.execute("create view v as select gbk_like('a', 'a')"));
+  EXPECT_FALSE(set.open("select * from v"));
+  EXPECT_EQ(db.error_text(), "unsafe use of gbk_like()");
 }
 
 // A UTF-8 file's texts reach the program converted; the few characters the program's text
