@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/sqlite_like.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -41,7 +40,6 @@ bool SqliteDB::open(const std::string& path, bool create) {
     sqlite3_close_v2(db);
     return false;
   }
-  install_like(db, &encoding_);
   db_ = db;
   return true;
 }
