@@ -5,6 +5,7 @@
 #include "dbmanager/manager.h"
 #include "dbmanager/operation_log.h"
 #include "platform/prompt.h"
+#include "platform/sqlite_encoding.h"
 #include "platform/text.h"
 #include "platform/ui/data_grid.h"
 
@@ -15,8 +16,7 @@ void refuse(char32_t unheld, const std::string& what, const std::string& outcome
   // The box's own text cannot hold the character either: it is named by its code point.
   show_message(what + "中的字符 "_gbk + platform::code_point_text(unheld) +
                    " 无法保存到本数据库文件（文本编码："_gbk +
-                   platform::text_encoding_name(globals().manager_db.text_encoding()) +
-                   "）中，"_gbk + outcome,
+                   platform::text_encoding_name(globals().manager_db) + "）中，"_gbk + outcome,
                platform::kIconWarning, parent);
 }
 

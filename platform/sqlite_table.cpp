@@ -152,6 +152,9 @@ std::optional<TableRows> SqliteTable::read_first_rows(int limit, size_t text_lim
   Statement stmt{prepare_bound(*db_, sql, {std::int64_t{limit}})};
   if (!stmt) return std::nullopt;
   TableRows result;
+  // Texts stay in the file's bytes until every row has been seen: they may settle the encoding,
+  // and with it where a text is cut.
+  std::vector<std::pair<size_t, size_t>> texts;
   const int first = addressed ? 1 : 0;
   const int n = sqlite3_column_count(stmt.stmt);
   for (int i = first; i < n; ++i) result.columns.push_back(column_name(*db_, stmt.stmt, i));
@@ -165,13 +168,14 @@ std::optional<TableRows> SqliteTable::read_first_rows(int limit, size_t text_lim
       const int type = sqlite3_column_type(stmt.stmt, i);
       if (type == SQLITE_BLOB) result.blob_cells.emplace_back(result.rows.size(), column);
       if (type == SQLITE_TEXT) {
-        // Only the start of a long text is copied; the engine's buffer goes with the next row.
-        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt.stmt, i));
-        const std::string_view text(bytes ? bytes : "",
-                                    static_cast<size_t>(sqlite3_column_bytes(stmt.stmt, i)));
-        bool whole;
-        row.push_back(db_->program_start(text, text_limit, &whole));
-        if (!whole) result.marked_cells.emplace_back(result.rows.size(), column);
+        // Only the start of a long text is copied, with one byte more that tells whether the
+        // cut splits a UTF-8 character; the engine's buffer goes with the next row.
+        const std::string_view text = stored_text(stmt.stmt, i);
+        const std::string_view start =
+            text.substr(0, text_limit < text.size() ? text_limit + 1 : text.size());
+        db_->saw_file_text(utf8_start(start, text_limit));
+        texts.emplace_back(result.rows.size(), column);
+        row.emplace_back(start);
         if (text.size() > text_limit)
           result.cut_texts.push_back({result.rows.size(), column, text.size()});
       } else {
@@ -182,6 +186,12 @@ std::optional<TableRows> SqliteTable::read_first_rows(int limit, size_t text_lim
   }
   result.stopped = rc == SQLITE_INTERRUPT;
   if (rc != SQLITE_DONE && !result.stopped) return std::nullopt;
+  db_->settle_text_encoding();
+  for (const auto& [r, c] : texts) {
+    bool whole;
+    result.rows[r][c] = db_->program_start(result.rows[r][c], text_limit, &whole);
+    if (!whole) result.marked_cells.emplace_back(r, c);
+  }
   return result;
 }
 
@@ -214,11 +224,14 @@ std::optional<std::string> SqliteTable::read_field(std::int64_t rowid, int colum
       return std::string(static_cast<const char*>(bytes ? bytes : ""),
                          static_cast<size_t>(sqlite3_column_bytes(stmt.stmt, 0)));
     }
-    default: {
-      // The engine's own text form of an integer; a text in UTF-8 whatever the engine stores.
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.stmt, 0));
-      return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt.stmt, 0)));
+    case SQLITE_TEXT: {
+      const std::string_view text = stored_text(stmt.stmt, 0);
+      db_->saw_file_text(text);
+      db_->settle_text_encoding();
+      return std::string(text);
     }
+    default:
+      return column_text(*db_, stmt.stmt, 0);  // an integer's text form, or NULL's empty text
   }
 }
 

@@ -451,6 +451,13 @@ std::string_view text_start(std::string_view text, size_t max_bytes) {
   return text.substr(0, end);
 }
 
+std::string_view utf8_start(std::string_view text, size_t max_bytes) {
+  size_t end = std::min(max_bytes, text.size());
+  while (end > 0 && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+    --end;
+  return text.substr(0, end);
+}
+
 std::string to_text(std::string_view bytes) {
   return std::string(bytes.substr(0, bytes.find('\0')));
 }

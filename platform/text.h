@@ -92,6 +92,9 @@ std::string real_text(double value);
 // character.
 std::string_view text_start(std::string_view text, size_t max_bytes);
 
+// The same for a UTF-8 text.
+std::string_view utf8_start(std::string_view text, size_t max_bytes);
+
 // Bytes read from a file as a text: it ends at the first zero byte.
 std::string to_text(std::string_view bytes);
 
