@@ -47,7 +47,8 @@ void make_database() {
       "insert into short values(1, 'short', 'a short body');"
       "create table notes(id integer primary key, title text, body text);"
       "insert into notes values(1, 'long', hex(zeroblob(" +
-      std::to_string(kTextBytes / 2) + ")));"
+      std::to_string(kTextBytes / 2) + ")));");
+  db.execute(
       "create table line(id integer primary key, body text);"
       "insert into line values(1, 'a'), (2, 'b'), (3, hex(zeroblob(" +
       std::to_string(kLineBytes / 2) + ")));");
