@@ -76,26 +76,38 @@ int SqliteDB::on_busy(void* self, int count) {
   return 1;
 }
 
-SqliteStoppable::SqliteStoppable(SqliteDB& db, std::function<bool()> keep_going)
-    : db_(db), keep_going_(std::move(keep_going)) {
+SqliteStoppable::SqliteStoppable(SqliteDB& db, std::function<bool()> keep_going,
+                                 std::function<bool()> undo_transaction)
+    : db_(db),
+      keep_going_(std::move(keep_going)),
+      undo_transaction_(std::move(undo_transaction)),
+      transaction_before_(db.in_transaction()) {
+  db_.stoppable_ = this;
   if (db_.handle()) sqlite3_progress_handler(db_.handle(), kProgressSteps, on_progress, this);
 }
 
 SqliteStoppable::~SqliteStoppable() {
   if (db_.handle()) sqlite3_progress_handler(db_.handle(), 0, nullptr, nullptr);
+  db_.stoppable_ = nullptr;
 }
 
 int SqliteStoppable::on_progress(void* self) {
   auto* stoppable = static_cast<SqliteStoppable*>(self);
   if (stoppable->keep_going_()) return 0;
   sqlite3* db = stoppable->db_.handle();
-  if (!sqlite3_get_autocommit(db)) {
-    for (sqlite3_stmt* stmt = sqlite3_next_stmt(db, nullptr); stmt;
+  if (stoppable->transaction_before_ && !sqlite3_get_autocommit(db)) {
+    bool writing = false;
+    for (sqlite3_stmt* stmt = sqlite3_next_stmt(db, nullptr); stmt && !writing;
          stmt = sqlite3_next_stmt(db, stmt))
-      if (sqlite3_stmt_busy(stmt) && !sqlite3_stmt_readonly(stmt)) return 0;
+      writing = sqlite3_stmt_busy(stmt) && !sqlite3_stmt_readonly(stmt);
+    if (writing && !(stoppable->undo_transaction_ && stoppable->undo_transaction_())) return 0;
   }
   stoppable->stopped_ = true;
   return 1;
+}
+
+bool SqliteDB::stopped() const {
+  return stoppable_ && stoppable_->stopped();
 }
 
 bool was_interrupted(const SqliteDB& db) {
@@ -149,6 +161,7 @@ StatementsRun SqliteDB::execute_each(std::string_view sql) {
       at = tail;
       continue;
     }
+    const bool open_before = in_transaction();
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
@@ -157,11 +170,13 @@ StatementsRun SqliteDB::execute_each(std::string_view sql) {
       if (!failed.empty() && failed.back() == ';') failed.remove_suffix(1);
       run.failed = true;
       run.failed_text = trim_text(program_text(failed));
+      run.rolled_back = open_before && !in_transaction();
       sqlite3_finalize(stmt);
       return run;
     }
     sqlite3_finalize(stmt);
     ++run.done;
+    if (!in_transaction()) run.committed = run.done;
     at = tail;
   }
   return run;
@@ -192,7 +207,7 @@ SqliteSavepoint::~SqliteSavepoint() {
 }
 
 bool SqliteSavepoint::release() {
-  if (!open_) return false;
+  if (!open_ || db_.stopped()) return false;
   open_ = !db_.execute("RELEASE platform_savepoint");
   return !open_;
 }

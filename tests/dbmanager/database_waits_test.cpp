@@ -16,6 +16,8 @@
 #include "dbmanager/record_commands.h"
 #include "dbmanager/schema_commands.h"
 #include "dbmanager/sql_window.h"
+#include "dbmanager/table_designer.h"
+#include "dbmanager/table_rebuild.h"
 #include "platform/text.h"
 #include "platform/ui/widgets.h"
 #include "tests/dbmanager/manager_fixture.h"
@@ -188,9 +190,19 @@ class Watchdog {
   std::thread thread_;
 };
 
-// One press of the stop button at each of these times while the box is up.
-void press_stop_at(std::initializer_list<int> times_ms) {
-  for (int ms : times_ms) when_box_is_up(ms, [](QDialog& box) { press_stop(box, false); });
+// The bytes of a database file but for the change counters of its header: the rebuild's check
+// of the schema ends with an empty transaction, which counts as a change.
+std::string content(const std::string& path) {
+  std::string bytes = test_support::read_file(path);
+  for (size_t at : {24, 92})
+    if (bytes.size() >= at + 4) bytes.replace(at, 4, 4, '\0');
+  return bytes;
+}
+
+// Presses of the stop button while the box is up, a second apart.
+void press_stop_times(size_t presses) {
+  for (size_t i = 0; i < presses; ++i)
+    when_box_is_up(500 + 1000 * static_cast<int>(i), [](QDialog& box) { press_stop(box, false); });
 }
 
 }  // namespace
@@ -256,7 +268,7 @@ TEST_F(DatabaseWaits, AnEndlessStatementOfTheExecuteBranchCanBeStopped) {
     s.单选框_执行类SQL.setChecked(true);
     prompts.clear();
     for (int answer : c.answers) prompts.answer(platform::PromptReply{answer, {}});
-    press_stop_at({500, 1500});
+    press_stop_times(std::max<size_t>(c.answers.size(), 1));
     {
       Watchdog watchdog(db.handle());
       s.按钮_确定.click();
@@ -274,30 +286,49 @@ TEST_F(DatabaseWaits, AnEndlessStatementOfTheExecuteBranchCanBeStopped) {
     EXPECT_EQ(ids(db), c.ids_after);
     ASSERT_TRUE(!db.in_transaction() || db.execute("rollback"));
     ASSERT_TRUE(db.execute("delete from t where x <> 1"));
-    // The timers of presses not needed go off here, with no box up.
-    QTest::qWait(1600);
   }
   dunlin::unload_sql_window();
 }
 
-// The record and schema commands: a stop undoes the statement running, and the file is as it
-// was.
-TEST_F(DatabaseWaits, RecordAndSchemaCommandsCanBeStopped) {
+// The record and schema commands and the designer's rebuild: a stop undoes the statement
+// running, and the file is as it was.
+TEST_F(DatabaseWaits, CommandsThatWriteCanBeStopped) {
+  constexpr int kBigRows = 1000000;
   struct Case {
     const char* what;
     std::function<void()> command;
-    std::vector<platform::PromptReply> replies;  // to the command's own questions
+    std::vector<platform::PromptReply> replies;  // to the questions, the stop's included
     std::string message;
+    std::string before;  // run first on dunlin's connection
   } cases[] = {
-      {"insert", dunlin::insert_empty_record, {}, "已停止插入空记录，未作任何修改。"_gbk},
+      {"insert", dunlin::insert_empty_record, {}, "已停止插入空记录，未作任何修改。"_gbk, ""},
       {"delete",
        dunlin::delete_current_record,
        {{platform::kAnswerYes, {}}},
-       "已停止删除当前记录，未作任何修改。"_gbk},
+       "已停止删除当前记录，未作任何修改。"_gbk,
+       ""},
       {"new view",
        dunlin::create_view_by_input,
        {{platform::kAnswerOk, "update w set x = (select count(*) from endless)"}},
-       "已停止执行，被停止的语句未作任何修改。"_gbk},
+       "已停止执行，被停止的语句未作任何修改。"_gbk,
+       ""},
+      // Rows enough that copying them takes a second or more.
+      {"rebuild",
+       [] {
+         ASSERT_TRUE(dunlin::load_table_designer(0, "big"));
+         dunlin::confirm_table_design();
+         EXPECT_TRUE(dunlin::table_designer_open());
+         dunlin::unload_table_designer();
+       },
+       {},
+       "已停止修改表 big，表保持原样。"_gbk,
+       ""},
+      {"insert in the user's transaction",
+       dunlin::insert_empty_record,
+       {{platform::kAnswerYes, {}}},
+       "已停止插入空记录，未作任何修改。\r\n"
+       "开始执行之前尚未提交的改动已被撤销（事务已回滚）。"_gbk,
+       "begin; delete from big"},
   };
   const std::string path = make_db(
       "a.sdb", std::string(kEndlessViews) +
@@ -305,18 +336,24 @@ TEST_F(DatabaseWaits, RecordAndSchemaCommandsCanBeStopped) {
                    "create trigger w_insert after insert on w begin select count(*) from endless; "
                    "end;"
                    "create trigger w_delete before delete on w begin select count(*) from endless; "
-                   "end;");
+                   "end;"
+                   "create table big(id integer primary key, v text);"
+                   "insert into big(v) with recursive n(i) as (select 1 union all select i + 1 "
+                   "from n where i < " +
+                   std::to_string(kBigRows) + ") select 'value ' || i from n;");
   start({path});
+  platform::SqliteDB& db = g().manager_db;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     select("w");
     w().高级表格1.set_cursor(1, 1);
-    const std::string before = test_support::read_file(path);
+    const std::string before = content(path);
+    ASSERT_TRUE(db.execute(c.before));
     prompts.clear();
     for (const platform::PromptReply& reply : c.replies) prompts.answer(reply);
-    press_stop_at({500});
+    press_stop_times(1);
     {
-      Watchdog watchdog(g().manager_db.handle());
+      Watchdog watchdog(db.handle());
       c.command();
       EXPECT_FALSE(watchdog.fired());
     }
@@ -324,8 +361,11 @@ TEST_F(DatabaseWaits, RecordAndSchemaCommandsCanBeStopped) {
     ASSERT_EQ(seen.size(), c.replies.size() + 1);
     EXPECT_EQ(seen.back().text, c.message);
     EXPECT_EQ(wait_box(), nullptr);
-    EXPECT_EQ(test_support::read_file(path), before);
-    EXPECT_EQ(g().manager_db.query_int("select count(*) from w"), 1);
+    EXPECT_FALSE(db.in_transaction());
+    // Compared whole: a failure message of two files' bytes would be too long to show.
+    EXPECT_TRUE(content(path) == before);
+    EXPECT_EQ(db.query_int("select count(*) from w"), 1);
+    EXPECT_EQ(db.query_int("select count(*) from big"), kBigRows);
   }
 }
 

@@ -194,6 +194,75 @@ TEST(Sqlite, AStopNeverUndoesAnOpenTransaction) {
   EXPECT_EQ(db.query_int("select count(*) from t"), 100001);
 }
 
+// The engine undoes a stopped write together with the transaction around it: one that was open
+// before the stoppable began goes only when the question agrees; one begun after it goes
+// without asking; a savepoint's work stopped part-way is never kept.
+TEST(Sqlite, AStoppedWriteTakesTheTransactionOnlyWhenAllowed) {
+  struct Case {
+    const char* name;
+    const char* before;  // run before the stoppable begins
+    const char* during;  // run while it lives, before the write
+    bool allow;
+    bool stopped;
+    int asked;
+    std::int64_t rows_after;  // rows of t once a transaction still open is committed
+  } cases[] = {
+      {"no transaction", "", "", false, true, 0, 1},
+      {"one begun after", "", "begin; insert into t values(1)", false, true, 0, 1},
+      {"the user's, allowed", "begin; insert into t values(1)", "", true, true, 1, 1},
+      {"the user's, refused", "begin; insert into t values(1)", "", false, false, 1, 100002},
+  };
+  const std::string fill =
+      "insert into t with recursive n(i) as (select 1 union all select i + 1 from n where "
+      "i < 100000) select i from n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    SqliteDB db;
+    ASSERT_TRUE(db.open(dir.file("t.sdb"), true));
+    ASSERT_TRUE(db.execute("create table t(x); insert into t values(0);"));
+    ASSERT_TRUE(db.execute(c.before));
+    int calls = 0, asked = 0;
+    {
+      // The user presses stop once, a while into the write.
+      SqliteStoppable stoppable(
+          db, [&] { return ++calls != 20; },
+          [&] {
+            ++asked;
+            return c.allow;
+          });
+      ASSERT_TRUE(db.execute(c.during));
+      EXPECT_EQ(db.execute(fill), !c.stopped);
+      EXPECT_EQ(stoppable.stopped(), c.stopped);
+      EXPECT_EQ(db.stopped(), c.stopped);
+    }
+    EXPECT_FALSE(db.stopped());
+    EXPECT_EQ(asked, c.asked);
+    ASSERT_TRUE(!db.in_transaction() || db.execute("commit"));
+    EXPECT_EQ(db.query_int("select count(*) from t"), c.rows_after);
+  }
+}
+
+TEST(Sqlite, ASavepointStoppedPartWayKeepsNothing) {
+  TempDir dir;
+  SqliteDB db;
+  ASSERT_TRUE(db.open(dir.file("t.sdb"), true));
+  ASSERT_TRUE(db.execute("create table t(x)"));
+  SqliteStoppable stoppable(db, [] { return false; });
+  SqliteSavepoint savepoint(db);
+  ASSERT_TRUE(savepoint.ok());
+  ASSERT_TRUE(db.execute("insert into t values(1)"));
+  // A read whose stop the work takes in its stride.
+  SqliteDataset rows(db);
+  EXPECT_FALSE(
+      rows.open("with recursive n(i) as (select 1 union all select i + 1 from n) "
+                "select i from n"));
+  EXPECT_FALSE(savepoint.release());
+  savepoint.rollback();
+  EXPECT_FALSE(db.in_transaction());
+  EXPECT_EQ(db.query_int("select count(*) from t"), 0);
+}
+
 namespace {
 
 // A table of 2000 rows of 100 bytes: enough pages that a small cache spills into the file.
