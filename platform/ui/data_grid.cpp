@@ -368,6 +368,14 @@ void DataGrid::fit_columns(int max_width) {
     if (columnWidth(c) > max_width) setColumnWidth(c, max_width);
 }
 
+int DataGrid::fitting_width(std::string_view gbk) const {
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.features |= QStyleOptionViewItem::HasDisplay;
+  option.text = to_qstring(gbk);
+  return style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width();
+}
+
 bool DataGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
   const bool was_editing = state() == EditingState;
   const bool started = QTableView::edit(index, trigger, event);
