@@ -12,7 +12,8 @@ namespace platform::ui {
 
 void show_start_and_end(QLineEdit& line);
 
-// The text the box shows while it has no focus.
+// The text the box shows while it has no focus: the whole text when it fits, or when the box
+// does not show start and end.
 QString shown_text(const QLineEdit& line);
 
 }  // namespace platform::ui
