@@ -186,6 +186,8 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new GridModel) 
   setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                   QAbstractItemView::AnyKeyPressed);
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  // A row is one line high: a wrapped text would show its first words only, or "…" alone.
+  setWordWrap(false);
   if (auto* corner = findChild<QAbstractButton*>()) new CornerText(corner, model_);
   connect(model_, &QAbstractItemModel::headerDataChanged, this, &DataGrid::fit_corner);
   connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::fit_corner);
