@@ -18,6 +18,23 @@ namespace {
 // Engine steps between two calls of a stoppable statement's check: a few microseconds.
 constexpr int kProgressSteps = 1000;
 
+// The file as an address the engine opens: its mode says whether this file may be created,
+// while the connection's own flags let the user's ATTACH create the files it names.
+std::string file_address(const std::string& path, bool create) {
+  std::string address = path.starts_with('/') ? "file://" : "file:";
+  for (char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      address += '%';
+      address += kHex[static_cast<unsigned char>(c) >> 4];
+      address += kHex[static_cast<unsigned char>(c) & 0xF];
+    } else {
+      address += c;
+    }
+  }
+  return address + (create ? "?mode=rwc" : "?mode=rw");
+}
+
 }  // namespace
 
 SqliteDB::~SqliteDB() {
@@ -27,9 +44,9 @@ SqliteDB::~SqliteDB() {
 bool SqliteDB::open(const std::string& path, bool create) {
   close();
   open_error_.clear();
-  int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+  constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI;
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  int rc = sqlite3_open_v2(file_address(path, create).c_str(), &db, kFlags, nullptr);
   // Reading the schema below may already meet another program's lock.
   if (rc == SQLITE_OK) apply_lock_wait(db);
   if (rc == SQLITE_OK) {

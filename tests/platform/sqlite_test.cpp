@@ -24,6 +24,25 @@ TEST(Sqlite, OpenWithoutCreateNeverMakesAFile) {
   EXPECT_TRUE(db.open(dir.file("new.sdb"), true));
 }
 
+// A file name is a name on disk, whatever characters it holds: none of them means more.
+TEST(Sqlite, OpensAFileByItsNameAsItIs) {
+  TempDir dir;
+  const std::set<std::string> names = {"a b.sdb", "50%.sdb", "%41.sdb", "问?号#.sdb",
+                                       "x.sdb?mode=ro"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    SqliteDB db;
+    ASSERT_TRUE(db.open(dir.file(name), true)) << db.error_text();
+    ASSERT_TRUE(db.execute("create table t(a)"));
+    ASSERT_TRUE(db.open(dir.file(name))) << db.error_text();
+    EXPECT_TRUE(db.table_exists("t"));
+  }
+  std::set<std::string> on_disk;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    on_disk.insert(entry.path().filename().string());
+  EXPECT_EQ(on_disk, names);
+}
+
 TEST(Sqlite, AFileThatIsNoDatabaseFailsToOpen) {
   TempDir dir;
   test_support::write_file(dir.file("junk.sdb"), std::string(4096, 'j'));
