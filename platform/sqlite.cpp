@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/sqlite_attach.h"
 #include "platform/sqlite_like.h"
 #include "platform/text.h"
 
@@ -154,7 +155,8 @@ StatementsRun SqliteDB::execute_each(std::string_view sql) {
   while (at < end) {
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    const int prepared = sqlite3_prepare_v2(db_, at, static_cast<int>(end - at), &stmt, &tail);
+    const int prepared = prepare_statement(db_, encoding_ == TextEncoding::kGbk,
+                                           {at, static_cast<size_t>(end - at)}, &stmt, &tail);
     if (prepared != SQLITE_OK) {
       sqlite3_finalize(stmt);
       run.failed = true;
@@ -232,9 +234,7 @@ sqlite3_stmt* prepare_bound(const SqliteDB& db, std::string_view sql,
     sql = converted;
   }
   sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db.handle(), sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) !=
-          SQLITE_OK ||
-      !stmt) {
+  if (prepare_statement(db.handle(), !convert, sql, &stmt, nullptr) != SQLITE_OK || !stmt) {
     sqlite3_finalize(stmt);
     return nullptr;
   }
