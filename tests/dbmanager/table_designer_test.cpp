@@ -1,6 +1,5 @@
 #include "dbmanager/table_designer.h"
 
-#include <QStyleOptionViewItem>
 #include <QTest>
 
 #include "dbmanager/table_definition.h"
@@ -169,12 +168,10 @@ TEST_F(Designer, TheTypeColumnShowsEveryTypeNameWhole) {
   ASSERT_TRUE(dunlin::load_table_designer(1, ""));
   platform::ui::DataGrid& g = grid();
   QCoreApplication::processEvents();
-  const QModelIndex type_cell = g.model()->index(0, 1);  // row 1, column 2
   for (const std::string& item : dunlin::design_type_items()) {
     g.set_cell(1, 2, item);
-    QStyleOptionViewItem option;
-    option.initFrom(g.viewport());
-    EXPECT_LE(g.itemDelegate()->sizeHint(option, type_cell).width(), g.columnWidth(1))
+    // What the view itself asks of the column for its cells, grid line included.
+    EXPECT_LE(static_cast<const QAbstractItemView&>(g).sizeHintForColumn(1), g.columnWidth(1))
         << platform::gbk_to_utf8(item);
   }
   int columns = 0;
