@@ -375,7 +375,10 @@ int DataGrid::fitting_width(std::string_view gbk) const {
   initViewItemOption(&option);
   option.features |= QStyleOptionViewItem::HasDisplay;
   option.text = to_qstring(gbk);
-  return style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width();
+  const int cell =
+      style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width();
+  // The grid line takes a pixel of the column.
+  return showGrid() ? cell + 1 : cell;
 }
 
 bool DataGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
