@@ -10,7 +10,6 @@
 #include <filesystem>
 
 #include "platform/sqlite_attach.h"
-#include "platform/sqlite_like.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -59,7 +58,6 @@ bool SqliteDB::open(const std::string& path, bool create) {
     sqlite3_close_v2(db);
     return false;
   }
-  install_like(db, &encoding_);
   db_ = db;
   return true;
 }
