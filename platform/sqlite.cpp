@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/sqlite_attach.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -16,6 +17,23 @@ namespace {
 
 // Engine steps between two calls of a stoppable statement's check: a few microseconds.
 constexpr int kProgressSteps = 1000;
+
+// The file as an address the engine opens: its mode says whether this file may be created,
+// while the connection's own flags let the user's ATTACH create the files it names.
+std::string file_address(const std::string& path, bool create) {
+  std::string address = path.starts_with('/') ? "file://" : "file:";
+  for (char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      address += '%';
+      address += kHex[static_cast<unsigned char>(c) >> 4];
+      address += kHex[static_cast<unsigned char>(c) & 0xF];
+    } else {
+      address += c;
+    }
+  }
+  return address + (create ? "?mode=rwc" : "?mode=rw");
+}
 
 }  // namespace
 
@@ -26,9 +44,9 @@ SqliteDB::~SqliteDB() {
 bool SqliteDB::open(const std::string& path, bool create) {
   close();
   open_error_.clear();
-  int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+  constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI;
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  int rc = sqlite3_open_v2(file_address(path, create).c_str(), &db, kFlags, nullptr);
   // Reading the schema below may already meet another program's lock.
   if (rc == SQLITE_OK) apply_lock_wait(db);
   if (rc == SQLITE_OK) {
@@ -162,7 +180,8 @@ StatementsRun SqliteDB::execute_each(std::string_view sql) {
   while (at < end) {
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    const int prepared = sqlite3_prepare_v2(db_, at, static_cast<int>(end - at), &stmt, &tail);
+    const int prepared = prepare_statement(db_, encoding_ == TextEncoding::kGbk,
+                                           {at, static_cast<size_t>(end - at)}, &stmt, &tail);
     if (prepared != SQLITE_OK) {
       sqlite3_finalize(stmt);
       run.failed = true;
@@ -293,9 +312,7 @@ sqlite3_stmt* prepare_bound(const SqliteDB& db, std::string_view sql,
     sql = converted;
   }
   sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db.handle(), sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) !=
-          SQLITE_OK ||
-      !stmt) {
+  if (prepare_statement(db.handle(), !convert, sql, &stmt, nullptr) != SQLITE_OK || !stmt) {
     sqlite3_finalize(stmt);
     return nullptr;
   }

@@ -51,7 +51,9 @@ class SqliteDB {
   SqliteDB& operator=(const SqliteDB&) = delete;
 
   // Opens the file at `path` (a file-system path). Without `create` a missing file is not
-  // created. A file that is not a database fails to open. Any open connection is closed first.
+  // created; an ATTACH run on the connection may create the file it names, and reads a name
+  // that begins with "file:" as an address. A file that is not a database fails to open. Any
+  // open connection is closed first.
   bool open(const std::string& path, bool create = false);
   void close();
   bool is_open() const { return db_ != nullptr; }

@@ -123,6 +123,19 @@ TEST_F(SqlWindowTest, AQueryShowsOnlyTheStartOfALongText) {
   EXPECT_EQ(grid.cell(1, 2), "3000000");
 }
 
+// The user attaches a file that is not there yet, named in Chinese in a GBK file: it is
+// created under that name as the file system spells it, and takes the user's table.
+TEST_F(SqlWindowTest, AttachCreatesTheFileItNames) {
+  open();
+  const std::string attached = dir.file("附加.sdb");
+  run("attach '"_gbk + dir.path() +
+          "/附加.sdb' as 附加; create table 附加.t(v); "
+          "insert into 附加.t values('值');"_gbk,
+      false);
+  EXPECT_EQ(only_message(), "SQL语句执行成功！"_gbk);
+  EXPECT_EQ(sqlite_shell(dir, attached, "select v from t;"), "值\n"_gbk);
+}
+
 TEST_F(SqlWindowTest, AStatementUnderTheQueryButtonRunsOnce) {
   open("create table c(n); insert into c values(0);");
   run("update c set n = n + 1 returning n", true);
