@@ -353,6 +353,20 @@ sqlite3* open_steady(const std::string& path) {
   return nullptr;
 }
 
+// True when the engine keeps the file in write-ahead logging: its log may hold committed rows,
+// and a checkpoint may write into the file while it is read.
+bool write_ahead_logged(sqlite3* db) {
+  sqlite3_stmt* stmt = nullptr;
+  bool wal = true;  // a file that cannot say is copied the safe way
+  if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr) == SQLITE_OK &&
+      sqlite3_step(stmt) == SQLITE_ROW) {
+    const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    wal = !mode || equals_ignore_case(mode, "wal");
+  }
+  sqlite3_finalize(stmt);
+  return wal;
+}
+
 // True when no committed row lives beside the file: no write-ahead log with frames in it and
 // no rollback journal. Anything unreadable counts as pending.
 bool nothing_beside(const std::string& path) {
@@ -384,12 +398,17 @@ bool copy_file_bytes(const std::string& source, const std::string& target) {
 }  // namespace
 
 bool SqliteDB::backup_file(const std::string& source, const std::string& target) {
-  sqlite3* db = open_steady(source);
+  // Through a link the engine opens the file it leads to, and keeps the log and the journal
+  // beside that file.
+  std::error_code error;
+  const std::filesystem::path real = std::filesystem::canonical(source, error);
+  const std::string file = error ? source : real.string();
+  sqlite3* db = open_steady(file);
   if (!db) return false;
-  // With nothing beside it the file alone is the database, held still by the read
-  // transaction: the system copies it at the speed of a file copy. Otherwise the engine copies
-  // page by page, taking the rows from the log.
-  bool copied = nothing_beside(source) && copy_file_bytes(source, target);
+  // A file in rollback mode with nothing beside it is the whole database, held still by the
+  // read transaction: the system copies it at the speed of a file copy. Otherwise the engine
+  // copies page by page, taking the rows from the log.
+  bool copied = !write_ahead_logged(db) && nothing_beside(file) && copy_file_bytes(file, target);
   if (!copied) copied = copy_database(db, target);
   sqlite3_close_v2(db);
   return copied;

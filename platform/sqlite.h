@@ -75,8 +75,9 @@ class SqliteDB {
   bool backup_to(const std::string& target);
   // The same for a database file that no connection of this process holds open (the system
   // copy drops this process's locks on the file when it closes it): every committed row, also
-  // those still in its write-ahead log; a file with nothing beside it is copied byte for byte.
-  // False when the file cannot be read as a database.
+  // those still in its write-ahead log, whether `source` is the file or a link to it. A file in
+  // rollback mode with nothing beside it is copied byte for byte. False when the file cannot be
+  // read as a database.
   static bool backup_file(const std::string& source, const std::string& target);
 
   // Names of the tables and/or views of the main (or the temporary) database, in name order;

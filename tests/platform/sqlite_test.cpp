@@ -223,7 +223,7 @@ TEST(SqliteBackupFile, CopiesEveryCommittedRowAndNothingElse) {
     const char* name;
     // Makes the file; may return a connection that stays open while the copy is made.
     std::function<std::unique_ptr<SqliteDB>(const std::string&)> make;
-    // Nothing pending beside the file: the copy is the file, byte for byte.
+    // A file in rollback mode with nothing beside it: the copy is the file, byte for byte.
     bool same_bytes;
   } cases[] = {
       {"plain file",
@@ -241,7 +241,7 @@ TEST(SqliteBackupFile, CopiesEveryCommittedRowAndNothingElse) {
          EXPECT_TRUE(db.execute(std::string("pragma journal_mode = wal;") + kRows));
          return std::unique_ptr<SqliteDB>();
        },
-       true},
+       false},
       {"rows still in the write-ahead log of a running writer",
        [](const std::string& path) {
          auto db = std::make_unique<SqliteDB>();
