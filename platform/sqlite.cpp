@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "platform/sqlite_like.h"
 #include "platform/text.h"
@@ -27,7 +30,8 @@ SqliteDB::~SqliteDB() {
 bool SqliteDB::open(const std::string& path, bool create) {
   close();
   open_error_.clear();
-  int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+  // Serialized: a step aside runs on a worker while this thread may still call the connection.
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   // Reading the schema below may already meet another program's lock.
@@ -71,17 +75,61 @@ int SqliteDB::on_busy(void* self, int count) {
   const auto now = std::chrono::steady_clock::now();
   if (count == 0) db->lock_wait_start_ = now;
   if (now - db->lock_wait_start_ >= std::chrono::milliseconds(db->lock_timeout_ms_)) return 0;
-  if (db->lock_waiting_ && !db->lock_waiting_()) return 0;
+  // A step aside waits on a worker: `waiting` belongs to the thread that waits for it.
+  if (db->aside_stop_) {
+    if (*db->aside_stop_) return 0;
+  } else if (db->lock_waiting_ && !db->lock_waiting_()) {
+    return 0;
+  }
   sqlite3_sleep(5);
   return 1;
 }
 
+int SqliteDB::step_aside(sqlite3_stmt* stmt) {
+  SqliteStoppable* stoppable = stoppable_;
+  if (!stoppable || !sqlite3_threadsafe()) return sqlite3_step(stmt);
+  // The engine calls back on the thread that steps, where the stoppable's checks must not run.
+  sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+  std::atomic<bool> stop = false;
+  aside_stop_ = &stop;
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  int rc = SQLITE_OK;
+  std::thread worker([&] {
+    const int result = sqlite3_step(stmt);
+    std::lock_guard lock(mutex);
+    rc = result;
+    done = true;
+    ended.notify_one();
+  });
+  std::unique_lock lock(mutex);
+  while (!done) {
+    lock.unlock();
+    if (stop || !stoppable->keep_going_()) {
+      stop = true;
+      stoppable->stopped_ = true;
+      // At every pass: a step that had not begun yet forgets an interrupt when it begins.
+      sqlite3_interrupt(db_);
+    }
+    lock.lock();
+    ended.wait_for(lock, std::chrono::milliseconds(5), [&] { return done; });
+  }
+  lock.unlock();
+  worker.join();
+  aside_stop_ = nullptr;
+  sqlite3_progress_handler(db_, kProgressSteps, SqliteStoppable::on_progress, stoppable);
+  return rc;
+}
+
 SqliteStoppable::SqliteStoppable(SqliteDB& db, std::function<bool()> keep_going)
     : db_(db), keep_going_(std::move(keep_going)) {
+  db_.stoppable_ = this;
   if (db_.handle()) sqlite3_progress_handler(db_.handle(), kProgressSteps, on_progress, this);
 }
 
 SqliteStoppable::~SqliteStoppable() {
+  db_.stoppable_ = nullptr;
   if (db_.handle()) sqlite3_progress_handler(db_.handle(), 0, nullptr, nullptr);
 }
 

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,8 @@
 #include "platform/text.h"
 
 namespace platform {
+
+class SqliteStoppable;
 
 struct Blob {
   std::string bytes;
@@ -109,11 +112,22 @@ class SqliteDB {
   // for the connection open now and for later opens of this object.
   void wait_for_locks(int timeout_ms, std::function<bool()> waiting = {});
 
+  // Steps a reading statement of the connection once, for a read that works long inside one
+  // call of the engine, where no progress check comes (a count of a table's b-tree). While a
+  // SqliteStoppable watches the connection the step runs on a worker thread and this thread
+  // makes the stoppable's checks meanwhile; their stop interrupts the read, and ends a wait
+  // for a lock as a lock's time-out does, without calling `waiting`. Gives the step's result.
+  int step_aside(sqlite3_stmt* stmt);
+
  private:
+  friend class SqliteStoppable;
   static int on_busy(void* self, int count);
   void apply_lock_wait(sqlite3* db);
 
   sqlite3* db_ = nullptr;
+  SqliteStoppable* stoppable_ = nullptr;
+  // While step_aside runs: set once its read is to stop.
+  std::atomic<bool>* aside_stop_ = nullptr;
   TextEncoding encoding_ = TextEncoding::kGbk;
   std::string open_error_;
   int lock_timeout_ms_ = 0;
@@ -136,6 +150,7 @@ class SqliteStoppable {
   bool stopped() const { return stopped_; }
 
  private:
+  friend class SqliteDB;
   static int on_progress(void* self);
 
   SqliteDB& db_;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -192,6 +193,54 @@ TEST(Sqlite, AStopNeverUndoesAnOpenTransaction) {
   }
   ASSERT_TRUE(db.execute("commit"));
   EXPECT_EQ(db.query_int("select count(*) from t"), 100001);
+}
+
+TEST(Sqlite, AStepAsideIsWatchedAndStoppedFromTheCallingThread) {
+  TempDir dir;
+  const std::string path = dir.file("t.sdb");
+  SqliteDB db;
+  ASSERT_TRUE(db.open(path, true));
+  ASSERT_TRUE(db.execute("create table t(x); insert into t values(1), (2), (3);"));
+  const std::thread::id caller = std::this_thread::get_id();
+  int checks = 0, elsewhere = 0, keep_for = -1;
+  SqliteStoppable stoppable(db, [&] {
+    elsewhere += std::this_thread::get_id() != caller;
+    return keep_for < 0 || ++checks <= keep_for;
+  });
+  auto step_aside = [&](const std::string& sql) {
+    sqlite3_stmt* stmt = prepare_bound(db, sql, {});
+    const int rc = db.step_aside(stmt);
+    sqlite3_finalize(stmt);
+    return rc;
+  };
+  EXPECT_EQ(step_aside("select count(*) from t"), SQLITE_ROW);
+
+  // One step that never ends by itself, stopped at the first check: most likely before the
+  // step has begun.
+  keep_for = 0;
+  EXPECT_EQ(step_aside("with recursive n(i) as (select 1 union all select i + 1 from n) "
+                       "select count(*) from n"),
+            SQLITE_INTERRUPT);
+  EXPECT_TRUE(stoppable.stopped());
+
+  // A wait for another connection's lock ends with the stop, long before its time-out, and
+  // the hook of the lock wait is not called from the thread that steps.
+  int lock_hooks = 0;
+  db.wait_for_locks(5000, [&] { return ++lock_hooks > 0; });
+  SqliteDB holder;
+  ASSERT_TRUE(holder.open(path));
+  ASSERT_TRUE(holder.execute("begin exclusive"));
+  keep_for = 3;
+  checks = 0;
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(step_aside("select count(*) from t"), SQLITE_BUSY);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  EXPECT_EQ(lock_hooks, 0);
+  ASSERT_TRUE(holder.execute("commit"));
+
+  EXPECT_EQ(elsewhere, 0);
+  // The stops end with their steps.
+  EXPECT_EQ(db.query_int("select count(*) from t"), 3);
 }
 
 namespace {
