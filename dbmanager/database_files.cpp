@@ -32,6 +32,10 @@ std::tm local_now() {
 
 constexpr std::initializer_list<int> kDatabaseButtons = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 
+std::string encoding_name(platform::TextEncoding encoding) {
+  return encoding == platform::TextEncoding::kUtf8 ? "UTF-8" : "GBK";
+}
+
 }  // namespace
 
 void set_clock(std::function<std::tm()> clock) {
@@ -95,10 +99,23 @@ bool open_database_file(const std::string& path, bool create) {
     append_log_line("[×]"_gbk + kind + "数据库失败！["_gbk + path_text(path) + "]");
     return false;
   }
-  // Decided once: the texts of the file are read and written in the encoding it holds them in.
-  const platform::TextEncoding encoding = platform::detect_text_encoding(g.manager_db);
-  g.manager_db.set_text_encoding(encoding);
-  platform::set_wide_text(encoding == platform::TextEncoding::kUtf8);
+  // The texts of the file are read and written in the encoding they are in. A file whose
+  // sample says nothing is written as GBK until the texts read later tell; a new one holds the
+  // program's own.
+  std::optional<platform::TextEncoding> encoding = platform::detect_text_encoding(g.manager_db);
+  if (!encoding && create) encoding = platform::TextEncoding::kGbk;
+  std::string encoding_text = "未定（还没有读到非ASCII文本，暂按GBK写入）"_gbk;
+  if (encoding) {
+    g.manager_db.set_text_encoding(*encoding);
+    platform::set_wide_text(*encoding == platform::TextEncoding::kUtf8);
+    const std::string utf16 = platform::utf16_storage(g.manager_db);
+    encoding_text = utf16.empty() ? encoding_name(*encoding) : utf16;
+  } else {
+    g.manager_db.leave_text_encoding_open([](platform::TextEncoding decided) {
+      platform::set_wide_text(decided == platform::TextEncoding::kUtf8);
+      append_log_line("文本编码："_gbk + encoding_name(decided));
+    });
+  }
   g.current_db_path = path;
   manager_window().window.setWindowTitle(
       platform::to_qstring(g.base_caption + " - " + path_text(path)));
@@ -107,7 +124,7 @@ bool open_database_file(const std::string& path, bool create) {
   set_db_menus_disabled(false);
   manager_window().window.menu_item("菜单_备份数据库").setEnabled(true);
   append_log_line(kind + "数据库："_gbk + path_text(path));
-  append_log_line("文本编码："_gbk + (encoding == platform::TextEncoding::kUtf8 ? "UTF-8" : "GBK"));
+  append_log_line("文本编码："_gbk + encoding_text);
   return true;
 }
 

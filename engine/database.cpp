@@ -1,5 +1,6 @@
 #include "engine/database.h"
 
+#include "platform/sqlite_like.h"
 #include "platform/threads.h"
 
 platform::SqliteDB main_db;
@@ -11,6 +12,8 @@ std::atomic<bool> db_busy{false};
 
 bool open_main_db(const std::string& path) {
   if (!main_db.open(path, false)) return false;
+  // The title search; LIKE itself stays the engine's, as other tools on the file expect.
+  platform::install_gbk_like(main_db);
   main_db.execute("PRAGMA journal_mode=WAL");
   main_db.execute("PRAGMA synchronous=FULL");
   return true;

@@ -19,7 +19,8 @@ extern platform::SqliteDataset main_recordset;
 // Opens main_db on the monitor's file and keeps its commits cheap without making them less
 // durable: write-ahead logging with a sync of the log at every commit costs one sync per
 // monitoring run, where a rollback journal costs four and a journal file made and removed.
-// The mode stays with the file; one that cannot be switched keeps its journal.
+// The mode stays with the file; one that cannot be switched keeps its journal. Statements on it
+// can call gbk_like (platform/sqlite_like.h).
 bool open_main_db(const std::string& path);
 
 class DbBusyLock {

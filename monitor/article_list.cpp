@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTreeWidget>
+#include <algorithm>
 #include <vector>
 
 #include "engine/database.h"
@@ -77,7 +78,11 @@ PageQuery page_query(const ArticleFilter& filter, int page) {
       query.params.emplace_back(filter.rule_id);
       break;
     case ArticleFilterKind::kTitleSearch:
-      where = "title like ?";
+      if (filter.search_lost) {
+        where = "0";
+        break;
+      }
+      where = "gbk_like(?, title)";
       query.params.emplace_back("%" + filter.search + "%");
       break;
   }
@@ -238,7 +243,11 @@ void menu_view_stored_articles() {
 
 void on_search_key(int key_code) {
   if (key_code != 13) return;
-  article_filter = {ArticleFilterKind::kTitleSearch, 0, text_of(main_window->搜索框)};
+  const QString typed = main_window->搜索框.text();
+  std::string search = platform::from_qstring(typed);
+  // A character GBK cannot hold came out as "?"; no stored title holds it.
+  const bool lost = std::count(search.begin(), search.end(), '?') != typed.count(u'?');
+  article_filter = {ArticleFilterKind::kTitleSearch, 0, std::move(search), lost};
   load_article_page();
 }
 

@@ -14,6 +14,7 @@ struct ArticleFilter {
   ArticleFilterKind kind = ArticleFilterKind::kNone;
   std::int64_t rule_id = 0;  // kRule
   std::string search;        // kTitleSearch: the text a title contains ("%" and "_" are wildcards)
+  bool search_lost = false;  // kTitleSearch: the text typed held a character GBK cannot hold
 };
 
 extern ArticleFilter article_filter;

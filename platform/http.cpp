@@ -7,6 +7,7 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -157,6 +158,34 @@ std::vector<std::string> names_set_by(std::string_view headers) {
 bool is_web_scheme(const std::string& url) {
   std::string scheme = to_lower_ascii(url_part(url, CURLUPART_SCHEME));
   return scheme == "http" || scheme == "https";
+}
+
+bool is_https(const std::string& url) {
+  return to_lower_ascii(url_part(url, CURLUPART_SCHEME)) == "https";
+}
+
+// The Referer that goes with a request to the address when the caller's names `value` (a GBK
+// address), as browsers send one by default: as the address goes on the wire, never with a user
+// name, password or fragment; to another origin only the origin; from https to http none. A
+// value that is no http or https address goes only to the origin it was written for (home).
+std::optional<std::string> referer_to(const std::string& value, const std::string& url, bool home) {
+  const std::string wire = wire_url(value);
+  std::unique_ptr<CURLU, UrlDeleter> u(curl_url());
+  if (!u || curl_url_set(u.get(), CURLUPART_URL, wire.c_str(), 0) != CURLUE_OK ||
+      !is_web_scheme(wire))
+    return home ? std::optional(value) : std::nullopt;
+  if (is_https(wire) && !is_https(url)) return std::nullopt;
+  for (CURLUPart part : {CURLUPART_USER, CURLUPART_PASSWORD, CURLUPART_FRAGMENT})
+    curl_url_set(u.get(), part, nullptr, 0);
+  if (origin_of(wire) != origin_of(url)) {
+    curl_url_set(u.get(), CURLUPART_PATH, "/", 0);
+    curl_url_set(u.get(), CURLUPART_QUERY, nullptr, 0);
+  }
+  char* text = nullptr;
+  if (curl_url_get(u.get(), CURLUPART_URL, &text, 0) != CURLUE_OK) return std::nullopt;
+  std::string referer = text;
+  curl_free(text);
+  return referer;
 }
 
 HttpFailure failure_of(CURLcode code) {
@@ -318,6 +347,12 @@ class Exchange {
       if (n.empty()) continue;
       // Only the first cookie header, and only with the first request.
       if (equals_ignore_case(n, "Cookie") && (!first || &value != caller_cookie_)) continue;
+      if (equals_ignore_case(n, "Referer")) {
+        if (std::optional<std::string> referer =
+                referer_to(without_line_breaks(value), hop.url, home))
+          add(n, *referer);
+        continue;
+      }
       add(n, without_line_breaks(value));
     }
     // No "Expect: 100-continue" round trip before a body.
@@ -430,11 +465,14 @@ class Exchange {
     }
   }
 
-  // The caller's cookies for a later request to its own host (any scheme and port, as a cookie
-  // of that host goes): all but those removed along the way and those of a name the jar sends
-  // this request, so that no name goes twice.
+  // The caller's cookies for a later request to its own host (any port, as a cookie of that host
+  // goes): all but those removed along the way and those of a name the jar sends this request, so
+  // that no name goes twice. Never over http when the address is https: the caller's text may
+  // hold what Secure cookies of earlier exchanges left in it, and it keeps no attributes.
   std::string own_cookie_for(const std::string& url) {
-    if (own_.empty() || jar_host(url) != jar_host(request_.url)) return {};
+    if (own_.empty() || jar_host(url) != jar_host(request_.url) ||
+        (is_https(request_.url) && !is_https(url)))
+      return {};
     std::unordered_set<std::string> sent_by_jar;
     for (const JarCookie& c : jar_cookies_for(url)) sent_by_jar.insert(c.name);
     std::string text;

@@ -21,9 +21,11 @@ struct HttpRequest {
   std::string url;
   // Sent in this order. An empty value is sent as an empty header; carriage returns and line
   // feeds are removed from names and values. A "Cookie" header goes as it is with the first
-  // request only; from then on its items are cookies of the address's host, kept with those the
-  // responses set in one jar, and every request of a redirect chain carries the ones that belong
-  // to its host, path and scheme.
+  // request only; from then on its items go to the address's host (over https only when the
+  // address is https) beside the cookies the responses set, and every request of a redirect chain
+  // carries the ones that belong to its host, path and scheme. A "Referer" naming an address goes
+  // as browsers send one by default: never with a user name, password or fragment, to another
+  // origin only the origin, from https to http not at all.
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;  // sent when not empty
   bool follow_redirects = true;

@@ -12,7 +12,6 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/sqlite_like.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -45,7 +44,6 @@ bool SqliteDB::open(const std::string& path, bool create) {
     sqlite3_close_v2(db);
     return false;
   }
-  install_like(db, &encoding_);
   db_ = db;
   return true;
 }
@@ -57,7 +55,22 @@ bool SqliteDB::in_transaction() const {
 void SqliteDB::close() {
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
-  encoding_ = TextEncoding::kGbk;
+  set_text_encoding(TextEncoding::kGbk);
+}
+
+void SqliteDB::set_text_encoding(TextEncoding encoding) {
+  encoding_ = encoding;
+  encoding_open_ = false;
+  evidence_ = {};
+  encoding_decided_ = {};
+  written_runs_.clear();
+  written_bytes_ = 0;
+}
+
+void SqliteDB::leave_text_encoding_open(std::function<void(TextEncoding)> decided) {
+  set_text_encoding(TextEncoding::kGbk);
+  encoding_open_ = true;
+  encoding_decided_ = std::move(decided);
 }
 
 void SqliteDB::wait_for_locks(int timeout_ms, std::function<bool()> waiting) {
@@ -152,7 +165,7 @@ bool was_interrupted(const SqliteDB& db) {
 
 bool SqliteDB::execute(std::string_view sql) {
   if (!db_) return false;
-  std::string text = file_text(sql);
+  std::string text = written_text(sql);
   return sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
@@ -179,7 +192,7 @@ StatementsRun SqliteDB::execute_each(std::string_view sql) {
     return run;
   }
   // The engine reads the file's text; the failing statement goes back in the program's.
-  const std::string text = file_text(sql);
+  const std::string text = written_text(sql);
   const char* at = text.data();
   const char* const end = text.data() + text.size();
   while (at < end) {
@@ -220,6 +233,56 @@ std::string SqliteDB::file_text(std::string_view text) const {
   return gbk_to_utf8(text);
 }
 
+namespace {
+
+// Calls `each` with every run of bytes beyond ASCII in text.
+template <class Each>
+void for_each_non_ascii_run(std::string_view text, Each each) {
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+    const size_t start = i;
+    while (i < text.size() && static_cast<unsigned char>(text[i]) >= 0x80) ++i;
+    if (i > start) each(text.substr(start, i - start));
+  }
+}
+
+// Bytes of runs kept of the texts written while the encoding is open: a long session of typing,
+// not a whole script of data.
+constexpr size_t kWrittenRunsBytes = size_t{1} << 20;
+
+}  // namespace
+
+std::string SqliteDB::written_text(std::string_view text) const {
+  if (encoding_open_ && written_bytes_ < kWrittenRunsBytes) {
+    for_each_non_ascii_run(text, [this](std::string_view run) {
+      if (written_runs_.emplace(run).second) written_bytes_ += run.size();
+    });
+  }
+  return file_text(text);
+}
+
+void SqliteDB::saw_file_text(std::string_view text) const {
+  if (!encoding_open_ || is_ascii(text)) return;
+  bool own = !written_runs_.empty();
+  for_each_non_ascii_run(
+      text, [&](std::string_view run) { own = own && written_runs_.contains(std::string(run)); });
+  if (!own) evidence_.see(text);
+}
+
+void SqliteDB::settle_text_encoding() const {
+  if (!encoding_open_) return;
+  const std::optional<TextEncoding> verdict = evidence_.verdict();
+  if (!verdict) return;
+  encoding_ = *verdict;
+  encoding_open_ = false;
+  evidence_ = {};
+  written_runs_.clear();
+  written_bytes_ = 0;
+  // Told once the state is settled: the listener may read the file again.
+  if (encoding_decided_) encoding_decided_(*verdict);
+}
+
 std::string SqliteDB::program_text(std::string_view text) const {
   if (encoding_ == TextEncoding::kGbk || is_ascii(text) || !is_valid_utf8(text))
     return std::string(text);
@@ -256,10 +319,10 @@ void SqliteSavepoint::rollback() {
 sqlite3_stmt* prepare_bound(const SqliteDB& db, std::string_view sql,
                             const std::vector<SqlValue>& params) {
   if (!db.handle()) return nullptr;
-  const bool convert = db.text_encoding() != TextEncoding::kGbk;
+  const bool convert = db.text_encoding() != TextEncoding::kGbk || db.text_encoding_open();
   std::string converted;
   if (convert) {
-    converted = db.file_text(sql);
+    converted = db.written_text(sql);
     sql = converted;
   }
   sqlite3_stmt* stmt = nullptr;
@@ -281,7 +344,7 @@ sqlite3_stmt* prepare_bound(const SqliteDB& db, std::string_view sql,
           } else if constexpr (std::is_same_v<T, double>) {
             return sqlite3_bind_double(stmt, index, v);
           } else if constexpr (std::is_same_v<T, std::string>) {
-            const std::string text = convert ? db.file_text(v) : std::string();
+            const std::string text = convert ? db.written_text(v) : std::string();
             const std::string& bound = convert ? text : v;
             return sqlite3_bind_text64(stmt, index, bound.data(), bound.size(), SQLITE_TRANSIENT,
                                        SQLITE_UTF8);
@@ -503,10 +566,19 @@ std::string SqliteDB::create_sql(std::string_view name) {
   return sql;
 }
 
+std::string_view stored_text(sqlite3_stmt* stmt, int i) {
+  // The engine's own conversion to UTF-8 changes nothing in a file of UTF-8 storage, whatever
+  // the bytes, and turns a UTF-16 file's texts into UTF-8.
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+  return {text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, i))};
+}
+
 std::string column_text(const SqliteDB& db, sqlite3_stmt* stmt, int i) {
-  if (db.text_encoding() != TextEncoding::kGbk && sqlite3_column_type(stmt, i) == SQLITE_TEXT) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-    return db.program_text({text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, i))});
+  if (sqlite3_column_type(stmt, i) == SQLITE_TEXT) {
+    const std::string_view text = stored_text(stmt, i);
+    db.saw_file_text(text);
+    db.settle_text_encoding();
+    return db.program_text(text);
   }
   const void* bytes = sqlite3_column_blob(stmt, i);
   int n = sqlite3_column_bytes(stmt, i);
@@ -526,14 +598,28 @@ bool SqliteDataset::open(std::string_view sql, const std::vector<SqlValue>& para
   if (!stmt) return false;
   int n = sqlite3_column_count(stmt);
   for (int i = 0; i < n; ++i) columns_.push_back(column_name(db_, stmt, i));
+  // Texts stay in the file's bytes until every row has been seen: they may settle the encoding.
+  std::vector<std::pair<size_t, size_t>> texts;
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     std::vector<std::string> row;
     row.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) row.push_back(column_text(db_, stmt, i));
+    for (int i = 0; i < n; ++i) {
+      if (sqlite3_column_type(stmt, i) != SQLITE_TEXT) {
+        row.push_back(column_text(db_, stmt, i));
+        continue;
+      }
+      const std::string_view text = stored_text(stmt, i);
+      db_.saw_file_text(text);
+      texts.emplace_back(rows_.size(), row.size());
+      row.emplace_back(text);
+    }
     rows_.push_back(std::move(row));
   }
   sqlite3_finalize(stmt);
+  db_.settle_text_encoding();
+  if (db_.text_encoding() != TextEncoding::kGbk)
+    for (const auto& [r, c] : texts) rows_[r][c] = db_.program_text(rows_[r][c]);
   if (rc == SQLITE_INTERRUPT) {
     stopped_ = true;
     return false;

@@ -1,6 +1,7 @@
 // The SQLite access objects: a connection (SqliteDB) and a record set bound to it
 // (SqliteDataset). Texts pass through as the bytes they are (GBK), unless the connection is
-// told its file holds UTF-8 texts; a NULL reads as the empty text.
+// told its file holds UTF-8 texts, or to let the texts it reads tell; a NULL reads as the empty
+// text.
 #pragma once
 
 #include <sqlite3.h>
@@ -12,10 +13,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
 #include "platform/text.h"
+#include "platform/text_evidence.h"
 
 namespace platform {
 
@@ -99,12 +102,25 @@ class SqliteDB {
   // and texts read back (values of type TEXT, never BLOBs; names; stored CREATE texts; the engine's
   // error texts) come back as the programs' texts.
   TextEncoding text_encoding() const { return encoding_; }
-  void set_text_encoding(TextEncoding encoding) { encoding_ = encoding; }
+  void set_text_encoding(TextEncoding encoding);
+  // For a file whose texts have not told their encoding yet: it stays GBK for writing, while
+  // the texts read from the file are evidence (TextEvidence). Once they tell, the encoding is
+  // set and `decided` is called. A text this connection wrote meanwhile tells nothing when it is
+  // read back: its bytes are what the program chose, not what the file holds.
+  void leave_text_encoding_open(std::function<void(TextEncoding)> decided);
+  bool text_encoding_open() const { return encoding_open_; }
   // A text of the programs as the file holds it, and a text of the file as the programs hold
   // it; the same bytes in a GBK file. A text of the file that is no UTF-8 keeps its bytes, so
   // an editor that cannot hand them back unchanged sees that it cannot.
   std::string file_text(std::string_view text) const;
   std::string program_text(std::string_view text) const;
+  // file_text of an SQL text or a value on its way into the file.
+  std::string written_text(std::string_view text) const;
+  // Readers show the connection each text of the file they read (in the file's bytes) before
+  // converting any, then settle: while the encoding is open, the texts seen may decide it. A
+  // whole batch of rows is seen before it is settled, so that its strongest evidence counts.
+  void saw_file_text(std::string_view text) const;
+  void settle_text_encoding() const;
 
   // Lets statements wait up to timeout_ms for a lock that another connection holds, where they
   // would fail at once with "database is locked". `waiting` is called every few milliseconds
@@ -128,7 +144,14 @@ class SqliteDB {
   SqliteStoppable* stoppable_ = nullptr;
   // While step_aside runs: set once its read is to stop.
   std::atomic<bool>* aside_stop_ = nullptr;
-  TextEncoding encoding_ = TextEncoding::kGbk;
+  // Reading a file whose encoding is open may settle it: what the connection has learnt.
+  mutable TextEncoding encoding_ = TextEncoding::kGbk;
+  mutable bool encoding_open_ = false;
+  mutable TextEvidence evidence_;
+  std::function<void(TextEncoding)> encoding_decided_;
+  // The runs of bytes beyond ASCII of the texts written while the encoding is open, up to a bound.
+  mutable std::unordered_set<std::string> written_runs_;
+  mutable size_t written_bytes_ = 0;
   std::string open_error_;
   int lock_timeout_ms_ = 0;
   std::function<bool()> lock_waiting_;
@@ -217,6 +240,9 @@ class SqliteDataset {
 // Reads column i of the current row of a statement of the connection as text (NULL gives the
 // empty text, a BLOB its bytes).
 std::string column_text(const SqliteDB& db, sqlite3_stmt* stmt, int i);
+// The bytes of the TEXT value in column i as the file holds them, a UTF-16 file's through the
+// engine's UTF-8 conversion; valid until the statement moves on.
+std::string_view stored_text(sqlite3_stmt* stmt, int i);
 // The name of column i of a statement of the connection.
 std::string column_name(const SqliteDB& db, sqlite3_stmt* stmt, int i);
 

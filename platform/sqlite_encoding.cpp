@@ -3,56 +3,82 @@
 #include <string>
 #include <vector>
 
-#include "platform/text.h"
+#include "platform/sqlite_table.h"
 
 namespace platform {
 namespace {
 
-// Rows of each table looked at, and of all tables together: enough to tell, little enough
-// that opening a large file stays quick.
-constexpr int kRowsPerTable = 64;
+// Rows looked at from each end of a table, rows in all, and characters of each text: enough to
+// tell, little enough that opening a large file stays quick.
+constexpr int kRowsAtEachEnd = 32;
 constexpr int kRowsInAll = 4096;
+constexpr int kTextChars = 256;
 
-// What the texts seen so far say.
-struct Verdict {
-  bool beyond_ascii = false;
-  bool not_utf8 = false;
-
-  void see(const unsigned char* text, int bytes) {
-    if (!text || bytes <= 0) return;
-    const std::string_view view(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes));
-    if (is_ascii(view)) return;
-    beyond_ascii = true;
-    not_utf8 |= !is_valid_utf8(view);
-  }
-};
-
-// Steps a statement prepared on the engine's own bytes, seeing every TEXT value; the number
-// of rows stepped.
-int look_at(sqlite3* db, const std::string& sql, Verdict& verdict) {
+// Steps a statement, seeing every TEXT value in the engine's own bytes; the number of rows
+// stepped.
+int look_at(sqlite3* db, const std::string& sql, TextEvidence& evidence) {
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK || !stmt) {
     sqlite3_finalize(stmt);
     return 0;
   }
   int rows = 0;
-  while (!verdict.not_utf8 && sqlite3_step(stmt) == SQLITE_ROW) {
+  while (!evidence.final() && sqlite3_step(stmt) == SQLITE_ROW) {
     ++rows;
     for (int i = 0, n = sqlite3_column_count(stmt); i < n; ++i)
-      if (sqlite3_column_type(stmt, i) == SQLITE_TEXT)
-        verdict.see(sqlite3_column_text(stmt, i), sqlite3_column_bytes(stmt, i));
+      if (sqlite3_column_type(stmt, i) == SQLITE_TEXT) evidence.see(stored_text(stmt, i));
   }
   sqlite3_finalize(stmt);
   return rows;
 }
 
+// The start of each TEXT value of a row, and nothing of any other: typeof() reads a value's type
+// alone, so a BLOB is never loaded.
+std::string text_starts(const std::vector<std::string>& columns) {
+  std::string list;
+  for (const std::string& column : columns) {
+    const std::string quoted = quote_identifier(column);
+    if (!list.empty()) list += ", ";
+    list += "CASE WHEN typeof(" + quoted + ") = 'text' THEN substr(" + quoted + ", 1, " +
+            std::to_string(kTextChars) + ") END";
+  }
+  return list;
+}
+
+// Rows of a table from both of its ends: texts added last tell as much as the first ones.
+int look_at_table(SqliteDB& db, const std::string& name, TextEvidence& evidence) {
+  SqliteTable table;
+  if (!table.open(db, name) || table.column_names().empty()) return 0;
+  const std::string select =
+      "SELECT " + text_starts(table.column_names()) + " FROM " + quote_identifier(name);
+  const std::string per_end = " LIMIT " + std::to_string(kRowsAtEachEnd);
+  const std::string& rowid = table.rowid_alias();
+  // Without a row id to walk back from, the first rows alone.
+  if (rowid.empty())
+    return look_at(db.handle(), select + " LIMIT " + std::to_string(2 * kRowsAtEachEnd), evidence);
+  return look_at(db.handle(), select + " ORDER BY " + rowid + per_end, evidence) +
+         look_at(db.handle(), select + " ORDER BY " + rowid + " DESC" + per_end, evidence);
+}
+
 }  // namespace
 
-TextEncoding detect_text_encoding(const SqliteDB& db) {
+std::string utf16_storage(const SqliteDB& db) {
+  std::string name;
+  sqlite3_stmt* stmt = nullptr;
+  if (db.handle() &&
+      sqlite3_prepare_v2(db.handle(), "PRAGMA encoding", -1, &stmt, nullptr) == SQLITE_OK &&
+      sqlite3_step(stmt) == SQLITE_ROW)
+    name = stored_text(stmt, 0);
+  sqlite3_finalize(stmt);
+  return name.starts_with("UTF-16") ? name : std::string();
+}
+
+std::optional<TextEncoding> detect_text_encoding(SqliteDB& db) {
   sqlite3* handle = db.handle();
-  if (!handle) return TextEncoding::kGbk;
-  Verdict verdict;
-  look_at(handle, "SELECT type, name, tbl_name, sql FROM sqlite_master", verdict);
+  if (!handle) return std::nullopt;
+  if (!utf16_storage(db).empty()) return TextEncoding::kUtf8;
+  TextEvidence evidence;
+  look_at(handle, "SELECT type, name, tbl_name, sql FROM sqlite_master", evidence);
   // Stored tables only: a view may take long to compute, a virtual table (no root page) may
   // reach anywhere.
   std::vector<std::string> tables;
@@ -61,20 +87,15 @@ TextEncoding detect_text_encoding(const SqliteDB& db) {
                          "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT GLOB "
                          "'sqlite_*' AND sql NOT GLOB 'CREATE VIRTUAL*' ORDER BY rootpage",
                          -1, &stmt, nullptr) == SQLITE_OK) {
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-      if (const unsigned char* name = sqlite3_column_text(stmt, 0))
-        tables.emplace_back(reinterpret_cast<const char*>(name));
+    while (sqlite3_step(stmt) == SQLITE_ROW) tables.emplace_back(stored_text(stmt, 0));
   }
   sqlite3_finalize(stmt);
   int rows = 0;
   for (const std::string& table : tables) {
-    if (verdict.not_utf8 || rows >= kRowsInAll) break;
-    rows += look_at(
-        handle,
-        "SELECT * FROM " + quote_identifier(table) + " LIMIT " + std::to_string(kRowsPerTable),
-        verdict);
+    if (evidence.final() || rows >= kRowsInAll) break;
+    rows += look_at_table(db, table, evidence);
   }
-  return verdict.beyond_ascii && !verdict.not_utf8 ? TextEncoding::kUtf8 : TextEncoding::kGbk;
+  return evidence.verdict();
 }
 
 }  // namespace platform

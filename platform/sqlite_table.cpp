@@ -20,14 +20,20 @@ std::string cell_text(const SqliteDB& db, sqlite3_stmt* stmt, int i) {
   return column_text(db, stmt, i);
 }
 
-// The start of a stored text in the program's text, cut on a character boundary of the file's
-// encoding so that no character is split.
-std::string shown_start(const SqliteDB& db, std::string_view text, size_t limit) {
-  if (db.text_encoding() == TextEncoding::kGbk) return std::string(text_start(text, limit));
+// The longest start of a UTF-8 text of at most `limit` bytes that splits no character.
+std::string_view utf8_start(std::string_view text, size_t limit) {
   size_t end = std::min(limit, text.size());
   while (end > 0 && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
     --end;
-  return db.program_text(text.substr(0, end));
+  return text.substr(0, end);
+}
+
+// The start of a stored text in the program's text, cut on a character boundary of the file's
+// encoding so that no character is split. `text` may itself be a start of the stored text one
+// byte longer than the limit.
+std::string shown_start(const SqliteDB& db, std::string_view text, size_t limit) {
+  if (db.text_encoding() == TextEncoding::kGbk) return std::string(text_start(text, limit));
+  return db.program_text(utf8_start(text, limit));
 }
 
 }  // namespace
@@ -171,6 +177,9 @@ std::optional<TableRows> SqliteTable::read_first_rows(int limit, size_t text_lim
   Statement stmt{prepare_bound(*db_, sql, {std::int64_t{limit}})};
   if (!stmt) return std::nullopt;
   TableRows result;
+  // Texts stay in the file's bytes until every row has been seen: they may settle the encoding,
+  // and with it where a text is cut.
+  std::vector<std::pair<size_t, size_t>> texts;
   const int first = addressed ? 1 : 0;
   const int n = sqlite3_column_count(stmt.stmt);
   for (int i = first; i < n; ++i) result.columns.push_back(column_name(*db_, stmt.stmt, i));
@@ -184,11 +193,14 @@ std::optional<TableRows> SqliteTable::read_first_rows(int limit, size_t text_lim
       const int type = sqlite3_column_type(stmt.stmt, i);
       if (type == SQLITE_BLOB) result.blob_cells.emplace_back(result.rows.size(), column);
       if (type == SQLITE_TEXT) {
-        // Only the start of a long text is copied; the engine's buffer goes with the next row.
-        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt.stmt, i));
-        const std::string_view text(bytes ? bytes : "",
-                                    static_cast<size_t>(sqlite3_column_bytes(stmt.stmt, i)));
-        row.push_back(shown_start(*db_, text, text_limit));
+        // Only the start of a long text is copied, with one byte more that tells whether the
+        // cut splits a UTF-8 character; the engine's buffer goes with the next row.
+        const std::string_view text = stored_text(stmt.stmt, i);
+        const std::string_view start =
+            text.substr(0, text_limit < text.size() ? text_limit + 1 : text.size());
+        db_->saw_file_text(utf8_start(start, text_limit));
+        texts.emplace_back(result.rows.size(), column);
+        row.emplace_back(start);
         if (text.size() > text_limit)
           result.cut_texts.push_back({result.rows.size(), column, text.size()});
       } else {
@@ -199,6 +211,9 @@ std::optional<TableRows> SqliteTable::read_first_rows(int limit, size_t text_lim
   }
   result.stopped = rc == SQLITE_INTERRUPT;
   if (rc != SQLITE_DONE && !result.stopped) return std::nullopt;
+  db_->settle_text_encoding();
+  for (const auto& [r, c] : texts)
+    result.rows[r][c] = shown_start(*db_, result.rows[r][c], text_limit);
   return result;
 }
 

@@ -8,6 +8,8 @@
 #include "dbmanager/database_files.h"
 #include "dbmanager/insert_record.h"
 #include "dbmanager/operation_log.h"
+#include "dbmanager/record_grid.h"
+#include "dbmanager/sql_window.h"
 #include "dbmanager/table_designer.h"
 #include "dbmanager/table_rebuild.h"
 #include "platform/text.h"
@@ -43,6 +45,7 @@ class FileEncoding : public ManagerTest {
   void TearDown() override {
     dunlin::unload_insert_record_window();
     dunlin::unload_table_designer();
+    dunlin::unload_sql_window();
     ManagerTest::TearDown();
   }
 
@@ -190,28 +193,30 @@ TEST_F(FileEncoding, EveryWriteKeepsTheFilesEncoding) {
   }
 }
 
-TEST_F(FileEncoding, EncodingIsDecidedOnceWhenAFileOpens) {
+TEST_F(FileEncoding, AFilesEncodingLastsWhileItIsOpen) {
   struct Case {
     const char* file;
     bool utf8;
+    const char* logged;
   } cases[] = {
-      {"utf8.sdb", true},
-      {"mixed.sdb", false},  // UTF-8 texts beside GBK ones
-      {"ascii.sdb", false},
-      {"gbk.sdb", false},
+      {"utf8.sdb", true, "UTF-8"},
+      {"mixed.sdb", false, "GBK"},  // UTF-8 texts beside GBK ones
+      {"ascii.sdb", false, "未定（还没有读到非ASCII文本，暂按GBK写入）"},
+      {"gbk.sdb", false, "GBK"},
   };
   start();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string path = file(c.file);
     ASSERT_TRUE(dunlin::open_database_file(path, false));
-    EXPECT_EQ(log().substr(log().rfind("\r\n")), "\r\n文本编码："_gbk + (c.utf8 ? "UTF-8" : "GBK"));
+    EXPECT_EQ(log().substr(log().rfind("\r\n")), "\r\n文本编码："_gbk + program(c.logged));
     EXPECT_EQ(g().manager_db.text_encoding(),
               c.utf8 ? platform::TextEncoding::kUtf8 : platform::TextEncoding::kGbk);
     EXPECT_EQ(platform::wide_text(), c.utf8);
     ASSERT_TRUE(dunlin::close_database());
     EXPECT_FALSE(platform::wide_text());
     EXPECT_EQ(g().manager_db.text_encoding(), platform::TextEncoding::kGbk);
+    EXPECT_FALSE(g().manager_db.text_encoding_open());
   }
 
   // In a mixed file the GBK cell is edited in place, and a UTF-8 one, whose bytes a GBK
@@ -221,4 +226,105 @@ TEST_F(FileEncoding, EncodingIsDecidedOnceWhenAFileOpens) {
   EXPECT_EQ(grid().cell(3, 2), "王五"_gbk);
   EXPECT_TRUE(grid().cell_editable(3, 2));
   EXPECT_FALSE(grid().cell_editable(1, 3));
+}
+
+// Many GBK words are valid UTF-8 too; a file's encoding follows what its texts say, and what
+// an edit stores tells which one dunlin took.
+TEST_F(FileEncoding, TheTextsEvidenceDecidesWhatAnEditStores) {
+  const std::string later = "未定（还没有读到非ASCII文本，暂按GBK写入）";
+  struct Cell {
+    int row;
+    int column;
+  };
+  struct Case {
+    const char* file;
+    const char* table;  // UTF-8
+    std::string at_open;
+    const char* on_show;  // the encoding the rows shown decide, or nullptr
+    Cell shown;
+    const char* text;  // UTF-8, nullptr: not looked at
+    Cell edited;
+    const char* column;  // the edited one's name, UTF-8
+    const char* stored;  // hex of the edited cell afterwards
+  } cases[] = {
+      {"gbk_thanks.sdb", "t", "GBK", nullptr, {2, 1}, "谢谢", {1, 1}, "a", "D6D0CEC4"},
+      {"gbk_words.sdb", "t", "GBK", nullptr, {3, 1}, "职业", {1, 1}, "a", "D6D0CEC4"},
+      {"vorlan_gbk.sdb", "rule", "GBK", nullptr, {2, 4}, "谢谢", {1, 5}, "url", "D6D0CEC4"},
+      {"utf8.sdb", "客户", "UTF-8", nullptr, {1, 2}, "张三", {3, 2}, "名称", "E4B8ADE69687"},
+      {"utf8_tail.sdb", "t", "UTF-8", nullptr, {200, 1}, "第200行", {1, 1}, "a", "E4B8ADE69687"},
+      {"utf8_middle.sdb", "t", later, "UTF-8", {101, 1}, "第101行", {1, 1}, "a", "E4B8ADE69687"},
+      {"utf8_emoji.sdb", "t", "UTF-8", nullptr, {2, 1}, "😀", {1, 1}, "a", "E4B8ADE69687"},
+      {"utf8_private.sdb", "t", "UTF-8", nullptr, {2, 1}, nullptr, {1, 1}, "a", "E4B8ADE69687"},
+      {"ascii.sdb", "t", later, nullptr, {1, 1}, "abc", {1, 1}, "a", "D6D0CEC4"},
+      {"utf16_ascii.sdb", "t", "UTF-16le", nullptr, {2, 1}, "def", {1, 1}, "a", "2D4E8765"},
+      {"utf16.sdb", "t", "UTF-16le", nullptr, {2, 1}, "中文字", {1, 1}, "a", "2D4E8765"},
+  };
+  start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = file(c.file);
+    prompts.clear();
+    ASSERT_TRUE(dunlin::open_database_file(path, false));
+    const size_t opened = log().size();
+    EXPECT_EQ(log().substr(log().rfind("\r\n")), "\r\n文本编码："_gbk + program(c.at_open.c_str()));
+
+    select(program(c.table));
+    const std::string decided = log().substr(opened);
+    EXPECT_EQ(decided.find("文本编码："_gbk) != std::string::npos, c.on_show != nullptr) << decided;
+    if (c.on_show) {
+      EXPECT_NE(decided.find("\r\n文本编码："_gbk + c.on_show), std::string::npos) << decided;
+    }
+    if (c.text) {
+      EXPECT_EQ(platform::to_qstring(grid().cell(c.shown.row, c.shown.column)),
+                QString::fromUtf8(c.text));
+    }
+
+    edit_cell(c.edited.row, c.edited.column, "中文"_gbk);
+    EXPECT_EQ(prompts.seen().size(), 0u) << last_message();
+    // Reading back its own write tells nothing of the file.
+    dunlin::refresh_current_object();
+    EXPECT_EQ(log().substr(opened).find("文本编码："_gbk) != std::string::npos,
+              c.on_show != nullptr);
+    ASSERT_TRUE(dunlin::close_database());
+    EXPECT_EQ(sqlite_shell(dir, path,
+                           std::string("SELECT hex(\"") + c.column + "\") FROM \"" + c.table +
+                               "\" WHERE rowid = " + std::to_string(c.edited.row) + ";"),
+              std::string(c.stored) + "\n");
+  }
+}
+
+TEST_F(FileEncoding, ATextWrittenWhileUndecidedDecidesNothing) {
+  const std::string path = file("utf8_middle.sdb");
+  start({path});
+  select("u");
+  edit_cell(1, 1, "中文"_gbk);
+  dunlin::refresh_current_object();
+  EXPECT_EQ(grid().cell(1, 1), "中文"_gbk);
+  EXPECT_EQ(log().find("文本编码：GBK"_gbk), std::string::npos);
+  // The file's own texts decide, and from then on its encoding is written.
+  select("t");
+  EXPECT_NE(log().find("\r\n文本编码：UTF-8"_gbk), std::string::npos);
+  select("u");
+  edit_cell(1, 1, "中文字"_gbk);
+  ASSERT_TRUE(dunlin::close_database());
+  EXPECT_EQ(sqlite_shell(dir, path, "SELECT hex(a) FROM u;"), "E4B8ADE69687E5AD97\n");
+}
+
+TEST_F(FileEncoding, TheSqlWindowWritesAndReadsAUtf16File) {
+  const std::string path = file("utf16_ascii.sdb");
+  start({path});
+  dunlin::load_sql_window();
+  dunlin::SqlWindow& s = dunlin::sql_window();
+  platform::ui::set_text(s.编辑框_SQL语句, "insert into t values('中文')"_gbk);
+  s.单选框_执行类SQL.setChecked(true);
+  s.按钮_确定.click();
+  EXPECT_EQ(last_message(), "SQL语句执行成功！"_gbk);
+  platform::ui::set_text(s.编辑框_SQL语句, "select a, length(a) from t where length(a) = 2");
+  s.单选框_查询类SQL.setChecked(true);
+  s.按钮_确定.click();
+  EXPECT_EQ(grid().row_count(), 2);
+  EXPECT_EQ(grid().cell(1, 1), "中文"_gbk);
+  dunlin::unload_sql_window();
+  ASSERT_TRUE(dunlin::close_database());
+  EXPECT_EQ(sqlite_shell(dir, path, "SELECT hex(a) FROM t WHERE rowid = 3;"), "2D4E8765\n");
 }

@@ -3,6 +3,11 @@
 
 utf8.sdb: a Chinese table, columns, view and values in UTF-8 (one character beyond GBK), a
 BLOB. mixed.sdb: the same with one name stored as GBK bytes. ascii.sdb: nothing beyond ASCII.
+
+The rest hold a table t(a TEXT) whose first row is ASCII, the others as their names say. The GBK
+words among them are valid UTF-8 too; utf8_tail.sdb has its Chinese in its last rows only,
+utf8_middle.sdb in rows 101 to 110 of 300 only, beside a table u of ASCII. vorlan_gbk.sdb is
+vorlan's schema with rules named in GBK.
 """
 import os
 import sqlite3
@@ -37,6 +42,33 @@ def main(folder):
     make(folder, "mixed.sdb", CUSTOMERS, (insert, ROWS),
          ("UPDATE 客户 SET 名称 = CAST(? AS TEXT) WHERE 编号 = 3", [("王五".encode("gbk"),)]))
     make(folder, "ascii.sdb", "CREATE TABLE t(a TEXT); INSERT INTO t VALUES('abc');")
+
+    def gbk(*words):
+        return [(w.encode("gbk"),) for w in words]
+
+    def texts(*words):
+        return [(w,) for w in words]
+
+    table = "CREATE TABLE t(a TEXT); INSERT INTO t VALUES('abc');"
+    as_text = "INSERT INTO t VALUES(CAST(? AS TEXT))"
+    plain = "INSERT INTO t VALUES(?)"
+    make(folder, "gbk_thanks.sdb", table, (as_text, gbk("谢谢")))
+    make(folder, "gbk_words.sdb", table, (as_text, gbk("知识", "职业")))
+    make(folder, "utf8_emoji.sdb", table, (plain, texts("\U0001F600")))
+    make(folder, "utf8_private.sdb", table, (plain, texts("中\ue000文")))
+    rows = [f"row {i}" for i in range(2, 201)]
+    make(folder, "utf8_tail.sdb", table, (plain, texts(*rows[:99], *(f"第{i}行" for i in range(101, 201)))))
+    rows = [f"第{i}行" if 101 <= i <= 110 else f"row {i}" for i in range(2, 301)]
+    make(folder, "utf8_middle.sdb",
+         table + "CREATE TABLE u(a TEXT); INSERT INTO u VALUES('abc');", (plain, texts(*rows)))
+    with open(os.path.join(os.path.dirname(__file__), "..", "..", "data", "vorlan.sql")) as f:
+        schema = f.read()
+    make(folder, "vorlan_gbk.sdb", schema,
+         ("INSERT INTO rule(name, url) VALUES(CAST(? AS TEXT), 'http://a.test/')",
+          gbk("新闻", "谢谢", "中国")))
+    for name, words in (("utf16_ascii.sdb", ["abc", "def"]), ("utf16.sdb", ["abc", "中文字"])):
+        make(folder, name, "PRAGMA encoding = 'UTF-16le'; CREATE TABLE t(a TEXT);",
+             (plain, texts(*words)))
 
 
 if __name__ == "__main__":

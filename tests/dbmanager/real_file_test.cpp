@@ -409,3 +409,24 @@ TEST_F(RealFile, ALongTextShowsItsStartAndThePanelKeepsItWhole) {
   EXPECT_EQ(platform::ui::text_of(editor), "a short body");
   EXPECT_FALSE(editor.isReadOnly());
 }
+
+// Another tool's index that uses LIKE: dunlin's writes must keep it as the engine's own LIKE
+// builds it, which reads GBK's 中 as two characters, or every other tool finds the index
+// broken, and a later write through it fails.
+TEST_F(ManagerTest, WritesKeepAnIndexThatUsesTheEnginesLike) {
+  const std::string path = dir.file("indexed.sdb");
+  ASSERT_EQ(sqlite_shell(dir, path,
+                         "create table t(x);"
+                         "create index i on t(x) where x like '_';"
+                         "insert into t values(cast(x'D6D0' as text)), ('a');"),
+            "");
+  start({path});
+  select("t");
+  prompts.clear();
+  edit_cell(2, 1, "中"_gbk);
+  edit_cell(1, 1, "b");
+  for (const auto& prompt : prompts.seen()) ADD_FAILURE() << platform::gbk_to_utf8(prompt.text);
+  EXPECT_NE(log().find("已修改 x 字段值：中"_gbk), std::string::npos);
+  EXPECT_NE(log().find("已修改 x 字段值：b"_gbk), std::string::npos);
+  EXPECT_EQ(sqlite_shell(dir, path, "pragma integrity_check;"), "ok\n");
+}

@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QProcess>
@@ -13,6 +14,7 @@
 #include "engine/page_steps.h"
 #include "engine/rule_table.h"
 #include "platform/http.h"
+#include "platform/http_cookies.h"
 #include "platform/http_winhttp.h"
 #include "platform/text.h"
 #include "platform/threads.h"
@@ -161,6 +163,65 @@ TEST(HttpRequest, RedirectToAnotherHostTakesNeitherCookieNorCredentials) {
   EXPECT_NE(server.requests().back().header("Authorization"), "");
   EXPECT_EQ(other.requests().back().header("Cookie"), "");
   EXPECT_EQ(other.requests().back().header("Authorization"), "");
+}
+
+// The address's user name and password reach only its own host and port, never in a Referer;
+// another host gets only the address's origin as Referer, without its path and query.
+TEST(HttpRequest, RedirectToAnotherHostGetsOnlyTheOriginAsReferer) {
+  HttpServer other([](const ReceivedRequest&) { return ok("list"); });
+  HttpServer first([&other](const ReceivedRequest&) {
+    return Reply{302, {"Location: " + other.url_as("localhost", "/list")}, ""};
+  });
+  const std::string origin = first.url("");
+  const std::string address =
+      "http://user:PW@127.0.0.1:" + std::to_string(first.port()) + "/r?token=T0KEN#part";
+  WinHttpParams p;
+  EXPECT_EQ(winhttp_request(address, p), "list");
+  ASSERT_EQ(first.requests().size(), 1u);
+  ASSERT_EQ(other.requests().size(), 1u);
+  const ReceivedRequest at_first = first.requests()[0], at_other = other.requests()[0];
+  EXPECT_EQ(at_first.header("Referer"), origin + "/r?token=T0KEN");
+  EXPECT_EQ(at_first.header("Authorization"), "Basic dXNlcjpQVw==");  // user:PW
+  EXPECT_EQ(at_other.header("Referer"), origin + "/");
+  EXPECT_EQ(at_other.header("Authorization"), "");
+}
+
+bool has_header(const ReceivedRequest& r, const std::string& name) {
+  for (const std::string& line : r.header_lines)
+    if (strncasecmp(line.c_str(), (name + ":").c_str(), name.size() + 1) == 0) return true;
+  return false;
+}
+
+// An https address whose answer sets a Secure cookie and sends on to http on the same host: the
+// cookie, the caller's own cookie text and the Referer stay off http, in this exchange and in the
+// next, where the cookie comes back inside the caller's own text.
+TEST(HttpRequest, SecureCookieAndOwnCookiesOfAnHttpsAddressStayOffHttp) {
+  HttpServer plain([](const ReceivedRequest&) { return ok("plain"); });
+  HttpServer site(
+      [&plain](const ReceivedRequest&) {
+        return Reply{302,
+                     {"Set-Cookie: sid=SECRETSID; Secure; HttpOnly",
+                      "Location: " + plain.url_as(test_support::kTlsHostName, "/plain")},
+                     ""};
+      },
+      true);
+  platform::HttpRequest request;
+  request.url = site.url_as(test_support::kTlsHostName, "/list?token=T0KEN");
+  request.ca_file = test_support::test_ca_file();
+  std::string cookie = "own=OWNV";  // the rule's cookie cell
+  for (const char* sent : {"own=OWNV", "own=OWNV; sid=SECRETSID"}) {
+    SCOPED_TRACE(sent);
+    request.headers = {{"Cookie", cookie}, {"Referer", request.url}};
+    platform::HttpResponse response = platform::http_exchange(request);
+    ASSERT_EQ(response.body, "plain") << response.error;
+    EXPECT_EQ(site.requests().back().cookies(), sent);
+    const ReceivedRequest at_plain = plain.requests().back();
+    EXPECT_FALSE(has_header(at_plain, "Cookie")) << at_plain.header("Cookie");
+    EXPECT_FALSE(has_header(at_plain, "Referer")) << at_plain.header("Referer");
+    // As the monitoring client keeps it for the rule's next run.
+    platform::merge_kept_cookies(cookie, response.site_cookies, response.removed_cookies);
+    EXPECT_EQ(cookie, "sid=SECRETSID; own=OWNV");
+  }
 }
 
 // A redirect chain across host names of one loopback server, each answer setting cookies: what

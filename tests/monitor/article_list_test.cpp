@@ -147,6 +147,29 @@ TEST_F(ArticleListTest, TitleSearchFindsExactlyTheTitlesHoldingTheText) {
   }
 }
 
+// The search box holds Unicode; a character GBK cannot hold would reach the search as "?".
+TEST_F(ArticleListTest, ASearchForACharacterGbkCannotHoldFindsNothing) {
+  {
+    platform::SqliteDB db;
+    ASSERT_TRUE(db.open(dir_.file("vorlan.sdb")));
+    ASSERT_TRUE(db.execute("update info set title=? where id in (3, 7)", {"问号?"_gbk}));
+  }
+  struct Case {
+    const char* typed;
+    std::vector<long long> ids;
+  } cases[] = {
+      {"?", {7, 3}},
+      {"号?", {7, 3}},
+      {"😀", {}},
+      {"号😀", {}},
+  };
+  for (const Case& c : cases) {
+    window_->搜索框.setText(QString::fromUtf8(c.typed));
+    on_search_key(13);
+    EXPECT_EQ(ids(), c.ids) << c.typed;
+  }
+}
+
 TEST_F(ArticleListTest, RowsCarryTheStoredColumnsAndHideTheWebFrame) {
   window_->window.show();
   ASSERT_TRUE(window_->网页框.isVisible());

@@ -125,6 +125,21 @@ TEST(WinInetRequest, SignOnHostOnTheWayKeepsItsCookie) {
   EXPECT_EQ(p.returned_cookies, "seen=1; mine=1");
 }
 
+// The rule test's Referer: the address's own host gets the address, another host only its
+// origin, without the path and query.
+TEST(WinInetRequest, RedirectToAnotherHostGetsOnlyTheOriginAsReferer) {
+  HttpServer other([](const ReceivedRequest&) { return ok("list"); });
+  HttpServer first([&other](const ReceivedRequest&) {
+    return Reply{302, {"Location: " + other.url_as("localhost", "/list")}, ""};
+  });
+  WinInetParams p;
+  EXPECT_EQ(wininet_request(first.url("/r?token=T0KEN"), p), "list");
+  ASSERT_EQ(first.requests().size(), 1u);
+  ASSERT_EQ(other.requests().size(), 1u);
+  EXPECT_EQ(first.requests()[0].header("Referer"), first.url("/r?token=T0KEN"));
+  EXPECT_EQ(other.requests()[0].header("Referer"), first.url("/"));
+}
+
 TEST(WinInetRequest, PostFillsItsBytesAndRedirectsFollowOnlyWhenAllowed) {
   HttpServer server([](const ReceivedRequest& r) {
     if (r.target == "/old") return Reply{302, {"Location: /new"}, "moved"};

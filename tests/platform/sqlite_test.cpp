@@ -9,7 +9,9 @@
 #include <thread>
 
 #include "platform/paths.h"
+#include "platform/sqlite_like.h"
 #include "platform/text.h"
+#include "platform/text_evidence.h"
 #include "tests/support/temp_dir.h"
 
 using namespace platform;
@@ -63,36 +65,67 @@ TEST(Sqlite, BoundValuesNeverBecomeSql) {
   EXPECT_EQ(quote_identifier("a\"b"), "\"a\"\"b\"");
 }
 
-TEST(Sqlite, LikeKeepsItsEscapeAndNulls) {
+// What another tool's index, CHECK or view that uses LIKE holds must read the same through
+// these connections as through the bare engine.
+TEST(Sqlite, LikeIsTheEnginesOwn) {
   TempDir dir;
   SqliteDB db;
   ASSERT_TRUE(db.open(dir.file("t.sdb"), true));
+  sqlite3* bare = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &bare), SQLITE_OK);
+  std::unique_ptr<sqlite3, int (*)(sqlite3*)> close_bare(bare, sqlite3_close);
+  const char* const expressions[] = {
+      "cast(x'D6D0' as text) like '_'",  // GBK 中
+      "cast(x'D6D0' as text) like '__'",
+      "cast(x'D6D0CEC4' as text) like '%' || cast(x'D0CE' as text) || '%'",
+      "like('_', cast(x'D6D0' as text))",
+      "'ABC' like 'a%'",
+      "'a_b' like 'a\\_b' escape '\\'",
+  };
+  for (const char* expression : expressions) {
+    const std::string sql = std::string("select ") + expression;
+    SqliteDataset set(db);
+    const std::string ours = set.open(sql) ? set.rows().at(0).at(0) : "error: " + db.error_text();
+    sqlite3_stmt* stmt = nullptr;
+    std::string engine;
+    if (sqlite3_prepare_v2(bare, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+      engine = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    else
+      engine = std::string("error: ") + sqlite3_errmsg(bare);
+    sqlite3_finalize(stmt);
+    EXPECT_EQ(ours, engine) << expression;
+  }
+}
+
+TEST(Sqlite, GbkLikeComparesWholeCharacters) {
+  TempDir dir;
+  SqliteDB db;
+  ASSERT_TRUE(db.open(dir.file("t.sdb"), true));
+  install_gbk_like(db);
   struct Case {
-    std::string text, pattern, escape;
+    std::string text, pattern;
     const char* result;  // "" for NULL
   } cases[] = {
-      {"100%", "100\\%", "\\", "1"},
-      {"1000", "100\\%", "\\", "0"},
-      {"a_b", "a\\_b", "\\", "1"},
-      {"a中b"_gbk, "a\\_b", "\\", "0"},
-      // A double-byte escape character whose trail byte is no ASCII character.
-      {"%价格"_gbk, "＼%%"_gbk, "＼"_gbk, "1"},
-      {"价格"_gbk, "＼%%"_gbk, "＼"_gbk, "0"},
-      {"ABC", "a%", "", "1"},
+      {"a中b"_gbk, "a_b", "1"},  // "_" takes a double-byte character whole
+      {"中"_gbk, "__", "0"},
+      {"城市场馆"_gbk, "%市场%"_gbk, "1"},
+      {"笆谐。"_gbk, "%市场%"_gbk, "0"},  // 市场's bytes straddle these characters
+      {"乗"_gbk, "乢"_gbk, "0"},          // 乢's trail byte is "_"
+      {"SQLite", "sql%", "1"},
   };
   for (const Case& c : cases) {
     SqliteDataset set(db);
-    const bool escaped = !c.escape.empty();
-    ASSERT_TRUE(escaped ? set.open("select ?1 like ?2 escape ?3", {c.text, c.pattern, c.escape})
-                        : set.open("select ?1 like ?2", {c.text, c.pattern}))
-        << db.error_text();
-    EXPECT_EQ(set.rows().at(0).at(0), c.result) << c.pattern;
+    ASSERT_TRUE(set.open("select gbk_like(?, ?)", {c.pattern, c.text})) << db.error_text();
+    EXPECT_EQ(set.rows().at(0).at(0), c.result) << gbk_to_utf8(c.pattern);
   }
   SqliteDataset set(db);
-  ASSERT_TRUE(set.open("select NULL like 'a', 'a' like NULL, 'a' like 'a' escape NULL"));
-  EXPECT_EQ(set.rows().at(0), (std::vector<std::string>{"", "", ""}));
-  EXPECT_FALSE(set.open("select 'a' like 'a' escape 'ab'"));
-  EXPECT_EQ(db.error_text(), "ESCAPE expression must be a single character");
+  ASSERT_TRUE(set.open("select gbk_like(NULL, 'a'), gbk_like('a', NULL)"));
+  EXPECT_EQ(set.rows().at(0), (std::vector<std::string>{"", ""}));
+  // The file's schema cannot come to depend on it.
+  ASSERT_TRUE(db.execute("create view v as select gbk_like('a', 'a')"));
+  EXPECT_FALSE(set.open("select * from v"));
+  EXPECT_EQ(db.error_text(), "unsafe use of gbk_like()");
 }
 
 // A UTF-8 file's texts reach the program converted; the few characters the program's text
@@ -120,6 +153,33 @@ TEST(Sqlite, Utf8TextsComeBackWholeOrAsTheyAre) {
   };
   for (const Case& c : cases) EXPECT_EQ(db.program_text(c.stored), c.read) << c.stored;
   set_wide_text(false);
+}
+
+// Texts that read both ways (two-byte UTF-8 sequences are GBK characters too) go to the reading
+// whose characters are common; texts of a file are judged together.
+TEST(TextEvidence, WeighsBothReadings) {
+  const std::string thanks = "谢谢"_gbk, chinese = "中文"_gbk;
+  struct Case {
+    std::vector<std::string> texts;
+    std::optional<TextEncoding> verdict;
+  } cases[] = {
+      {{}, std::nullopt},
+      {{"abc", ""}, std::nullopt},
+      {{thanks}, TextEncoding::kGbk},               // D0BB D0BB: GB2312 and Cyrillic
+      {{"caf\xC3\xA9"}, TextEncoding::kGbk},        // é reads as a GB2312 character too
+      {{"\xD0\x96"}, TextEncoding::kUtf8},          // Ж: beyond GB2312 as GBK
+      {{thanks, "\xD0\x96"}, TextEncoding::kUtf8},  // only one reading is all common
+      {{"\xC2\x85\xD0\x96"}, TextEncoding::kGbk},   // neither is: a C1 control in UTF-8
+      {{"中文"}, TextEncoding::kUtf8},              // three-byte sequences
+      {{thanks, "\xF0\x9F\x98\x80"}, TextEncoding::kUtf8},
+      {{chinese}, TextEncoding::kGbk},                  // no UTF-8
+      {{"中文", chinese, "中文"}, TextEncoding::kGbk},  // mixed: the GBK text stands
+  };
+  for (const Case& c : cases) {
+    TextEvidence evidence;
+    for (const std::string& text : c.texts) evidence.see(text);
+    EXPECT_EQ(evidence.verdict(), c.verdict) << ::testing::PrintToString(c.texts);
+  }
 }
 
 TEST(Sqlite, WaitsForAnotherConnectionsLockWhenAsked) {

@@ -41,9 +41,10 @@ struct Identity {
     X509V3_CTX ctx;
     X509V3_set_ctx_nodb(&ctx);
     X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+    const std::string names = std::string("IP:127.0.0.1,DNS:") + kTlsHostName;
     for (auto [nid, value] : {std::pair{NID_basic_constraints, "critical,CA:TRUE"},
                               std::pair{NID_subject_key_identifier, "hash"},
-                              std::pair{NID_subject_alt_name, "IP:127.0.0.1"}}) {
+                              std::pair{NID_subject_alt_name, names.c_str()}}) {
       X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
       if (!ext) std::abort();
       X509_add_ext(cert, ext, -1);

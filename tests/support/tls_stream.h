@@ -11,6 +11,10 @@ namespace test_support {
 // The certificate's PEM file: a client that trusts it reaches the test servers over TLS.
 const std::string& test_ca_file();
 
+// A name of the loopback address that the certificate holds besides 127.0.0.1. Unlike 127.0.0.1
+// and "localhost", libcurl's jar does not count it as secure over plain http.
+inline constexpr const char* kTlsHostName = "tls.localhost";
+
 class Stream {
  public:
   explicit Stream(int fd);
