@@ -1,7 +1,9 @@
 // Showing a table whose one row holds a text of 50 MB, against a table of one short row in
 // the same run: the grid reads only the start of a long text, so both take a few tens of
 // milliseconds at most and max_rss_mb stays within a few times the text. Then the cursor on
-// the long text: the value panel keeps all of it and shows its start.
+// the long text: the value panel keeps all of it and shows its start. Last, the cursor moving
+// off a single line of 1 MB, the longest the text page edits, to a short cell and between two
+// short cells: both take a few milliseconds.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -25,6 +27,7 @@
 namespace {
 
 constexpr int kTextBytes = 50 * 1024 * 1024;
+constexpr int kLineBytes = 1024 * 1024;
 std::string work_dir;
 std::string db_path;
 
@@ -45,6 +48,10 @@ void make_database() {
       "create table notes(id integer primary key, title text, body text);"
       "insert into notes values(1, 'long', hex(zeroblob(" +
       std::to_string(kTextBytes / 2) + ")));");
+  db.execute(
+      "create table line(id integer primary key, body text);"
+      "insert into line values(1, 'a'), (2, 'b'), (3, hex(zeroblob(" +
+      std::to_string(kLineBytes / 2) + ")));");
   db.close();
   _exit(0);
 }
@@ -114,6 +121,32 @@ void BM_dunlin_read_50mb_text_into_value_panel(benchmark::State& state) {
   close_manager();
 }
 BENCHMARK(BM_dunlin_read_50mb_text_into_value_panel)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The text page current, the cursor moves to row 1's short text from row `from`.
+void move_to_a_short_cell(benchmark::State& state, int from) {
+  open_manager("line");
+  dunlin::ManagerWindow& w = dunlin::manager_window();
+  w.高级选择夹1.setCurrentIndex(0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    w.高级表格1.set_cursor(from, 2);
+    QApplication::processEvents();
+    state.ResumeTiming();
+    w.高级表格1.set_cursor(1, 2);
+    QApplication::processEvents();
+  }
+  close_manager();
+}
+
+void BM_dunlin_move_between_short_cells(benchmark::State& state) {
+  move_to_a_short_cell(state, 2);
+}
+BENCHMARK(BM_dunlin_move_between_short_cells)->Unit(benchmark::kMillisecond);
+
+void BM_dunlin_move_off_a_1mb_line(benchmark::State& state) {
+  move_to_a_short_cell(state, 3);
+}
+BENCHMARK(BM_dunlin_move_off_a_1mb_line)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

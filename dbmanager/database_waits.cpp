@@ -4,7 +4,10 @@
 #include <QElapsedTimer>
 
 #include "dbmanager/manager.h"
+#include "dbmanager/operation_log.h"
+#include "platform/prompt.h"
 #include "platform/text.h"
+#include "platform/ui/prompt_windows.h"
 #include "platform/ui/wait_box.h"
 
 namespace dunlin {
@@ -15,13 +18,25 @@ platform::ui::WaitBox& wait_box() {
   return box;
 }
 
-int reads_running = 0;
-
 // The box sits over the window the user works in: a modal one (the SQL window) or the main
 // window.
 QWidget* box_parent() {
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
   return &manager_window().window;
+}
+
+int statements_running = 0;
+
+// Asked when a stop would undo the transaction the user had open; a "no" takes the stop back.
+bool undo_transaction() {
+  const bool undo =
+      platform::ui::message_box(
+          "停止正在执行的语句会回滚整个事务，开始执行之前尚未提交的改动都将被撤销。\r\n\r\n"
+          "确实要停止吗？"_gbk,
+          {}, platform::kButtonsYesNo | platform::kIconQuestion,
+          box_parent()) == platform::kAnswerYes;
+  if (!undo) wait_box().resume();
+  return undo;
 }
 
 }  // namespace
@@ -46,25 +61,45 @@ void wait_for_locks_with_box(platform::SqliteDB& db) {
   });
 }
 
-StoppableRead::StoppableRead(QWidget* parent, const std::string& text) {
-  ++reads_running;
+StoppableStatements::StoppableStatements(QWidget* parent, const std::string& text)
+    : transaction_before_(globals().manager_db.in_transaction()) {
+  ++statements_running;
   wait_box().begin(parent, text);
-  stoppable_ = std::make_unique<platform::SqliteStoppable>(globals().manager_db,
-                                                           [] { return wait_box().keep_going(); });
+  stoppable_ = std::make_unique<platform::SqliteStoppable>(
+      globals().manager_db, [] { return wait_box().keep_going(); }, undo_transaction);
 }
 
-StoppableRead::~StoppableRead() {
+StoppableStatements::~StoppableStatements() {
+  end();
+}
+
+void StoppableStatements::end() {
+  if (!stoppable_) return;
+  stopped_ = stoppable_->stopped();
   stoppable_.reset();
   wait_box().end();
-  --reads_running;
+  --statements_running;
 }
 
-bool StoppableRead::stopped() const {
-  return stoppable_->stopped();
+bool StoppableStatements::stopped() const {
+  return stoppable_ ? stoppable_->stopped() : stopped_;
 }
 
-bool StoppableRead::running() {
-  return reads_running > 0;
+bool StoppableStatements::undid_transaction() const {
+  return transaction_before_ && !globals().manager_db.in_transaction();
+}
+
+bool StoppableStatements::running() {
+  return statements_running > 0;
+}
+
+std::string earlier_changes_undone() {
+  return "开始执行之前尚未提交的改动已被撤销（事务已回滚）。"_gbk;
+}
+
+void tell_stopped(const StoppableStatements& statements, const std::string& text, QWidget* parent) {
+  show_message(statements.undid_transaction() ? text + "\r\n" + earlier_changes_undone() : text, 0,
+               parent);
 }
 
 }  // namespace dunlin

@@ -1,9 +1,11 @@
-// Long reads of the open database and waits for another program's lock: the window stays
-// responsive (a small box appears when they take a while) and the user can stop them. A
-// stop never writes: only reads are stopped, and a stopped lock wait fails as a lock does.
+// Long statements on the open database and waits for another program's lock: the window
+// stays responsive (a small box appears when they take a while) and the user can stop them. A
+// stop leaves the file as it was before the statement it stopped; a stopped lock wait fails as
+// a lock does.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/sqlite.h"
@@ -19,23 +21,52 @@ inline constexpr int kLockWaitMs = 5000;
 // Makes the connection wait for locks, with the box up while it waits.
 void wait_for_locks_with_box(platform::SqliteDB& db);
 
-// A read of manager_db that the user can stop, from its construction to its end; the box
-// shows `text` (GBK) over `parent`.
-class StoppableRead {
+// Statements of manager_db that the user can stop, from its construction to end(); the box
+// shows `text` (GBK) over `parent`. A stopped statement undoes itself. Stopping a write inside
+// the transaction that was open before would undo that whole transaction (the engine knows no
+// other way): the user is asked first, and a "no" lets the statement run on.
+class StoppableStatements {
  public:
-  StoppableRead(QWidget* parent, const std::string& text);
-  ~StoppableRead();
-  StoppableRead(const StoppableRead&) = delete;
-  StoppableRead& operator=(const StoppableRead&) = delete;
+  StoppableStatements(QWidget* parent, const std::string& text);
+  ~StoppableStatements();
+  StoppableStatements(const StoppableStatements&) = delete;
+  StoppableStatements& operator=(const StoppableStatements&) = delete;
 
-  // True once the user has stopped it.
+  // Ends the wait and closes the box; the statements that follow cannot be stopped.
+  void end();
+  // True once the user has stopped a statement.
   bool stopped() const;
-  // True while one runs: a handler that would start another read (reached through the events
-  // the box lets in) does nothing meanwhile.
+  // True once the transaction that was open at the start is gone, its changes undone.
+  bool undid_transaction() const;
+  // True while one runs: a handler that would start more statements (reached through the
+  // events the box lets in) does nothing meanwhile.
   static bool running();
 
  private:
   std::unique_ptr<platform::SqliteStoppable> stoppable_;
+  bool transaction_before_ = false;
+  bool stopped_ = false;
 };
+
+// What a command says when the transaction open before it was rolled back.
+std::string earlier_changes_undone();
+
+// Tells the user that `statements` were stopped: `text`, and that the transaction open before
+// is gone, if so.
+void tell_stopped(const StoppableStatements& statements, const std::string& text, QWidget* parent);
+
+// Runs `work`, statements of manager_db, stoppable (the box shows `text` over `parent`). When
+// the user stops it, tells them `stopped` (and that the transaction open before is gone, if
+// so) and gives nullopt; else gives what `work` gave.
+template <typename Work>
+auto run_stoppable(QWidget* parent, const std::string& text, const std::string& stopped,
+                   Work&& work) -> std::optional<decltype(work())> {
+  StoppableStatements statements(parent, text);
+  auto result = work();
+  statements.end();
+  if (!statements.stopped()) return result;
+  tell_stopped(statements, stopped, parent);
+  return std::nullopt;
+}
 
 }  // namespace dunlin

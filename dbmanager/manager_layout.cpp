@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolBar>
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "dbmanager/manager.h"
+#include "platform/ui/elided_line.h"
 #include "platform/ui/splitter_bar.h"
 
 namespace dunlin {
@@ -129,6 +131,8 @@ class ManagerLayout {
 }  // namespace
 
 void bind_manager_layout(ManagerWindow& w) {
+  // A big table's summary is wider than the line at the design's size: its end matters too.
+  platform::ui::show_start_and_end(w.编辑框_表基本信息);
   auto layout = std::make_shared<ManagerLayout>(w);
   layout->apply();
   QObject::connect(&w.window.unit<platform::ui::SplitterBar>("分隔条1"),

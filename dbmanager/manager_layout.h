@@ -2,7 +2,8 @@
 // structure tree, the record grid, the definition box and the log; the value panel and the
 // link labels keep their size at the right; smaller, it keeps its design. Dragging 分隔条1
 // moves the boundary between the structure column (the filter combo and the tree) and the
-// record column (the definition box, the grid and the summary line).
+// record column (the definition box, the grid and the summary line). A summary wider than its
+// line shows its start and its end.
 #pragma once
 
 namespace dunlin {

@@ -1,5 +1,6 @@
 #include "dbmanager/record_commands.h"
 
+#include "dbmanager/database_waits.h"
 #include "dbmanager/manager.h"
 #include "dbmanager/operation_log.h"
 #include "dbmanager/record_grid.h"
@@ -16,8 +17,15 @@ void insert_empty_record() {
   std::string values;
   for (int i = 0; i < g.shown_table.column_count(); ++i) values += i ? ",null" : "null";
   const std::string& table = g.shown_table.table_name();
-  if (!g.manager_db.execute("insert into " + platform::quote_identifier(table) + " values(" +
-                            values + ")"))
+  // A trigger can make the insert run long.
+  const std::optional<bool> inserted = run_stoppable(
+      &manager_window().window, "正在插入空记录……"_gbk, "已停止插入空记录，未作任何修改。"_gbk,
+      [&] {
+        return g.manager_db.execute("insert into " + platform::quote_identifier(table) +
+                                    " values(" + values + ")");
+      });
+  if (!inserted) return;
+  if (!*inserted)
     return show_message("插入空记录失败！表 "_gbk + table +
                         " 不允许插入空记录，可能因为：存在主键；某字段不允许为null。"_gbk);
   refresh_current_object();
@@ -37,7 +45,11 @@ void delete_current_record() {
     return;
   // The record chosen in the record-number combo, by the row id it was read with.
   std::optional<std::int64_t> rowid = record_rowid(selected_record_number());
-  if (!rowid || !g.shown_table.delete_row(*rowid)) return show_db_error("删除当前记录失败！"_gbk);
+  const std::optional<bool> deleted = run_stoppable(
+      &manager_window().window, "正在删除当前记录……"_gbk, "已停止删除当前记录，未作任何修改。"_gbk,
+      [&] { return rowid && g.shown_table.delete_row(*rowid); });
+  if (!deleted) return;
+  if (!*deleted) return show_db_error("删除当前记录失败！"_gbk);
   refresh_current_object();
   show_message("已成功删除当前记录。"_gbk);
 }

@@ -105,7 +105,7 @@ std::string read_only_reason(const platform::SqliteTable& table) {
 
 void show_table_or_view(const std::string& name, int item_data) {
   // A read already running lets events in through its box; another one waits for a new choice.
-  if (name.empty() || StoppableRead::running()) return;
+  if (name.empty() || StoppableStatements::running()) return;
   ManagerGlobals& g = globals();
   ManagerWindow& w = manager_window();
   QElapsedTimer elapsed;
@@ -125,7 +125,7 @@ void show_table_or_view(const std::string& name, int item_data) {
   std::optional<platform::TableRows> read;
   std::string engine_text;
   {
-    StoppableRead reading(&w.window, "正在读取"_gbk + kind + " " + name + "……"_gbk);
+    StoppableStatements reading(&w.window, "正在读取"_gbk + kind + " " + name + "……"_gbk);
     if (g.shown_table.open(g.manager_db, name))
       read = g.shown_table.read_first_rows(g.row_limit, kShownTextBytes);
     if (!read) engine_text = g.manager_db.short_error_text();
@@ -187,7 +187,7 @@ void show_table_or_view(const std::string& name, int item_data) {
   if (!g.shown_rows.stopped) {
     platform::ui::set_text(w.编辑框_表基本信息, "正在统计记录数……"_gbk);
     w.window.repaint();
-    StoppableRead counting(&w.window, "正在统计"_gbk + kind + " " + name + " 的记录数……"_gbk);
+    StoppableStatements counting(&w.window, "正在统计"_gbk + kind + " " + name + " 的记录数……"_gbk);
     complete = g.shown_table.count_rows();
     if (!complete && !platform::was_interrupted(g.manager_db)) {
       engine_text = g.manager_db.short_error_text();

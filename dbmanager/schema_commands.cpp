@@ -1,5 +1,6 @@
 #include "dbmanager/schema_commands.h"
 
+#include "dbmanager/database_waits.h"
 #include "dbmanager/manager.h"
 #include "dbmanager/operation_log.h"
 #include "dbmanager/record_grid.h"
@@ -70,9 +71,14 @@ void rename_object(bool is_table) {
   if (*new_name == old_name)
     return show_message("您输入的"_gbk + kind + "名称与原名称相同！无需修改。"_gbk);
   std::string engine_text;
-  const bool done = is_table ? rename_table(old_name, *new_name, engine_text)
-                             : rename_view(old_name, *new_name, engine_text);
-  if (!done) return show_db_error("修改"_gbk + kind + "名称时发生错误！"_gbk, engine_text);
+  const std::optional<bool> done =
+      run_stoppable(&manager_window().window, "正在修改"_gbk + kind + "名称……"_gbk,
+                    "已停止修改"_gbk + kind + "名称，未作任何修改。"_gbk, [&] {
+                      return is_table ? rename_table(old_name, *new_name, engine_text)
+                                      : rename_view(old_name, *new_name, engine_text);
+                    });
+  if (!done) return;
+  if (!*done) return show_db_error("修改"_gbk + kind + "名称时发生错误！"_gbk, engine_text);
   show_message("已成功修改"_gbk + kind + "名称！"_gbk);
   reload_structure();
   refresh_current_object();
@@ -86,9 +92,15 @@ void drop_object(const std::string& name, bool is_table) {
                                 platform::kButtonsYesNoCancel | platform::kIconQuestion,
                                 &manager_window().window) != platform::kAnswerYes)
     return;
-  if (!globals().manager_db.execute(std::string("drop") + (is_table ? " table " : " view ") +
-                                    platform::quote_identifier(name)))
-    return show_message("删除失败！"_gbk, platform::kIconError);
+  const std::optional<bool> dropped =
+      run_stoppable(&manager_window().window, "正在删除"_gbk + kind + " " + name + "……"_gbk,
+                    "已停止删除"_gbk + kind + " " + name + "，未作任何修改。"_gbk, [&] {
+                      return globals().manager_db.execute(std::string("drop") +
+                                                          (is_table ? " table " : " view ") +
+                                                          platform::quote_identifier(name));
+                    });
+  if (!dropped) return;
+  if (!*dropped) return show_message("删除失败！"_gbk, platform::kIconError);
   show_message("已删除。"_gbk);
   reload_structure();
 }
@@ -99,8 +111,11 @@ void create_view_by_input() {
       &manager_window().window);
   if (!sql) return;
   // The user's own statement: it runs as typed.
-  if (!globals().manager_db.execute(*sql))
-    return show_message("执行失败！"_gbk, platform::kIconError);
+  const std::optional<bool> done = run_stoppable(
+      &manager_window().window, "正在执行……"_gbk, "已停止执行，被停止的语句未作任何修改。"_gbk,
+      [&] { return globals().manager_db.execute(*sql); });
+  if (!done) return;
+  if (!*done) return show_message("执行失败！"_gbk, platform::kIconError);
   show_message("执行成功。"_gbk);
   reload_structure();
 }
@@ -114,19 +129,23 @@ void modify_view_by_input() {
   if (!select) return;
   platform::SqliteDB& db = globals().manager_db;
   const std::string quoted = platform::quote_identifier(name);
+  QWidget* over = &manager_window().window;
+  StoppableStatements replacing(over, "正在修改视图 "_gbk + name + "……"_gbk);
   // Dropping and re-creating is one change: a definition the engine refuses leaves the old
   // view exactly as it was.
   platform::SqliteSavepoint savepoint(db);
-  if (!savepoint.ok() || !db.execute("DROP VIEW " + quoted))
-    return show_message("修改视图失败！"_gbk);
+  const bool dropped = savepoint.ok() && db.execute("DROP VIEW " + quoted);
   // The engine takes a view of a missing table; reading it once tells a usable definition.
   platform::SqliteDataset probe(db);
-  if (!db.execute("CREATE VIEW " + quoted + " AS " + *select) ||
-      !probe.open("SELECT * FROM " + quoted + " LIMIT 0") || !savepoint.release()) {
-    const std::string engine_text = db.short_error_text();
-    savepoint.rollback();
-    return show_db_error("修改视图失败！"_gbk, engine_text);
-  }
+  const bool replaced = dropped && db.execute("CREATE VIEW " + quoted + " AS " + *select) &&
+                        probe.open("SELECT * FROM " + quoted + " LIMIT 0") && savepoint.release();
+  const std::string engine_text = db.short_error_text();
+  savepoint.rollback();
+  replacing.end();
+  if (replacing.stopped())
+    return tell_stopped(replacing, "已停止修改视图 "_gbk + name + "，视图保持原样。"_gbk, over);
+  if (!dropped) return show_message("修改视图失败！"_gbk);
+  if (!replaced) return show_db_error("修改视图失败！"_gbk, engine_text);
   show_message("视图修改成功。"_gbk);
   refresh_current_object();
 }

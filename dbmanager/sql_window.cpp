@@ -60,6 +60,32 @@ std::string failed_statement_text(const std::string& statement) {
   return std::string(platform::text_start(statement, kShown)) + "……"_gbk;
 }
 
+// Where the statements that ran before a failed one stand: in the file, in the transaction
+// still open, or undone with the transaction the failure rolled back.
+std::string earlier_statements(const platform::StatementsRun& run, bool open_before,
+                               bool open_now) {
+  const int kept = run.committed;
+  std::string text;
+  if (kept > 0) text = "前 "_gbk + std::to_string(kept) + " 条语句已执行并已生效"_gbk;
+  if (run.done > kept) {
+    if (kept == 0)
+      text += "前 "_gbk + std::to_string(run.done) + " 条语句"_gbk;
+    else if (run.done == kept + 1)
+      text += "；第 "_gbk + std::to_string(run.done) + " 条语句"_gbk;
+    else
+      text += "；第 "_gbk + std::to_string(kept + 1) + " 至 "_gbk + std::to_string(run.done) +
+              " 条语句"_gbk;
+    // Not yet in the file: still pending, or gone with the transaction.
+    if (open_now)
+      text += "已执行，仍在未提交的事务中"_gbk;
+    else if (kept == 0 && open_before)
+      text += "已被撤销，开始执行之前尚未提交的改动也已一并撤销（事务已回滚）"_gbk;
+    else
+      text += "已被撤销（事务已回滚）"_gbk;
+  }
+  return text + "。"_gbk;
+}
+
 void bind(SqlWindow& s) {
   QObject* owner = &s.window;
   QObject::connect(&s.编辑框_SQL语句, &QPlainTextEdit::textChanged, owner, classify_sql_statement);
@@ -173,8 +199,8 @@ void classify_sql_statement() {
 }
 
 void run_sql_statement() {
-  // A query running lets events in through its box; the button waits until it is over.
-  if (StoppableRead::running()) return;
+  // Statements running let events in through their box; the button waits until they are over.
+  if (StoppableStatements::running()) return;
   SqlWindow& s = sql_window();
   platform::SqliteDB& db = globals().manager_db;
   // The user's own SQL: it runs as typed.
@@ -183,39 +209,47 @@ void run_sql_statement() {
     // One pass collects the header and the rows, so a statement with side effects (an UPDATE
     // ... RETURNING) runs exactly once.
     platform::SqliteDataset result(db);
-    bool done;
-    {
-      StoppableRead reading(&s.window, "正在执行查询……"_gbk);
-      done = result.open(sql);
-    }
+    StoppableStatements reading(&s.window, "正在执行查询……"_gbk);
+    const bool done = result.open(sql);
+    reading.end();
     if (!done && !result.stopped())
       return show_db_error("SQL语句执行失败！"_gbk, db.short_error_text(), &s.window);
     show_rows_in_main_grid(result);
     if (result.stopped())
-      show_message("查询已停止，已读到的"_gbk + std::to_string(result.row_count()) +
+      tell_stopped(reading,
+                   "查询已停止，已读到的"_gbk + std::to_string(result.row_count()) +
                        "行已显示到主窗口表格中。"_gbk,
-                   0, &s.window);
+                   &s.window);
     else
       show_message("查询成功，查询结果已显示到主窗口表格中。"_gbk, 0, &s.window);
     return;
   }
-  // Statement by statement, so that a failure can say how far the text got: what ran before
-  // it stays applied (a transaction the text or the user began decides what is kept).
+  // Statement by statement, so that a failure can say how far the text got and where the
+  // statements before it stand.
+  const bool open_before = db.in_transaction();
+  StoppableStatements executing(&s.window, "正在执行SQL语句……"_gbk);
   const platform::StatementsRun run =
       sql.empty() ? platform::StatementsRun{0, true, {}} : db.execute_each(sql);
-  // Reloading the structure runs statements of its own; the error text is taken first.
+  executing.end();
+  // Reloading the structure runs statements of its own; the engine's state is taken first.
   const std::string engine_text = db.short_error_text();
-  const bool open_transaction = db.in_transaction();
+  const bool open_now = db.in_transaction();
   reload_structure();
   if (!run.failed) return show_message("SQL语句执行成功！"_gbk, 0, &s.window);
-  std::string message = "SQL语句执行失败！"_gbk;
+  const bool stopped = executing.stopped();
+  std::string message = stopped ? "SQL语句已停止执行！"_gbk : "SQL语句执行失败！"_gbk;
   if (run.done > 0) {
-    message += "前 "_gbk + std::to_string(run.done) + " 条语句已执行，第 "_gbk +
-               std::to_string(run.done + 1) + " 条语句失败：\r\n"_gbk +
-               failed_statement_text(run.failed_text) + "\r\n";
-    if (open_transaction) message += "事务仍未结束，已执行的改动尚未提交。\r\n"_gbk;
+    message += "第 "_gbk + std::to_string(run.done + 1) +
+               (stopped ? " 条语句被停止，未作任何修改：\r\n"_gbk : " 条语句失败：\r\n"_gbk) +
+               failed_statement_text(run.failed_text) + "\r\n" +
+               earlier_statements(run, open_before, open_now) + "\r\n";
+  } else {
+    if (stopped) message += "被停止的语句未作任何修改。\r\n"_gbk;
+    if (open_before && run.rolled_back) message += earlier_changes_undone() + "\r\n";
   }
-  show_db_error(message, engine_text, &s.window);
+  if (!stopped) return show_db_error(message, engine_text, &s.window);
+  message.resize(message.size() - 2);  // no line break after the last line
+  show_message(message, 0, &s.window);
 }
 
 void apply_selected_template() {

@@ -145,7 +145,11 @@ void setup_design_grid() {
   // The number column is the grid's fixed column; the others are counted after it.
   g.verticalHeader()->setMinimumWidth(32);
   g.setColumnWidth(0, 130);
-  g.setColumnWidth(1, 100);
+  // The type column fits its longest type name in the font the grid has here.
+  int type_width = 100;
+  for (const std::string& item : design_type_items())
+    type_width = std::max(type_width, g.fitting_width(item));
+  g.setColumnWidth(1, type_width);
   g.setColumnWidth(2, 100);
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "dbmanager/database_waits.h"
 #include "dbmanager/manager.h"
 #include "dbmanager/operation_log.h"
 #include "dbmanager/record_grid.h"
@@ -395,7 +396,12 @@ bool rebuild_table(const std::string& table, const std::vector<DesignedField>& f
   // first, as the user chooses, or the designer stays open.
   if (db.query_int("PRAGMA foreign_keys").value_or(0) != 0 && !settle_open_transaction(over))
     return false;
-  RebuildResult result = rebuild_table_layout(db, table, fields, deleted);
+  const std::optional<RebuildResult> rebuilt =
+      run_stoppable(over, "正在修改表 "_gbk + table + "……"_gbk,
+                    "已停止修改表 "_gbk + table + "，表保持原样。"_gbk,
+                    [&] { return rebuild_table_layout(db, table, fields, deleted); });
+  if (!rebuilt) return false;
+  const RebuildResult& result = *rebuilt;
   if (result.status == RebuildResult::kRefused) {
     show_message(result.message, platform::kIconError, over);
     return false;

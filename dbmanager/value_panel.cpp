@@ -67,8 +67,14 @@ void show_text_page(std::string text) {
   std::string shown = whole ? text : long_text_placeholder(text, text.size());
   globals().text_page_text = std::move(text);
   box.setReadOnly(!editable);
-  box.setLineWrapMode(longest_line(shown) > kWrappedLineBytes ? QPlainTextEdit::NoWrap
-                                                              : QPlainTextEdit::WidgetWidth);
+  // A change of wrap mode lays out what the editor holds: the old text goes first, so that a
+  // long line is never laid out wrapped.
+  const auto wrap = longest_line(shown) > kWrappedLineBytes ? QPlainTextEdit::NoWrap
+                                                            : QPlainTextEdit::WidgetWidth;
+  if (box.lineWrapMode() != wrap) {
+    box.clear();
+    box.setLineWrapMode(wrap);
+  }
   platform::ui::set_text(box, shown);
   globals().text_page_filled = editable ? platform::ui::text_of(box) : std::string();
 }

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/sqlite_attach.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -19,6 +20,23 @@ namespace {
 
 // Engine steps between two calls of a stoppable statement's check: a few microseconds.
 constexpr int kProgressSteps = 1000;
+
+// The file as an address the engine opens: its mode says whether this file may be created,
+// while the connection's own flags let the user's ATTACH create the files it names.
+std::string file_address(const std::string& path, bool create) {
+  std::string address = path.starts_with('/') ? "file://" : "file:";
+  for (char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      address += '%';
+      address += kHex[static_cast<unsigned char>(c) >> 4];
+      address += kHex[static_cast<unsigned char>(c) & 0xF];
+    } else {
+      address += c;
+    }
+  }
+  return address + (create ? "?mode=rwc" : "?mode=rw");
+}
 
 }  // namespace
 
@@ -30,9 +48,10 @@ bool SqliteDB::open(const std::string& path, bool create) {
   close();
   open_error_.clear();
   // Serialized: a step aside runs on a worker while this thread may still call the connection.
-  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+  constexpr int kFlags =
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  int rc = sqlite3_open_v2(file_address(path, create).c_str(), &db, kFlags, nullptr);
   // Reading the schema below may already meet another program's lock.
   if (rc == SQLITE_OK) apply_lock_wait(db);
   if (rc == SQLITE_OK) {
@@ -135,28 +154,38 @@ int SqliteDB::step_aside(sqlite3_stmt* stmt) {
   return rc;
 }
 
-SqliteStoppable::SqliteStoppable(SqliteDB& db, std::function<bool()> keep_going)
-    : db_(db), keep_going_(std::move(keep_going)) {
+SqliteStoppable::SqliteStoppable(SqliteDB& db, std::function<bool()> keep_going,
+                                 std::function<bool()> undo_transaction)
+    : db_(db),
+      keep_going_(std::move(keep_going)),
+      undo_transaction_(std::move(undo_transaction)),
+      transaction_before_(db.in_transaction()) {
   db_.stoppable_ = this;
   if (db_.handle()) sqlite3_progress_handler(db_.handle(), kProgressSteps, on_progress, this);
 }
 
 SqliteStoppable::~SqliteStoppable() {
-  db_.stoppable_ = nullptr;
   if (db_.handle()) sqlite3_progress_handler(db_.handle(), 0, nullptr, nullptr);
+  db_.stoppable_ = nullptr;
 }
 
 int SqliteStoppable::on_progress(void* self) {
   auto* stoppable = static_cast<SqliteStoppable*>(self);
   if (stoppable->keep_going_()) return 0;
   sqlite3* db = stoppable->db_.handle();
-  if (!sqlite3_get_autocommit(db)) {
-    for (sqlite3_stmt* stmt = sqlite3_next_stmt(db, nullptr); stmt;
+  if (stoppable->transaction_before_ && !sqlite3_get_autocommit(db)) {
+    bool writing = false;
+    for (sqlite3_stmt* stmt = sqlite3_next_stmt(db, nullptr); stmt && !writing;
          stmt = sqlite3_next_stmt(db, stmt))
-      if (sqlite3_stmt_busy(stmt) && !sqlite3_stmt_readonly(stmt)) return 0;
+      writing = sqlite3_stmt_busy(stmt) && !sqlite3_stmt_readonly(stmt);
+    if (writing && !(stoppable->undo_transaction_ && stoppable->undo_transaction_())) return 0;
   }
   stoppable->stopped_ = true;
   return 1;
+}
+
+bool SqliteDB::stopped() const {
+  return stoppable_ && stoppable_->stopped();
 }
 
 bool was_interrupted(const SqliteDB& db) {
@@ -198,7 +227,8 @@ StatementsRun SqliteDB::execute_each(std::string_view sql) {
   while (at < end) {
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    const int prepared = sqlite3_prepare_v2(db_, at, static_cast<int>(end - at), &stmt, &tail);
+    const int prepared = prepare_statement(db_, encoding_ == TextEncoding::kGbk,
+                                           {at, static_cast<size_t>(end - at)}, &stmt, &tail);
     if (prepared != SQLITE_OK) {
       sqlite3_finalize(stmt);
       run.failed = true;
@@ -210,6 +240,7 @@ StatementsRun SqliteDB::execute_each(std::string_view sql) {
       at = tail;
       continue;
     }
+    const bool open_before = in_transaction();
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
@@ -218,11 +249,13 @@ StatementsRun SqliteDB::execute_each(std::string_view sql) {
       if (!failed.empty() && failed.back() == ';') failed.remove_suffix(1);
       run.failed = true;
       run.failed_text = trim_text(program_text(failed));
+      run.rolled_back = open_before && !in_transaction();
       sqlite3_finalize(stmt);
       return run;
     }
     sqlite3_finalize(stmt);
     ++run.done;
+    if (!in_transaction()) run.committed = run.done;
     at = tail;
   }
   return run;
@@ -303,7 +336,7 @@ SqliteSavepoint::~SqliteSavepoint() {
 }
 
 bool SqliteSavepoint::release() {
-  if (!open_) return false;
+  if (!open_ || db_.stopped()) return false;
   open_ = !db_.execute("RELEASE platform_savepoint");
   return !open_;
 }
@@ -326,9 +359,7 @@ sqlite3_stmt* prepare_bound(const SqliteDB& db, std::string_view sql,
     sql = converted;
   }
   sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db.handle(), sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) !=
-          SQLITE_OK ||
-      !stmt) {
+  if (prepare_statement(db.handle(), !convert, sql, &stmt, nullptr) != SQLITE_OK || !stmt) {
     sqlite3_finalize(stmt);
     return nullptr;
   }

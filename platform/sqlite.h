@@ -36,7 +36,15 @@ struct StatementsRun {
   int done = 0;  // statements that ran to their end, in order
   bool failed = false;
   std::string failed_text;  // the statement that failed, as it stands in the text
+  // The first `committed` of the statements done are in the file for good; the others are in
+  // the transaction still open, or were undone with it.
+  int committed = 0;
+  // The failed statement ended the transaction that was open by rolling it back (a trigger's
+  // RAISE(ROLLBACK), a stopped write).
+  bool rolled_back = false;
 };
+
+class SqliteStoppable;
 
 class SqliteDB {
  public:
@@ -46,17 +54,22 @@ class SqliteDB {
   SqliteDB& operator=(const SqliteDB&) = delete;
 
   // Opens the file at `path` (a file-system path). Without `create` a missing file is not
-  // created. A file that is not a database fails to open. Any open connection is closed first.
+  // created; an ATTACH run on the connection may create the file it names, and reads a name
+  // that begins with "file:" as an address. A file that is not a database fails to open. Any
+  // open connection is closed first.
   bool open(const std::string& path, bool create = false);
   void close();
   bool is_open() const { return db_ != nullptr; }
   // True while a transaction begun by the user (not by one statement alone) is open.
   bool in_transaction() const;
+  // True once a statement has been stopped by the SqliteStoppable that lives now: work of
+  // several statements then keeps none of them (SqliteSavepoint).
+  bool stopped() const;
 
   // Runs an SQL text of one or more statements.
   bool execute(std::string_view sql);
-  // The same, statement by statement, stopping at the first that fails; says how far it got.
-  // Each statement stands on its own: what ran before a failure stays applied.
+  // The same, statement by statement, stopping at the first that fails; says how far it got
+  // and where the statements before the failure stand.
   StatementsRun execute_each(std::string_view sql);
   // Runs one statement with bound values; false when it fails.
   bool execute(std::string_view sql, const std::vector<SqlValue>& params);
@@ -136,9 +149,10 @@ class SqliteDB {
   int step_aside(sqlite3_stmt* stmt);
 
  private:
-  friend class SqliteStoppable;
   static int on_busy(void* self, int count);
   void apply_lock_wait(sqlite3* db);
+
+  friend class SqliteStoppable;
 
   sqlite3* db_ = nullptr;
   SqliteStoppable* stoppable_ = nullptr;
@@ -160,11 +174,15 @@ class SqliteDB {
 
 // While it lives, the statements of a connection call `keep_going` every few thousand steps
 // of the engine; its false stops the running statement, which then fails with the engine's
-// "interrupted" and undoes its own changes. A statement that writes inside an explicit
-// transaction runs on: stopping it would undo the whole transaction.
+// "interrupted" and undoes its own changes. The engine undoes a stopped write inside a
+// transaction together with the whole transaction. A write inside a transaction that was open
+// already when the stoppable began (holding changes made before it) is therefore stopped only
+// when `undo_transaction`, asked at that stop, agrees; otherwise it runs on, and keep_going
+// should say true again until the next stop.
 class SqliteStoppable {
  public:
-  SqliteStoppable(SqliteDB& db, std::function<bool()> keep_going);
+  SqliteStoppable(SqliteDB& db, std::function<bool()> keep_going,
+                  std::function<bool()> undo_transaction = {});
   ~SqliteStoppable();
   SqliteStoppable(const SqliteStoppable&) = delete;
   SqliteStoppable& operator=(const SqliteStoppable&) = delete;
@@ -178,6 +196,8 @@ class SqliteStoppable {
 
   SqliteDB& db_;
   std::function<bool()> keep_going_;
+  std::function<bool()> undo_transaction_;
+  bool transaction_before_;
   bool stopped_ = false;
 };
 
@@ -197,7 +217,8 @@ class SqliteSavepoint {
 
   // Whether the savepoint began.
   bool ok() const { return open_; }
-  // Keeps the work; false (and still open) when the engine refuses.
+  // Keeps the work; false (and still open) when the engine refuses, or when a stop has ended
+  // one of its statements.
   bool release();
   // Undoes the work and ends the savepoint.
   void rollback();

@@ -186,6 +186,8 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new GridModel) 
   setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                   QAbstractItemView::AnyKeyPressed);
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  // A row is one line high: a wrapped text would show its first words only, or "…" alone.
+  setWordWrap(false);
   if (auto* corner = findChild<QAbstractButton*>()) new CornerText(corner, model_);
   connect(model_, &QAbstractItemModel::headerDataChanged, this, &DataGrid::fit_corner);
   connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::fit_corner);
@@ -366,6 +368,17 @@ void DataGrid::fit_columns(int max_width) {
   resizeColumnsToContents();
   for (int c = 0; c < model_->columnCount(); ++c)
     if (columnWidth(c) > max_width) setColumnWidth(c, max_width);
+}
+
+int DataGrid::fitting_width(std::string_view gbk) const {
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.features |= QStyleOptionViewItem::HasDisplay;
+  option.text = to_qstring(gbk);
+  const int cell =
+      style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width();
+  // The grid line takes a pixel of the column.
+  return showGrid() ? cell + 1 : cell;
 }
 
 bool DataGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {

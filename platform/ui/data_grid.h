@@ -69,6 +69,8 @@ class DataGrid : public QTableView {
 
   // Column widths fitted to their texts, none wider than max_width.
   void fit_columns(int max_width);
+  // The column width that shows a text whole in a cell, in the grid's font and style.
+  int fitting_width(std::string_view gbk) const;
 
  signals:
   void cursor_moved(int row, int column);

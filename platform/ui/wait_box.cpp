@@ -75,6 +75,14 @@ bool WaitBox::keep_going() {
   return !stopped_;
 }
 
+void WaitBox::resume() {
+  if (!running_ || !stopped_) return;
+  stopped_ = false;
+  if (!box_) return;
+  label_->setText(to_qstring(text_));
+  box_->show();
+}
+
 void WaitBox::show_box() {
   box_ = std::make_unique<QDialog>(parent_);
   QDialog& box = *box_;

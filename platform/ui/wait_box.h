@@ -32,6 +32,8 @@ class WaitBox {
   void end_when_idle();
 
   bool keep_going();
+  // Takes back a stop that the work did not carry out: the wait goes on with the box shown.
+  void resume();
   bool running() const { return running_; }
   // Counts the waits begun: tells one wait from the next.
   int wait_number() const { return wait_number_; }

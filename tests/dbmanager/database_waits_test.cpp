@@ -6,11 +6,19 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <regex>
+#include <thread>
 
 #include "dbmanager/database_waits.h"
+#include "dbmanager/record_commands.h"
 #include "dbmanager/record_grid.h"
+#include "dbmanager/schema_commands.h"
 #include "dbmanager/sql_window.h"
+#include "dbmanager/table_designer.h"
+#include "dbmanager/table_rebuild.h"
 #include "platform/text.h"
 #include "platform/ui/widgets.h"
 #include "tests/dbmanager/manager_fixture.h"
@@ -182,6 +190,229 @@ TEST_F(DatabaseWaits, AnEndlessQueryOfTheSqlWindowCanBeStopped) {
   EXPECT_EQ(prompts.seen()[0].text, "查询已停止，已读到的0行已显示到主窗口表格中。"_gbk);
   EXPECT_EQ(w().高级表格1.row_count(), 1);
   dunlin::unload_sql_window();
+}
+
+namespace {
+
+// Rows of t as "1,2"; inside the connection's transaction when one is open.
+std::string ids(platform::SqliteDB& db) {
+  platform::SqliteDataset rows(db);
+  EXPECT_TRUE(rows.open("select group_concat(x) from (select x from t order by x)"));
+  return rows.rows().empty() ? "" : rows.rows()[0][0];
+}
+
+std::string stop_question() {
+  return "停止正在执行的语句会回滚整个事务，开始执行之前尚未提交的改动都将被撤销。\r\n\r\n"
+         "确实要停止吗？"_gbk;
+}
+
+// Ends the statement running on the connection when it is still running after a while, from a
+// thread of its own: a statement no stop reaches then fails the test rather than hangs it.
+class Watchdog {
+ public:
+  explicit Watchdog(sqlite3* db)
+      : thread_([this, db] {
+          std::unique_lock lock(mutex_);
+          if (!ended_.wait_for(lock, std::chrono::seconds(6), [this] { return done_; })) {
+            fired_ = true;
+            sqlite3_interrupt(db);
+          }
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    ended_.notify_all();
+    thread_.join();
+  }
+  bool fired() const { return fired_; }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  std::atomic<bool> fired_ = false;
+  std::thread thread_;
+};
+
+// The bytes of a database file but for the change counters of its header: the rebuild's check
+// of the schema ends with an empty transaction, which counts as a change.
+std::string content(const std::string& path) {
+  std::string bytes = test_support::read_file(path);
+  for (size_t at : {24, 92})
+    if (bytes.size() >= at + 4) bytes.replace(at, 4, 4, '\0');
+  return bytes;
+}
+
+// Presses of the stop button while the box is up, a second apart.
+void press_stop_times(size_t presses) {
+  for (size_t i = 0; i < presses; ++i)
+    when_box_is_up(500 + 1000 * static_cast<int>(i), [](QDialog& box) { press_stop(box, false); });
+}
+
+}  // namespace
+
+// The execute branch of the SQL window: a stop ends the statement running, which undoes
+// itself; the box says where the statements before it stand. Stopping a statement that
+// writes inside the transaction the user had open undoes that transaction too: the user is
+// asked first.
+TEST_F(DatabaseWaits, AnEndlessStatementOfTheExecuteBranchCanBeStopped) {
+  const std::string endless_write = "update t set x = (select count(*) from endless)";
+  struct Case {
+    std::string before;  // run first on dunlin's connection
+    std::string sql;
+    std::vector<int> answers;  // to the question, one for each press
+    std::string message;
+    std::string ids_after;
+    bool open_after;
+  } cases[] = {
+      {"",
+       "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT count(*) FROM c",
+       {},
+       "SQL语句已停止执行！被停止的语句未作任何修改。"_gbk,
+       "1",
+       false},
+      {"",
+       "insert into t values(2); " + endless_write,
+       {},
+       "SQL语句已停止执行！第 2 条语句被停止，未作任何修改：\r\n"_gbk + endless_write +
+           "\r\n前 1 条语句已执行并已生效。"_gbk,
+       "1,2",
+       false},
+      {"",
+       "begin; insert into t values(3); " + endless_write,
+       {},
+       "SQL语句已停止执行！第 3 条语句被停止，未作任何修改：\r\n"_gbk + endless_write +
+           "\r\n前 2 条语句已被撤销（事务已回滚）。"_gbk,
+       "1",
+       false},
+      {"begin; insert into t values(4)",
+       endless_write,
+       {platform::kAnswerNo, platform::kAnswerYes},
+       "SQL语句已停止执行！被停止的语句未作任何修改。\r\n"
+       "开始执行之前尚未提交的改动已被撤销（事务已回滚）。"_gbk,
+       "1",
+       false},
+      // A read stops without undoing anything: nothing to ask.
+      {"begin; insert into t values(5)",
+       "select count(*) from endless",
+       {},
+       "SQL语句已停止执行！被停止的语句未作任何修改。"_gbk,
+       "1,5",
+       true},
+  };
+  const std::string path = make_db("a.sdb", kEndlessViews);
+  start({path});
+  dunlin::load_sql_window();
+  dunlin::SqlWindow& s = dunlin::sql_window();
+  platform::SqliteDB& db = g().manager_db;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    ASSERT_TRUE(db.execute(c.before));
+    platform::ui::set_text(s.编辑框_SQL语句, c.sql);
+    s.单选框_执行类SQL.setChecked(true);
+    prompts.clear();
+    for (int answer : c.answers) prompts.answer(platform::PromptReply{answer, {}});
+    press_stop_times(std::max<size_t>(c.answers.size(), 1));
+    {
+      Watchdog watchdog(db.handle());
+      s.按钮_确定.click();
+      EXPECT_FALSE(watchdog.fired());
+    }
+    const auto seen = prompts.seen();
+    ASSERT_EQ(seen.size(), c.answers.size() + 1);
+    for (size_t i = 0; i < c.answers.size(); ++i) {
+      EXPECT_EQ(seen[i].text, stop_question());
+      EXPECT_EQ(seen[i].flags, platform::kButtonsYesNo | platform::kIconQuestion);
+    }
+    EXPECT_EQ(seen.back().text, c.message);
+    EXPECT_EQ(wait_box(), nullptr);
+    EXPECT_EQ(db.in_transaction(), c.open_after);
+    EXPECT_EQ(ids(db), c.ids_after);
+    ASSERT_TRUE(!db.in_transaction() || db.execute("rollback"));
+    ASSERT_TRUE(db.execute("delete from t where x <> 1"));
+  }
+  dunlin::unload_sql_window();
+}
+
+// The record and schema commands and the designer's rebuild: a stop undoes the statement
+// running, and the file is as it was.
+TEST_F(DatabaseWaits, CommandsThatWriteCanBeStopped) {
+  constexpr int kBigRows = 1000000;
+  struct Case {
+    const char* what;
+    std::function<void()> command;
+    std::vector<platform::PromptReply> replies;  // to the questions, the stop's included
+    std::string message;
+    std::string before;  // run first on dunlin's connection
+  } cases[] = {
+      {"insert", dunlin::insert_empty_record, {}, "已停止插入空记录，未作任何修改。"_gbk, ""},
+      {"delete",
+       dunlin::delete_current_record,
+       {{platform::kAnswerYes, {}}},
+       "已停止删除当前记录，未作任何修改。"_gbk,
+       ""},
+      {"new view",
+       dunlin::create_view_by_input,
+       {{platform::kAnswerOk, "update w set x = (select count(*) from endless)"}},
+       "已停止执行，被停止的语句未作任何修改。"_gbk,
+       ""},
+      // Rows enough that copying them takes a second or more.
+      {"rebuild",
+       [] {
+         ASSERT_TRUE(dunlin::load_table_designer(0, "big"));
+         dunlin::confirm_table_design();
+         EXPECT_TRUE(dunlin::table_designer_open());
+         dunlin::unload_table_designer();
+       },
+       {},
+       "已停止修改表 big，表保持原样。"_gbk,
+       ""},
+      {"insert in the user's transaction",
+       dunlin::insert_empty_record,
+       {{platform::kAnswerYes, {}}},
+       "已停止插入空记录，未作任何修改。\r\n"
+       "开始执行之前尚未提交的改动已被撤销（事务已回滚）。"_gbk,
+       "begin; delete from big"},
+  };
+  const std::string path = make_db(
+      "a.sdb", std::string(kEndlessViews) +
+                   "create table w(x); insert into w values(1);"
+                   "create trigger w_insert after insert on w begin select count(*) from endless; "
+                   "end;"
+                   "create trigger w_delete before delete on w begin select count(*) from endless; "
+                   "end;"
+                   "create table big(id integer primary key, v text);"
+                   "insert into big(v) with recursive n(i) as (select 1 union all select i + 1 "
+                   "from n where i < " +
+                   std::to_string(kBigRows) + ") select 'value ' || i from n;");
+  start({path});
+  platform::SqliteDB& db = g().manager_db;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    select("w");
+    w().高级表格1.set_cursor(1, 1);
+    const std::string before = content(path);
+    ASSERT_TRUE(db.execute(c.before));
+    prompts.clear();
+    for (const platform::PromptReply& reply : c.replies) prompts.answer(reply);
+    press_stop_times(1);
+    {
+      Watchdog watchdog(db.handle());
+      c.command();
+      EXPECT_FALSE(watchdog.fired());
+    }
+    const auto seen = prompts.seen();
+    ASSERT_EQ(seen.size(), c.replies.size() + 1);
+    EXPECT_EQ(seen.back().text, c.message);
+    EXPECT_EQ(wait_box(), nullptr);
+    EXPECT_FALSE(db.in_transaction());
+    // Compared whole: a failure message of two files' bytes would be too long to show.
+    EXPECT_TRUE(content(path) == before);
+    EXPECT_EQ(db.query_int("select count(*) from w"), 1);
+    EXPECT_EQ(db.query_int("select count(*) from big"), kBigRows);
+  }
 }
 
 TEST_F(DatabaseWaits, ALockHeldElsewhereIsWaitedForThenReported) {

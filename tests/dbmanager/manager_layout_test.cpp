@@ -1,7 +1,11 @@
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QTest>
 
+#include "platform/text.h"
+#include "platform/ui/elided_line.h"
 #include "platform/ui/splitter_bar.h"
+#include "platform/ui/widgets.h"
 #include "tests/dbmanager/manager_fixture.h"
 
 using namespace dunlin_test;
@@ -97,4 +101,23 @@ TEST_F(ManagerLayout, TheRecordAreaGrowsWithTheWindowAndShrinksBackToTheDesign) 
   EXPECT_EQ(bar.x(), 485);
   EXPECT_EQ(w().高级表格1.geometry(), QRect(496, 120, 120, 328));
   EXPECT_EQ(w().树型框1.geometry(), QRect(8, 80, 472, 368));
+}
+
+// The summary line of a big table is wider than the line at the window's design size: it shows
+// its start and its end, and holds the whole text; with room enough it shows all of it.
+TEST_F(ManagerLayout, ASummaryWiderThanItsLineShowsItsStartAndEnd) {
+  start();
+  QLineEdit& summary = w().编辑框_表基本信息;
+  const QString whole =
+      QString::fromUtf8("共2500000条记录，显示前1000条，耗时164毫秒。可直接修改文本字段。");
+  platform::ui::set_text(summary, platform::from_qstring(whole));
+  const QString shown = platform::ui::shown_text(summary);
+  EXPECT_TRUE(shown.startsWith(QString::fromUtf8("共2500000条记录，显示前")))
+      << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith(QString::fromUtf8("可直接修改文本字段。"))) << shown.toStdString();
+  EXPECT_LT(summary.fontMetrics().horizontalAdvance(shown), summary.width());
+  EXPECT_EQ(summary.text(), whole);
+
+  w().window.resize(w().window.size() + QSize(300, 0));
+  EXPECT_EQ(platform::ui::shown_text(summary), whole);
 }

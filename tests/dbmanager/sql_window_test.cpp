@@ -123,6 +123,19 @@ TEST_F(SqlWindowTest, AQueryShowsOnlyTheStartOfALongText) {
   EXPECT_EQ(grid.cell(1, 2), "3000000");
 }
 
+// The user attaches a file that is not there yet, named in Chinese in a GBK file: it is
+// created under that name as the file system spells it, and takes the user's table.
+TEST_F(SqlWindowTest, AttachCreatesTheFileItNames) {
+  open();
+  const std::string attached = dir.file("附加.sdb");
+  run("attach '"_gbk + dir.path() +
+          "/附加.sdb' as 附加; create table 附加.t(v); "
+          "insert into 附加.t values('值');"_gbk,
+      false);
+  EXPECT_EQ(only_message(), "SQL语句执行成功！"_gbk);
+  EXPECT_EQ(sqlite_shell(dir, attached, "select v from t;"), "值\n"_gbk);
+}
+
 TEST_F(SqlWindowTest, AStatementUnderTheQueryButtonRunsOnce) {
   open("create table c(n); insert into c values(0);");
   run("update c set n = n + 1 returning n", true);
@@ -224,37 +237,72 @@ TEST_F(SqlWindowTest, TheToolBarButtonOpensTheWindowUntilItIsClosed) {
   EXPECT_TRUE(was_open);
 }
 
-TEST_F(SqlWindowTest, AFailingStatementSaysWhatWasAppliedBeforeIt) {
+// After a failure the box says where the statements before it stand: applied, still in an
+// open transaction, or undone with a transaction the failure rolled back.
+TEST_F(SqlWindowTest, AFailingStatementSaysWhereTheStatementsBeforeItStand) {
   struct Case {
+    std::string before;  // run first, on dunlin's own connection
     std::string sql;
     std::vector<std::string> ids_after;
     std::string message;
   } cases[] = {
-      {"insert into t values(10); insert into t values(1); insert into t values(11)",
+      {"",
+       "insert into t values(10); insert into t values(1); insert into t values(11)",
        {"1", "10"},
-       "SQL语句执行失败！前 1 条语句已执行，第 2 条语句失败：\r\ninsert into t values(1)\r\n"
-       "错误信息如下：\r\n\r\nUNIQUE constraint failed: t.id"_gbk},
+       "SQL语句执行失败！第 2 条语句失败：\r\ninsert into t values(1)\r\n"
+       "前 1 条语句已执行并已生效。\r\n错误信息如下：\r\n\r\nUNIQUE constraint failed: t.id"_gbk},
       // Nothing applied: the box is the plain failure box.
-      {"insert into t values(1); insert into t values(12)",
+      {"",
+       "insert into t values(1); insert into t values(12)",
        {"1"},
        "SQL语句执行失败！错误信息如下：\r\n\r\nUNIQUE constraint failed: t.id"_gbk},
       // Empty statements and comments are no statements; a syntax error stops the text too.
-      {"insert into t values(13);; -- note\n  selec 1; insert into t values(14)",
+      {"",
+       "insert into t values(13);; -- note\n  selec 1; insert into t values(14)",
        {"1", "13"},
-       "SQL语句执行失败！前 1 条语句已执行，第 2 条语句失败：\r\n-- note\r\n  selec 1\r\n"
-       "错误信息如下：\r\n\r\nnear \"selec\": syntax error"_gbk},
+       "SQL语句执行失败！第 2 条语句失败：\r\n-- note\r\n  selec 1\r\n"
+       "前 1 条语句已执行并已生效。\r\n错误信息如下：\r\n\r\nnear \"selec\": syntax error"_gbk},
       // A transaction begun in the text stays open: its statements are not yet kept.
-      {"begin; insert into t values(15); insert into t values(1); commit",
+      {"",
+       "begin; insert into t values(15); insert into t values(1); commit",
        {"1", "15"},
-       "SQL语句执行失败！前 2 条语句已执行，第 3 条语句失败：\r\ninsert into t values(1)\r\n"
-       "事务仍未结束，已执行的改动尚未提交。\r\n"
+       "SQL语句执行失败！第 3 条语句失败：\r\ninsert into t values(1)\r\n"
+       "前 2 条语句已执行，仍在未提交的事务中。\r\n"
        "错误信息如下：\r\n\r\nUNIQUE constraint failed: t.id"_gbk},
+      // A trigger's ROLLBACK ends the transaction: what ran in it is undone.
+      {"",
+       "begin; insert into t values(10); insert into t values(20)",
+       {"1"},
+       "SQL语句执行失败！第 3 条语句失败：\r\ninsert into t values(20)\r\n"
+       "前 2 条语句已被撤销（事务已回滚）。\r\n错误信息如下：\r\n\r\nno 20"_gbk},
+      {"",
+       "insert into t values(16); begin; insert into t values(17); insert into t values(20)",
+       {"1", "16"},
+       "SQL语句执行失败！第 4 条语句失败：\r\ninsert into t values(20)\r\n"
+       "前 1 条语句已执行并已生效；第 2 至 3 条语句已被撤销（事务已回滚）。\r\n"
+       "错误信息如下：\r\n\r\nno 20"_gbk},
+      // The user's transaction, begun before the text, goes with it.
+      {"begin; insert into t values(18)",
+       "insert into t values(19); insert into t values(20)",
+       {"1"},
+       "SQL语句执行失败！第 2 条语句失败：\r\ninsert into t values(20)\r\n"
+       "前 1 条语句已被撤销，开始执行之前尚未提交的改动也已一并撤销（事务已回滚）。\r\n"
+       "错误信息如下：\r\n\r\nno 20"_gbk},
+      {"begin; insert into t values(18)",
+       "insert into t values(20)",
+       {"1"},
+       "SQL语句执行失败！开始执行之前尚未提交的改动已被撤销（事务已回滚）。\r\n"
+       "错误信息如下：\r\n\r\nno 20"_gbk},
   };
-  open("create table t(id integer primary key);");
+  open(
+      "create table t(id integer primary key);"
+      "create trigger no20 before insert on t when new.id = 20 begin "
+      "select raise(rollback, 'no 20'); end;");
   platform::SqliteDB& db = g().manager_db;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
     ASSERT_TRUE(db.execute("delete from t where id <> 1; insert or ignore into t values(1)"));
+    ASSERT_TRUE(db.execute(c.before));
     run(c.sql, false);
     EXPECT_EQ(only_message(), c.message);
     std::vector<std::string> ids;

@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include "dbmanager/table_definition.h"
 #include "dbmanager/table_rebuild.h"
 #include "platform/text.h"
 #include "tests/dbmanager/manager_fixture.h"
@@ -158,6 +159,24 @@ TEST_F(Designer, DownAppendsAndLeavingAnEmptyLastRowDropsIt) {
   EXPECT_EQ(column(1), (Texts{"a"}));
   EXPECT_EQ(live_names(), (Texts{"a"}));
   EXPECT_EQ(grid().cursor_row(), 1);
+}
+
+// The type column shows every type name whole, as its drop-down list does, and the grid still
+// shows all its columns.
+TEST_F(Designer, TheTypeColumnShowsEveryTypeNameWhole) {
+  start({make_db("a.sdb", "create table other(x)")});
+  ASSERT_TRUE(dunlin::load_table_designer(1, ""));
+  platform::ui::DataGrid& g = grid();
+  QCoreApplication::processEvents();
+  for (const std::string& item : dunlin::design_type_items()) {
+    g.set_cell(1, 2, item);
+    // What the view itself asks of the column for its cells, grid line included.
+    EXPECT_LE(static_cast<const QAbstractItemView&>(g).sizeHintForColumn(1), g.columnWidth(1))
+        << platform::gbk_to_utf8(item);
+  }
+  int columns = 0;
+  for (int c = 0; c < 3; ++c) columns += g.columnWidth(c);
+  EXPECT_LE(columns, g.viewport()->width());
 }
 
 TEST_F(Designer, ModifyKeepsValuesAndTheMainWindowsTable) {

@@ -1,5 +1,6 @@
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
 #include <QTabBar>
@@ -238,6 +239,36 @@ TEST_F(ValuePanel, ALongLineIsShownUnwrapped) {
   EXPECT_FALSE(box.isReadOnly());
   choose(kText, 1);
   EXPECT_EQ(box.lineWrapMode(), QPlainTextEdit::WidgetWidth);
+}
+
+// Leaving a long line never lays it out again: moving from it to a short cell costs about what
+// a move between two short cells does.
+TEST_F(ValuePanel, MovingOffALongLineCostsWhatAShortMoveDoes) {
+  show({"'a'", "'b'", "hex(zeroblob(32768))"});
+  w().window.show();
+  platform::ui::DataGrid& grid = w().高级表格1;
+  choose(kText, 1);
+  QElapsedTimer clock;
+  // A move to the row, with what the window then paints.
+  auto move_ns = [&](int row) {
+    clock.start();
+    grid.set_cursor(row, 1);
+    QCoreApplication::processEvents();
+    return clock.nsecsElapsed();
+  };
+  qint64 short_ns = 0, long_ns = 0;
+  constexpr int kMoves = 3;
+  for (int i = 0; i < kMoves; ++i) {
+    short_ns += move_ns(2);
+    short_ns += move_ns(1);
+    move_ns(3);
+    ASSERT_EQ(editor(kText).size(), 65536u);
+    long_ns += move_ns(1);
+    ASSERT_EQ(editor(kText), "a");
+  }
+  // Both take milliseconds; laying the long line out again, wrapped, took a second and more.
+  const double short_ms = short_ns / (2e6 * kMoves), long_ms = long_ns / (1e6 * kMoves);
+  EXPECT_LT(long_ms, 10 * short_ms) << long_ms << " ms against " << short_ms << " ms";
 }
 
 // A number page shows only the start of a text too long for its editor: the leading number

@@ -4,8 +4,10 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 #include "platform/text.h"
@@ -171,5 +173,48 @@ TEST(DataGrid, TheCornerShowsItsTextWholeHoweverNarrowTheRowNumbers) {
     const int margin = grid.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, corner);
     EXPECT_GE(corner->width(),
               corner->fontMetrics().horizontalAdvance(QString::fromUtf8(c.corner)) + 2 * margin);
+  }
+}
+
+// A cell shows one line: a text wider than its column shows its start, cut with "…" at the
+// column's edge, whatever breaks the text holds.
+TEST(DataGrid, ATextWiderThanItsColumnShowsItsStart) {
+  struct Case {
+    const char* text;
+    int width;
+  } cases[] = {
+      {"a long text of words", 37},  {"a long text of words", 60},
+      {"abcdefghij klmnop qrs", 37}, {"很长的中文文本内容比列宽得多", 48},
+      {"中文 and words", 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.text << " in " << c.width);
+    DataGrid grid;
+    grid.resize(300, 200);
+    grid.set_column_count(1);
+    grid.set_row_count(2);
+    grid.setColumnWidth(0, c.width);
+    grid.show();
+    QCoreApplication::processEvents();
+    const QModelIndex cut = grid.model()->index(0, 0), shown = grid.model()->index(1, 0);
+    // The start that fits the cell's text room with "…" after it: put in a cell of its own, it
+    // is drawn as it is.
+    QStyleOptionViewItem option;
+    option.initFrom(grid.viewport());
+    option.rect = grid.visualRect(cut);
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.text = QString::fromUtf8(c.text);
+    const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+    const int room =
+        grid.style()->subElementRect(QStyle::SE_ItemViewItemText, &option, &grid).width() -
+        2 * margin;
+    const QString start = grid.fontMetrics().elidedText(option.text, Qt::ElideRight, room);
+    ASSERT_TRUE(start.endsWith(QChar(0x2026)));
+    ASSERT_GE(start.size(), 2);
+    grid.set_cells({{platform::utf8_to_gbk(c.text)}, {platform::from_qstring(start)}});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.viewport()->grab(grid.visualRect(cut)).toImage(),
+              grid.viewport()->grab(grid.visualRect(shown)).toImage())
+        << start.toStdString();
   }
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "platform/paths.h"
@@ -26,12 +27,82 @@ TEST(Sqlite, OpenWithoutCreateNeverMakesAFile) {
   EXPECT_TRUE(db.open(dir.file("new.sdb"), true));
 }
 
+// A file name is a name on disk, whatever characters it holds: none of them means more.
+TEST(Sqlite, OpensAFileByItsNameAsItIs) {
+  TempDir dir;
+  const std::set<std::string> names = {"a b.sdb", "50%.sdb", "%41.sdb", "问?号#.sdb",
+                                       "x.sdb?mode=ro"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    SqliteDB db;
+    ASSERT_TRUE(db.open(dir.file(name), true)) << db.error_text();
+    ASSERT_TRUE(db.execute("create table t(a)"));
+    ASSERT_TRUE(db.open(dir.file(name))) << db.error_text();
+    EXPECT_TRUE(db.table_exists("t"));
+  }
+  std::set<std::string> on_disk;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    on_disk.insert(entry.path().filename().string());
+  EXPECT_EQ(on_disk, names);
+}
+
 TEST(Sqlite, AFileThatIsNoDatabaseFailsToOpen) {
   TempDir dir;
   test_support::write_file(dir.file("junk.sdb"), std::string(4096, 'j'));
   SqliteDB db;
   EXPECT_FALSE(db.open(dir.file("junk.sdb")));
   EXPECT_FALSE(db.error_text().empty());
+}
+
+// The user's ATTACH may create its file, also on a connection to a file that was opened
+// without creating it. A name typed in GBK names the file as the file system spells it (UTF-8);
+// the other texts of the statement stay as typed.
+TEST(Sqlite, AttachCreatesItsFileNamedAsTheFileSystemSpellsIt) {
+  TempDir dir;
+  {
+    SqliteDB maker;
+    ASSERT_TRUE(maker.open(dir.file("main.sdb"), true));
+    ASSERT_TRUE(maker.open(dir.file("已有.sdb"), true));
+    ASSERT_TRUE(maker.execute("create table kept(a); insert into kept values(7)"));
+  }
+  const std::string at = dir.path() + "/";
+  struct Case {
+    std::string sql;      // GBK, as typed
+    std::string created;  // the file's name on disk (UTF-8)
+    bool query = false;   // run as a query rather than executed
+  } cases[] = {
+      {"attach '" + at + "new.sdb' as n1", "new.sdb"},
+      {"attach '" + at + "中文.sdb' as n2"_gbk, "中文.sdb"},
+      {"ATTACH DATABASE \"" + at + "双引号.sdb\" AS n3"_gbk, "双引号.sdb"},
+      {"/* '" + at + "注释.sdb' */ attach '"_gbk + at + "注释.sdb' as n4"_gbk, "注释.sdb"},
+      {"attach '" + at + "它''s.sdb' as \"名字\""_gbk, "它's.sdb"},
+      {"attach '" + at + "查询.sdb' as n5"_gbk, "查询.sdb", true},
+  };
+  SqliteDB db;
+  ASSERT_TRUE(db.open(dir.file("main.sdb")));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::gbk_to_utf8(c.sql));
+    if (c.query) {
+      SqliteDataset set(db);
+      EXPECT_TRUE(set.open(c.sql)) << db.error_text();
+    } else {
+      const StatementsRun run = db.execute_each(c.sql);
+      EXPECT_FALSE(run.failed) << db.error_text();
+    }
+    EXPECT_TRUE(file_exists(dir.file(c.created)));
+  }
+  // A file that is there is the one attached, not a new empty one beside it.
+  EXPECT_FALSE(db.execute_each("attach '" + at + "已有.sdb' as old"_gbk).failed);
+  EXPECT_EQ(db.query_int("select a from old.kept"), 7);
+  // Only the file name is converted: a value of the same statement's kind stays GBK.
+  EXPECT_FALSE(db.execute_each("create table n1.t(v); insert into n1.t values('中文')"_gbk).failed);
+  EXPECT_EQ(db.query_int("select count(*) from n1.t where v = ?", {"中文"_gbk}), 1);
+  // No file was made under the GBK bytes of a name.
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"main.sdb", "已有.sdb", "new.sdb", "中文.sdb",
+                                          "双引号.sdb", "注释.sdb", "它's.sdb", "查询.sdb"}));
 }
 
 TEST(Sqlite, DatasetReadsRowsAsGbkTexts) {
@@ -301,6 +372,75 @@ TEST(Sqlite, AStepAsideIsWatchedAndStoppedFromTheCallingThread) {
   EXPECT_EQ(elsewhere, 0);
   // The stops end with their steps.
   EXPECT_EQ(db.query_int("select count(*) from t"), 3);
+}
+
+// The engine undoes a stopped write together with the transaction around it: one that was open
+// before the stoppable began goes only when the question agrees; one begun after it goes
+// without asking; a savepoint's work stopped part-way is never kept.
+TEST(Sqlite, AStoppedWriteTakesTheTransactionOnlyWhenAllowed) {
+  struct Case {
+    const char* name;
+    const char* before;  // run before the stoppable begins
+    const char* during;  // run while it lives, before the write
+    bool allow;
+    bool stopped;
+    int asked;
+    std::int64_t rows_after;  // rows of t once a transaction still open is committed
+  } cases[] = {
+      {"no transaction", "", "", false, true, 0, 1},
+      {"one begun after", "", "begin; insert into t values(1)", false, true, 0, 1},
+      {"the user's, allowed", "begin; insert into t values(1)", "", true, true, 1, 1},
+      {"the user's, refused", "begin; insert into t values(1)", "", false, false, 1, 100002},
+  };
+  const std::string fill =
+      "insert into t with recursive n(i) as (select 1 union all select i + 1 from n where "
+      "i < 100000) select i from n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    SqliteDB db;
+    ASSERT_TRUE(db.open(dir.file("t.sdb"), true));
+    ASSERT_TRUE(db.execute("create table t(x); insert into t values(0);"));
+    ASSERT_TRUE(db.execute(c.before));
+    int calls = 0, asked = 0;
+    {
+      // The user presses stop once, a while into the write.
+      SqliteStoppable stoppable(
+          db, [&] { return ++calls != 20; },
+          [&] {
+            ++asked;
+            return c.allow;
+          });
+      ASSERT_TRUE(db.execute(c.during));
+      EXPECT_EQ(db.execute(fill), !c.stopped);
+      EXPECT_EQ(stoppable.stopped(), c.stopped);
+      EXPECT_EQ(db.stopped(), c.stopped);
+    }
+    EXPECT_FALSE(db.stopped());
+    EXPECT_EQ(asked, c.asked);
+    ASSERT_TRUE(!db.in_transaction() || db.execute("commit"));
+    EXPECT_EQ(db.query_int("select count(*) from t"), c.rows_after);
+  }
+}
+
+TEST(Sqlite, ASavepointStoppedPartWayKeepsNothing) {
+  TempDir dir;
+  SqliteDB db;
+  ASSERT_TRUE(db.open(dir.file("t.sdb"), true));
+  ASSERT_TRUE(db.execute("create table t(x)"));
+  SqliteStoppable stoppable(db, [] { return false; });
+  SqliteSavepoint savepoint(db);
+  ASSERT_TRUE(savepoint.ok());
+  ASSERT_TRUE(db.execute("insert into t values(1)"));
+  // A read whose stop the work takes in its stride.
+  SqliteDataset rows(db);
+  EXPECT_FALSE(
+      rows.open("with recursive n(i) as (select 1 union all select i + 1 from n) "
+                "select i from n"));
+  EXPECT_FALSE(savepoint.release());
+  savepoint.rollback();
+  EXPECT_FALSE(db.in_transaction());
+  EXPECT_EQ(db.query_int("select count(*) from t"), 0);
 }
 
 namespace {

@@ -1,0 +1,19 @@
+// A one-line edit box whose text may be wider than its field: without the keyboard focus it
+// shows the start and the end of the text with "…" between, so that neither is lost; with the
+// focus it shows the text as any field does, to scroll through and select. The content stays
+// the whole text.
+#pragma once
+
+#include <QString>
+
+class QLineEdit;
+
+namespace platform::ui {
+
+void show_start_and_end(QLineEdit& line);
+
+// The text the box shows while it has no focus: the whole text when it fits, or when the box
+// does not show start and end.
+QString shown_text(const QLineEdit& line);
+
+}  // namespace platform::ui
