@@ -3,14 +3,15 @@
 // start_to_rows_shown is the user's wait from starting dunlin with the file as its argument
 // (the copy made at opening, the connection, the tree) through a click on the table to its
 // first rows painted in the grid; click_to_rows_ms is the click's part of it. The rows are
-// counted after they are on screen: the iteration's own time includes that count. The engine's
-// own "select * from t limit 1000" on the same file is the floor, and max_rss_mb shows that
-// the table is not read into memory.
+// counted after they are on screen: click_to_count_ms runs from the click to the count on the
+// summary line. The engine's own "select * from t limit 1000" on the same file is the floor,
+// and max_rss_mb shows that the table is not read into memory.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -23,6 +24,7 @@
 #include "platform/paths.h"
 #include "platform/sqlite.h"
 #include "platform/sqlite_table.h"
+#include "platform/text.h"
 #include "tests/support/event_probe.h"
 
 namespace {
@@ -104,7 +106,7 @@ void BM_dunlin_start_to_rows_shown(benchmark::State& state) {
   setenv("XDG_CONFIG_HOME", (work_dir + "/config").c_str(), 1);
   // One backup name for every iteration: each copy replaces the last.
   dunlin::set_clock([] { return std::tm{}; });
-  double start_to_rows = 0, click_to_rows = 0, opened = 0;
+  double start_to_rows = 0, click_to_rows = 0, click_to_count = 0, opened = 0;
   for (auto _ : state) {
     QElapsedTimer clock;
     clock.start();
@@ -120,10 +122,18 @@ void BM_dunlin_start_to_rows_shown(benchmark::State& state) {
     test_support::EventProbe probe(grid.viewport(), QEvent::Paint, [&] {
       if (!rows_painted && grid.row_count() > 1) rows_painted = clock.nsecsElapsed();
     });
+    qint64 counted = 0;
+    // The summary line reads "共" and the count once the count is done.
+    QObject::connect(&w.编辑框_表基本信息, &QLineEdit::textChanged, &probe,
+                     [&](const QString& text) {
+                       if (text.startsWith(platform::to_qstring("共"_gbk)))
+                         counted = clock.nsecsElapsed();
+                     });
     dunlin::show_table_or_view("t", dunlin::kTableItem);
     opened += ms(clicked);
     start_to_rows += ms(rows_painted);
     click_to_rows += ms(rows_painted - clicked);
+    click_to_count += ms(counted - clicked);
     state.counters["grid_rows"] = grid.row_count();
     dunlin::unload_manager_window();
     dunlin::release_globals();
@@ -132,6 +142,7 @@ void BM_dunlin_start_to_rows_shown(benchmark::State& state) {
   state.counters["opened_ms"] = opened / n;
   state.counters["start_to_rows_ms"] = start_to_rows / n;
   state.counters["click_to_rows_ms"] = click_to_rows / n;
+  state.counters["click_to_count_ms"] = click_to_count / n;
   state.counters["max_rss_mb"] = max_rss_mb();
   dunlin::set_clock({});
 }

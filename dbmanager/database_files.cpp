@@ -130,8 +130,9 @@ void backup_database_file(const std::string& path) {
   std::error_code error;
   fs::create_directories(folder, error);
   const std::string target = (folder / backup_file_name(path, local_now())).string();
-  // Never a plain file copy: it misses the rows still in the write-ahead log and may catch the
-  // file half written. The engine copies every committed row.
+  // Every committed row, also those still in a write-ahead log: the open file is copied through
+  // its own connection, any other by the engine, which leaves the copy to the system only when
+  // the file alone holds them all.
   const bool copied = g.manager_db.is_open() && path == g.current_db_path
                           ? g.manager_db.backup_to(target)
                           : platform::SqliteDB::backup_file(path, target);

@@ -186,7 +186,7 @@ void show_table_or_view(const std::string& name, int item_data) {
     w.高级表格1.set_cursor(cursor_row, cursor_column);
 
   // Counting a big table or a slow view takes long: the rows go on screen first, and the user
-  // may stop the count, which keeps what it counted.
+  // may stop the count.
   bool complete = false;
   if (!g.shown_rows.stopped) {
     platform::ui::set_text(w.编辑框_表基本信息, "正在统计记录数……"_gbk);
@@ -200,16 +200,19 @@ void show_table_or_view(const std::string& name, int item_data) {
     }
   }
   if (!g.shown_table.is_open()) return open_failed(kind, name, engine_text);
-  const std::int64_t count = g.shown_rows.stopped ? shown : g.shown_table.row_count();
+  const std::optional<std::int64_t> count =
+      g.shown_rows.stopped ? shown : g.shown_table.row_count();
 
   std::string summary;
   if (complete) {
-    summary = "共"_gbk + std::to_string(count) + "条记录，"_gbk;
-    summary += g.row_limit <= count ? "显示前"_gbk + std::to_string(g.row_limit) + "条，"_gbk
-                                    : "已全部显示，"_gbk;
-  } else {
-    summary = "已数到"_gbk + std::to_string(count) + "条记录（计数已停止，未数完），显示前"_gbk +
+    summary = "共"_gbk + std::to_string(*count) + "条记录，"_gbk;
+    summary += g.row_limit <= *count ? "显示前"_gbk + std::to_string(g.row_limit) + "条，"_gbk
+                                     : "已全部显示，"_gbk;
+  } else if (count) {
+    summary = "已数到"_gbk + std::to_string(*count) + "条记录（计数已停止，未数完），显示前"_gbk +
               std::to_string(shown) + "条，"_gbk;
+  } else {
+    summary = "计数已停止，记录总数未知，显示前"_gbk + std::to_string(shown) + "条，"_gbk;
   }
   summary += "耗时"_gbk + std::to_string(elapsed.elapsed()) + "毫秒。"_gbk;
   if (editable) summary += "可直接修改文本字段。"_gbk;

@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "platform/sqlite_attach.h"
 #include "platform/text.h"
@@ -45,7 +48,9 @@ SqliteDB::~SqliteDB() {
 bool SqliteDB::open(const std::string& path, bool create) {
   close();
   open_error_.clear();
-  constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI;
+  // Serialized: a step aside runs on a worker while this thread may still call the connection.
+  constexpr int kFlags =
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(file_address(path, create).c_str(), &db, kFlags, nullptr);
   // Reading the schema below may already meet another program's lock.
@@ -103,9 +108,51 @@ int SqliteDB::on_busy(void* self, int count) {
   const auto now = std::chrono::steady_clock::now();
   if (count == 0) db->lock_wait_start_ = now;
   if (now - db->lock_wait_start_ >= std::chrono::milliseconds(db->lock_timeout_ms_)) return 0;
-  if (db->lock_waiting_ && !db->lock_waiting_()) return 0;
+  // A step aside waits on a worker: `waiting` belongs to the thread that waits for it.
+  if (db->aside_stop_) {
+    if (*db->aside_stop_) return 0;
+  } else if (db->lock_waiting_ && !db->lock_waiting_()) {
+    return 0;
+  }
   sqlite3_sleep(5);
   return 1;
+}
+
+int SqliteDB::step_aside(sqlite3_stmt* stmt) {
+  SqliteStoppable* stoppable = stoppable_;
+  if (!stoppable || !sqlite3_threadsafe()) return sqlite3_step(stmt);
+  // The engine calls back on the thread that steps, where the stoppable's checks must not run.
+  sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+  std::atomic<bool> stop = false;
+  aside_stop_ = &stop;
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  int rc = SQLITE_OK;
+  std::thread worker([&] {
+    const int result = sqlite3_step(stmt);
+    std::lock_guard lock(mutex);
+    rc = result;
+    done = true;
+    ended.notify_one();
+  });
+  std::unique_lock lock(mutex);
+  while (!done) {
+    lock.unlock();
+    if (stop || !stoppable->keep_going_()) {
+      stop = true;
+      stoppable->stopped_ = true;
+      // At every pass: a step that had not begun yet forgets an interrupt when it begins.
+      sqlite3_interrupt(db_);
+    }
+    lock.lock();
+    ended.wait_for(lock, std::chrono::milliseconds(5), [&] { return done; });
+  }
+  lock.unlock();
+  worker.join();
+  aside_stop_ = nullptr;
+  sqlite3_progress_handler(db_, kProgressSteps, SqliteStoppable::on_progress, stoppable);
+  return rc;
 }
 
 SqliteStoppable::SqliteStoppable(SqliteDB& db, std::function<bool()> keep_going,
@@ -463,6 +510,20 @@ sqlite3* open_steady(const std::string& path) {
   return nullptr;
 }
 
+// True when the engine keeps the file in write-ahead logging: its log may hold committed rows,
+// and a checkpoint may write into the file while it is read.
+bool write_ahead_logged(sqlite3* db) {
+  sqlite3_stmt* stmt = nullptr;
+  bool wal = true;  // a file that cannot say is copied the safe way
+  if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr) == SQLITE_OK &&
+      sqlite3_step(stmt) == SQLITE_ROW) {
+    const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    wal = !mode || equals_ignore_case(mode, "wal");
+  }
+  sqlite3_finalize(stmt);
+  return wal;
+}
+
 // True when no committed row lives beside the file: no write-ahead log with frames in it and
 // no rollback journal. Anything unreadable counts as pending.
 bool nothing_beside(const std::string& path) {
@@ -494,12 +555,17 @@ bool copy_file_bytes(const std::string& source, const std::string& target) {
 }  // namespace
 
 bool SqliteDB::backup_file(const std::string& source, const std::string& target) {
-  sqlite3* db = open_steady(source);
+  // Through a link the engine opens the file it leads to, and keeps the log and the journal
+  // beside that file.
+  std::error_code error;
+  const std::filesystem::path real = std::filesystem::canonical(source, error);
+  const std::string file = error ? source : real.string();
+  sqlite3* db = open_steady(file);
   if (!db) return false;
-  // With nothing beside it the file alone is the database, held still by the read
-  // transaction: the system copies it at the speed of a file copy. Otherwise the engine copies
-  // page by page, taking the rows from the log.
-  bool copied = nothing_beside(source) && copy_file_bytes(source, target);
+  // A file in rollback mode with nothing beside it is the whole database, held still by the
+  // read transaction: the system copies it at the speed of a file copy. Otherwise the engine
+  // copies page by page, taking the rows from the log.
+  bool copied = !write_ahead_logged(db) && nothing_beside(file) && copy_file_bytes(file, target);
   if (!copied) copied = copy_database(db, target);
   sqlite3_close_v2(db);
   return copied;

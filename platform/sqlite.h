@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,8 @@
 #include "platform/text_evidence.h"
 
 namespace platform {
+
+class SqliteStoppable;
 
 struct Blob {
   std::string bytes;
@@ -97,8 +100,9 @@ class SqliteDB {
   bool backup_to(const std::string& target);
   // The same for a database file that no connection of this process holds open (the system
   // copy drops this process's locks on the file when it closes it): every committed row, also
-  // those still in its write-ahead log; a file with nothing beside it is copied byte for byte.
-  // False when the file cannot be read as a database.
+  // those still in its write-ahead log, whether `source` is the file or a link to it. A file in
+  // rollback mode with nothing beside it is copied byte for byte. False when the file cannot be
+  // read as a database.
   static bool backup_file(const std::string& source, const std::string& target);
 
   // Names of the tables and/or views of the main (or the temporary) database, in name order;
@@ -148,6 +152,13 @@ class SqliteDB {
   // for the connection open now and for later opens of this object.
   void wait_for_locks(int timeout_ms, std::function<bool()> waiting = {});
 
+  // Steps a reading statement of the connection once, for a read that works long inside one
+  // call of the engine, where no progress check comes (a count of a table's b-tree). While a
+  // SqliteStoppable watches the connection the step runs on a worker thread and this thread
+  // makes the stoppable's checks meanwhile; their stop interrupts the read, and ends a wait
+  // for a lock as a lock's time-out does, without calling `waiting`. Gives the step's result.
+  int step_aside(sqlite3_stmt* stmt);
+
  private:
   static int on_busy(void* self, int count);
   void apply_lock_wait(sqlite3* db);
@@ -155,7 +166,9 @@ class SqliteDB {
   friend class SqliteStoppable;
 
   sqlite3* db_ = nullptr;
-  const SqliteStoppable* stoppable_ = nullptr;
+  SqliteStoppable* stoppable_ = nullptr;
+  // While step_aside runs: set once its read is to stop.
+  std::atomic<bool>* aside_stop_ = nullptr;
   // Reading a file whose encoding is open may settle it: what the connection has learnt.
   mutable TextEncoding encoding_ = TextEncoding::kGbk;
   mutable bool encoding_open_ = false;
@@ -189,6 +202,7 @@ class SqliteStoppable {
   bool stopped() const { return stopped_; }
 
  private:
+  friend class SqliteDB;
   static int on_progress(void* self);
 
   SqliteDB& db_;

@@ -120,13 +120,22 @@ bool SqliteTable::open(SqliteDB& db, std::string_view name) {
 }
 
 bool SqliteTable::count_rows() {
-  row_count_ = 0;
+  row_count_.reset();
   if (!db_) return false;
-  // Row by row rather than count(*), so a count stopped part-way still tells how far it got.
+  if (!view_) {
+    // Without making a row; a single step of the engine, which only an interrupt from another
+    // thread can stop.
+    Statement stmt{prepare_bound(*db_, "SELECT count(*) FROM " + quote_identifier(name_), {})};
+    if (!stmt || db_->step_aside(stmt.stmt) != SQLITE_ROW) return false;
+    row_count_ = sqlite3_column_int64(stmt.stmt, 0);
+    return true;
+  }
+  // Row by row, so a count stopped part-way still tells how far it got.
   Statement stmt{prepare_bound(*db_, "SELECT 1 FROM " + quote_identifier(name_), {})};
   if (!stmt) return false;
+  row_count_ = 0;
   int rc;
-  while ((rc = sqlite3_step(stmt.stmt)) == SQLITE_ROW) ++row_count_;
+  while ((rc = sqlite3_step(stmt.stmt)) == SQLITE_ROW) ++*row_count_;
   return rc == SQLITE_DONE;
 }
 
@@ -135,7 +144,7 @@ void SqliteTable::close() {
   name_.clear();
   view_ = false;
   columns_.clear();
-  row_count_ = 0;
+  row_count_.reset();
   rowid_alias_.clear();
   read_only_ = ReadOnly::kNo;
 }

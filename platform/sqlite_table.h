@@ -76,11 +76,13 @@ class SqliteTable {
   bool is_view() const { return view_; }
   const std::vector<std::string>& column_names() const { return columns_; }
   int column_count() const { return static_cast<int>(columns_.size()); }
-  // Counts the rows for row_count(). False when the count fails or is stopped part-way
-  // (SqliteStoppable); row_count() then holds the rows counted until then.
+  // Counts the rows for row_count(). False when the count fails or is stopped (SqliteStoppable).
+  // The engine counts a table's rows in one go, from its b-tree; a view's rows are made one by
+  // one as they are counted.
   bool count_rows();
-  // The number of rows of the last count; 0 before one.
-  std::int64_t row_count() const { return row_count_; }
+  // The number of rows of the last count; for a view's count that failed or was stopped, the
+  // rows counted until then. nullopt before a count and when a table's count did not end.
+  std::optional<std::int64_t> row_count() const { return row_count_; }
   // "rowid", "_rowid_" or "oid", the first that no column shadows; empty when its rows cannot
   // be written, read_only() telling why.
   const std::string& rowid_alias() const { return rowid_alias_; }
@@ -110,7 +112,7 @@ class SqliteTable {
   std::string name_;
   bool view_ = false;
   std::vector<std::string> columns_;
-  std::int64_t row_count_ = 0;
+  std::optional<std::int64_t> row_count_;
   std::string rowid_alias_;
   ReadOnly read_only_ = ReadOnly::kNo;
 };

@@ -186,3 +186,35 @@ TEST_F(DatabaseFiles, LogIsSavedAndCleared) {
   dunlin::clear_log();
   EXPECT_EQ(log(), "");
 }
+
+TEST_F(DatabaseFiles, ACopyThroughALinkHoldsTheRowsStillInTheLog) {
+  namespace fs = std::filesystem;
+  // A writer keeps the file in write-ahead logging with its rows in the log: it stays open
+  // and never checkpoints, so the log lies beside the file it writes, not beside the links.
+  fs::create_directories(dir.file("real"));
+  const std::string target = dir.file("real/data.sdb");
+  platform::SqliteDB writer;
+  ASSERT_TRUE(writer.open(target, true));
+  ASSERT_TRUE(writer.execute("pragma journal_mode = wal; pragma wal_autocheckpoint = 0;"));
+  ASSERT_TRUE(writer.execute(
+      "create table t(x); with recursive n(i) as (select 1 union all select i + 1 from n "
+      "where i < 1000) insert into t select i from n;"));
+  // The file alone holds none of them.
+  fs::copy_file(target, dir.file("file-alone.sdb"));
+  ASSERT_EQ(sqlite_shell(dir, dir.file("file-alone.sdb"), "select count(*) from sqlite_master;"),
+            "0\n");
+
+  fs::create_symlink(target, dir.file("link.sdb"));
+  fs::create_symlink("real/data.sdb", dir.file("relative.sdb"));
+  fs::create_symlink("link.sdb", dir.file("link-of-link.sdb"));
+  start();
+  for (const char* link : {"link.sdb", "relative.sdb", "link-of-link.sdb"}) {
+    SCOPED_TRACE(link);
+    ASSERT_TRUE(dunlin::open_database_file(dir.file(link), false));
+    const std::string copy = program_dir + "/数据库备份/" + link + "__2017年9月18日10时5分3秒";
+    EXPECT_NE(log().find("已将数据库文件备份到："_gbk + platform::utf8_to_gbk(copy)),
+              std::string::npos);
+    EXPECT_EQ(sqlite_shell(dir, copy, "select count(*), sum(x) from t;"), "1000|500500\n");
+    ASSERT_TRUE(dunlin::close_database());
+  }
+}

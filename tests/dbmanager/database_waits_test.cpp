@@ -14,6 +14,7 @@
 
 #include "dbmanager/database_waits.h"
 #include "dbmanager/record_commands.h"
+#include "dbmanager/record_grid.h"
 #include "dbmanager/schema_commands.h"
 #include "dbmanager/sql_window.h"
 #include "dbmanager/table_designer.h"
@@ -21,6 +22,7 @@
 #include "platform/text.h"
 #include "platform/ui/widgets.h"
 #include "tests/dbmanager/manager_fixture.h"
+#include "tests/support/slow_reads.h"
 
 using namespace dunlin_test;
 
@@ -131,6 +133,50 @@ TEST_F(DatabaseWaits, TheFirstRowsAreOnScreenWhileAnEndlessCountRuns) {
   EXPECT_EQ(summary(), "已数到N条记录（计数已停止，未数完），显示前N条，耗时N毫秒。"_gbk);
   EXPECT_EQ(grid.row_count(), 1001);
   EXPECT_TRUE(prompts.seen().empty());
+}
+
+TEST_F(DatabaseWaits, TheCountOfABigTableCanBeStopped) {
+  // Short rows: the first thousand lie in a few pages, the count reads about 700. Each read
+  // waits, as on a slow disk, so counting takes seconds.
+  const std::string path =
+      make_db("a.sdb",
+              "create table big(x); with recursive n(i) as (select 1 union all select i + 1 from n "
+              "where i < 300000) insert into big select i from n;");
+  test_support::SlowReads slow(std::chrono::milliseconds(3));
+  start({path});
+  const std::string before = test_support::read_file(path);
+  int ticks = 0;
+  QTimer ticker;
+  ticker.callOnTimeout([&] { ++ticks; });
+  ticker.start(10);
+  QElapsedTimer since_stop;
+  int rows_while_counting = 0;
+  when_box_is_up(700, [&](QDialog& box) {
+    rows_while_counting = w().高级表格1.row_count();
+    since_stop.start();
+    press_stop(box, false);
+  });
+  select("big");
+  // The first rows were on screen before the count began.
+  EXPECT_EQ(rows_while_counting, 1001);
+  ASSERT_TRUE(since_stop.isValid());
+  EXPECT_LT(since_stop.elapsed(), 500);
+  EXPECT_GE(ticks, 3);
+  EXPECT_EQ(wait_box(), nullptr);
+  EXPECT_TRUE(prompts.seen().empty());
+  EXPECT_EQ(w().高级表格1.row_count(), 1001);
+  // A count stopped part-way has no number to tell.
+  EXPECT_EQ(summary(), "计数已停止，记录总数未知，显示前N条，耗时N毫秒。可直接修改文本字段。"_gbk);
+  const std::string text = log();
+  EXPECT_EQ(text.substr(text.rfind("\r\n")), "\r\n已停止读取表 big，记录数未数完。"_gbk);
+  EXPECT_EQ(test_support::read_file(path), before);
+
+  // The next count is not stopped by the last one's stop.
+  slow.set_delay(std::chrono::microseconds(0));
+  dunlin::refresh_current_object();
+  EXPECT_EQ(
+      platform::ui::text_of(w().编辑框_表基本信息).rfind("共300000条记录，显示前1000条，"_gbk, 0),
+      0u);
 }
 
 TEST_F(DatabaseWaits, AnEndlessQueryOfTheSqlWindowCanBeStopped) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include "platform/paths.h"
 #include "platform/sqlite_like.h"
@@ -330,6 +331,54 @@ TEST(Sqlite, AStopNeverUndoesAnOpenTransaction) {
   EXPECT_EQ(db.query_int("select count(*) from t"), 100001);
 }
 
+TEST(Sqlite, AStepAsideIsWatchedAndStoppedFromTheCallingThread) {
+  TempDir dir;
+  const std::string path = dir.file("t.sdb");
+  SqliteDB db;
+  ASSERT_TRUE(db.open(path, true));
+  ASSERT_TRUE(db.execute("create table t(x); insert into t values(1), (2), (3);"));
+  const std::thread::id caller = std::this_thread::get_id();
+  int checks = 0, elsewhere = 0, keep_for = -1;
+  SqliteStoppable stoppable(db, [&] {
+    elsewhere += std::this_thread::get_id() != caller;
+    return keep_for < 0 || ++checks <= keep_for;
+  });
+  auto step_aside = [&](const std::string& sql) {
+    sqlite3_stmt* stmt = prepare_bound(db, sql, {});
+    const int rc = db.step_aside(stmt);
+    sqlite3_finalize(stmt);
+    return rc;
+  };
+  EXPECT_EQ(step_aside("select count(*) from t"), SQLITE_ROW);
+
+  // One step that never ends by itself, stopped at the first check: most likely before the
+  // step has begun.
+  keep_for = 0;
+  EXPECT_EQ(step_aside("with recursive n(i) as (select 1 union all select i + 1 from n) "
+                       "select count(*) from n"),
+            SQLITE_INTERRUPT);
+  EXPECT_TRUE(stoppable.stopped());
+
+  // A wait for another connection's lock ends with the stop, long before its time-out, and
+  // the hook of the lock wait is not called from the thread that steps.
+  int lock_hooks = 0;
+  db.wait_for_locks(5000, [&] { return ++lock_hooks > 0; });
+  SqliteDB holder;
+  ASSERT_TRUE(holder.open(path));
+  ASSERT_TRUE(holder.execute("begin exclusive"));
+  keep_for = 3;
+  checks = 0;
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(step_aside("select count(*) from t"), SQLITE_BUSY);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  EXPECT_EQ(lock_hooks, 0);
+  ASSERT_TRUE(holder.execute("commit"));
+
+  EXPECT_EQ(elsewhere, 0);
+  // The stops end with their steps.
+  EXPECT_EQ(db.query_int("select count(*) from t"), 3);
+}
+
 // The engine undoes a stopped write together with the transaction around it: one that was open
 // before the stoppable began goes only when the question agrees; one begun after it goes
 // without asking; a savepoint's work stopped part-way is never kept.
@@ -428,7 +477,7 @@ TEST(SqliteBackupFile, CopiesEveryCommittedRowAndNothingElse) {
     const char* name;
     // Makes the file; may return a connection that stays open while the copy is made.
     std::function<std::unique_ptr<SqliteDB>(const std::string&)> make;
-    // Nothing pending beside the file: the copy is the file, byte for byte.
+    // A file in rollback mode with nothing beside it: the copy is the file, byte for byte.
     bool same_bytes;
   } cases[] = {
       {"plain file",
@@ -446,7 +495,7 @@ TEST(SqliteBackupFile, CopiesEveryCommittedRowAndNothingElse) {
          EXPECT_TRUE(db.execute(std::string("pragma journal_mode = wal;") + kRows));
          return std::unique_ptr<SqliteDB>();
        },
-       true},
+       false},
       {"rows still in the write-ahead log of a running writer",
        [](const std::string& path) {
          auto db = std::make_unique<SqliteDB>();
