@@ -415,13 +415,13 @@ TEST_F(FileEncoding, ATableNameTheFileCannotHoldIsRefused) {
             (std::vector<std::vector<std::string>>{{"1"}}));
 }
 
-// A long text's length is told in the bytes the file holds it in, by the grid and the value
-// panel alike, and so is the length of a text typed into the insert window.
+// A long text's length is told in the bytes the file holds it in, by the grid, the value panel
+// and the SQL window's query alike, and so is the length of a text typed into the insert window.
 TEST_F(FileEncoding, LengthsCountTheBytesTheFileHolds) {
   struct Case {
     const char* file;
     size_t per_character;
-  } cases[] = {{"utf8.sdb", 3}, {"gbk.sdb", 2}};
+  } cases[] = {{"utf8.sdb", 3}, {"gbk.sdb", 2}, {"utf16_customers.sdb", 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     start({file(c.file)});
@@ -444,6 +444,14 @@ TEST_F(FileEncoding, LengthsCountTheBytesTheFileHolds) {
     EXPECT_EQ(text_of(u.标签_文本长度),
               "文本长度(字符数)："_gbk + std::to_string(2 * c.per_character));
     dunlin::unload_insert_record_window();
+
+    dunlin::load_sql_window();
+    dunlin::SqlWindow& s = dunlin::sql_window();
+    set_text(s.编辑框_SQL语句, program("SELECT 备注 FROM 客户 WHERE 编号 = 3"));
+    s.单选框_查询类SQL.setChecked(true);
+    s.按钮_确定.click();
+    EXPECT_EQ(grid().cell(1, 1).substr(0, mark.size()), mark);
+    dunlin::unload_sql_window();
     dunlin::unload_manager_window();
   }
 }

@@ -2,7 +2,8 @@
 """Writes database files as Python's sqlite3 module leaves them, into the folder given.
 
 utf8.sdb: a Chinese table, columns, view and values in UTF-8 (one character beyond GBK), a
-BLOB. mixed.sdb: the same with one name stored as GBK bytes. ascii.sdb: nothing beyond ASCII.
+BLOB. mixed.sdb: the same with one name stored as GBK bytes; utf16_customers.sdb the same in
+UTF-16le. ascii.sdb: nothing beyond ASCII.
 
 The rest hold a table t(a TEXT) whose first row is ASCII, the others as their names say. The GBK
 words among them are valid UTF-8 too; utf8_tail.sdb has its Chinese in its last rows only,
@@ -41,6 +42,7 @@ def main(folder):
     make(folder, "utf8.sdb", CUSTOMERS, (insert, ROWS))
     make(folder, "mixed.sdb", CUSTOMERS, (insert, ROWS),
          ("UPDATE 客户 SET 名称 = CAST(? AS TEXT) WHERE 编号 = 3", [("王五".encode("gbk"),)]))
+    make(folder, "utf16_customers.sdb", "PRAGMA encoding = 'UTF-16le';" + CUSTOMERS, (insert, ROWS))
     make(folder, "ascii.sdb", "CREATE TABLE t(a TEXT); INSERT INTO t VALUES('abc');")
 
     def gbk(*words):
