@@ -46,10 +46,16 @@ void show_rows_in_main_grid(const platform::SqliteDataset& result) {
     rows.push_back(result.column_names());
     rows.insert(rows.end(), result.rows().begin(), result.rows().end());
   }
-  // A long text shows its start, as in the table view; a cell of megabytes would stall the grid.
-  for (std::vector<std::string>& row : rows)
-    for (std::string& cell : row)
-      if (cell.size() > kShownTextBytes) cell = long_text_placeholder(cell, cell.size());
+  // A long text shows its start and its length in the file, as in the table view; a cell of
+  // megabytes would stall the grid.
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (size_t c = 0; c < rows[r].size(); ++c) {
+      std::string& cell = rows[r][c];
+      if (cell.size() <= kShownTextBytes) continue;
+      const size_t bytes =
+          r == 0 ? cell.size() : result.stored_size(static_cast<int>(r) - 1, static_cast<int>(c));
+      cell = long_text_placeholder(cell, bytes);
+    }
   fill_grid_from_array(w.高级表格1, rows, true, true);
   w.高级表格1.fit_columns(240);
 }

@@ -68,9 +68,9 @@ void show_text_page(std::string stored) {
   // it read until the user changes them.
   const bool fits = stored.size() <= kEditorTextBytes;
   bool whole = false;
-  std::string shown =
-      fits ? db.program_text(stored, &whole)
-           : long_text_placeholder(db.program_start(stored, kShownTextBytes), stored.size());
+  std::string shown = fits ? db.program_text(stored, &whole)
+                           : long_text_placeholder(db.program_start(stored, kShownTextBytes),
+                                                   db.stored_size(stored));
   const bool editable = whole && platform::from_qstring(platform::to_qstring(shown)) == shown;
   globals().text_page_text = std::move(stored);
   box.setReadOnly(!editable);

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/sqlite_attach.h"
+#include "platform/sqlite_encoding.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -294,6 +295,10 @@ std::string SqliteDB::written_text(std::string_view text) const {
     });
   }
   return file_text(text);
+}
+
+size_t SqliteDB::stored_size(std::string_view text) const {
+  return platform::stored_size(text, !utf16_storage(*this).empty());
 }
 
 void SqliteDB::saw_file_text(std::string_view text) const {
@@ -619,6 +624,18 @@ std::string_view stored_text(sqlite3_stmt* stmt, int i) {
   return {text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, i))};
 }
 
+size_t stored_size(std::string_view text, bool utf16) {
+  if (!utf16) return text.size();
+  // Each byte but a continuation byte begins a character: one unit of two bytes, two units for
+  // a four-byte sequence.
+  size_t bytes = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0) != 0x80) bytes += byte >= 0xF0 ? 4 : 2;
+  }
+  return bytes;
+}
+
 std::string column_text(const SqliteDB& db, sqlite3_stmt* stmt, int i) {
   if (sqlite3_column_type(stmt, i) == SQLITE_TEXT) {
     const std::string_view text = stored_text(stmt, i);
@@ -644,6 +661,7 @@ bool SqliteDataset::open(std::string_view sql, const std::vector<SqlValue>& para
   if (!stmt) return false;
   int n = sqlite3_column_count(stmt);
   for (int i = 0; i < n; ++i) columns_.push_back(column_name(db_, stmt, i));
+  const bool utf16 = !utf16_storage(db_).empty();
   // Texts stay in the file's bytes until every row has been seen: they may settle the encoding.
   std::vector<std::pair<size_t, size_t>> texts;
   int rc;
@@ -653,12 +671,14 @@ bool SqliteDataset::open(std::string_view sql, const std::vector<SqlValue>& para
     for (int i = 0; i < n; ++i) {
       if (sqlite3_column_type(stmt, i) != SQLITE_TEXT) {
         row.push_back(column_text(db_, stmt, i));
+        stored_sizes_.push_back(row.back().size());
         continue;
       }
       const std::string_view text = stored_text(stmt, i);
       db_.saw_file_text(text);
       texts.emplace_back(rows_.size(), row.size());
       row.emplace_back(text);
+      stored_sizes_.push_back(platform::stored_size(text, utf16));
     }
     rows_.push_back(std::move(row));
   }
@@ -683,6 +703,7 @@ void SqliteDataset::close() {
   stopped_ = false;
   columns_.clear();
   rows_.clear();
+  stored_sizes_.clear();
 }
 
 std::string quote_identifier(std::string_view name) {

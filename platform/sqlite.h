@@ -140,6 +140,8 @@ class SqliteDB {
   std::string program_start(std::string_view text, size_t limit, bool* whole = nullptr) const;
   // file_text of an SQL text or a value on its way into the file.
   std::string written_text(std::string_view text) const;
+  // The bytes the file holds a text of it in, the text given as stored_text gives it.
+  size_t stored_size(std::string_view text) const;
   // Readers show the connection each text of the file they read (in the file's bytes) before
   // converting any, then settle: while the encoding is open, the texts seen may decide it. A
   // whole batch of rows is seen before it is settled, so that its strongest evidence counts.
@@ -257,6 +259,11 @@ class SqliteDataset {
 
   int row_count() const { return static_cast<int>(rows_.size()); }
   int column_count() const { return static_cast<int>(columns_.size()); }
+  // The bytes the file holds the value of a cell (0-based) in: a text's as SqliteDB::stored_size
+  // counts them, which its form in the rows may differ from.
+  size_t stored_size(int row, int column) const {
+    return stored_sizes_[static_cast<size_t>(row * column_count() + column)];
+  }
   const std::vector<std::string>& column_names() const { return columns_; }
   // All rows, without a header row.
   const std::vector<std::vector<std::string>>& rows() const { return rows_; }
@@ -267,6 +274,7 @@ class SqliteDataset {
   bool stopped_ = false;
   std::vector<std::string> columns_;
   std::vector<std::vector<std::string>> rows_;
+  std::vector<size_t> stored_sizes_;  // row by row
 };
 
 // Reads column i of the current row of a statement of the connection as text (NULL gives the
@@ -275,6 +283,9 @@ std::string column_text(const SqliteDB& db, sqlite3_stmt* stmt, int i);
 // The bytes of the TEXT value in column i as the file holds them, a UTF-16 file's through the
 // engine's UTF-8 conversion; valid until the statement moves on.
 std::string_view stored_text(sqlite3_stmt* stmt, int i);
+// How many bytes a text given as stored_text gives it takes in the file: as many as it has, but
+// in a UTF-16 file two for each character, four for one beyond U+FFFF.
+size_t stored_size(std::string_view text, bool utf16);
 // The name of column i of a statement of the connection.
 std::string column_name(const SqliteDB& db, sqlite3_stmt* stmt, int i);
 

@@ -186,7 +186,7 @@ std::optional<TableRows> SqliteTable::read_first_rows(int limit, size_t text_lim
         texts.emplace_back(result.rows.size(), column);
         row.emplace_back(start);
         if (text.size() > text_limit)
-          result.cut_texts.push_back({result.rows.size(), column, text.size()});
+          result.cut_texts.push_back({result.rows.size(), column, db_->stored_size(text)});
       } else {
         row.push_back(cell_text(*db_, stmt.stmt, i));
       }

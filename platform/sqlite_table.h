@@ -49,7 +49,7 @@ struct TableRows {
   struct CutText {
     size_t row;
     size_t column;
-    size_t bytes;  // the whole text's length
+    size_t bytes;  // the whole text's length in the file (SqliteDB::stored_size)
   };
   std::vector<CutText> cut_texts;
 };
