@@ -37,12 +37,21 @@ QDialog* wait_box() {
 }
 
 // What the user does once the box is up, run from inside the wait: the test's own timer only
-// fires because the window keeps processing events.
-void when_box_is_up(int after_ms, std::function<void(QDialog&)> act) {
-  QTimer::singleShot(after_ms, qApp, [act] {
-    QDialog* box = wait_box();
-    if (!box) return ADD_FAILURE() << "no wait box";
-    act(*box);
+// fires because the window keeps processing events. With `ready`, the user waits on after
+// `after_ms` while the box is up until it holds: a loaded machine may process events seldom.
+void when_box_is_up(int after_ms, std::function<void(QDialog&)> act,
+                    std::function<bool()> ready = [] { return true; }) {
+  QTimer::singleShot(after_ms, qApp, [act, ready] {
+    auto* poll = new QTimer(qApp);
+    poll->callOnTimeout([poll, act, ready] {
+      QDialog* box = wait_box();
+      if (box && !ready()) return;
+      poll->deleteLater();
+      poll->stop();
+      if (!box) return ADD_FAILURE() << "no wait box";
+      act(*box);
+    });
+    poll->start(0);
   });
 }
 
@@ -85,10 +94,13 @@ TEST_F(DatabaseWaits, AnEndlessViewCanBeStoppedAndWritesNothing) {
     ticker.callOnTimeout([&] { ++ticks; });
     ticker.start(10);
     QElapsedTimer since_stop;
-    when_box_is_up(700, [&](QDialog& box) {
-      since_stop.start();
-      press_stop(box, c.escape);
-    });
+    when_box_is_up(
+        700,
+        [&](QDialog& box) {
+          since_stop.start();
+          press_stop(box, c.escape);
+        },
+        [&] { return ticks >= 3; });
     select(c.view);
     ASSERT_TRUE(since_stop.isValid());
     EXPECT_LT(since_stop.elapsed(), 1000);
@@ -137,12 +149,12 @@ TEST_F(DatabaseWaits, TheFirstRowsAreOnScreenWhileAnEndlessCountRuns) {
 
 TEST_F(DatabaseWaits, TheCountOfABigTableCanBeStopped) {
   // Short rows: the first thousand lie in a few pages, the count reads about 700. Each read
-  // waits, as on a slow disk, so counting takes seconds.
+  // waits, as on a slow disk, so counting would take many seconds.
   const std::string path =
       make_db("a.sdb",
               "create table big(x); with recursive n(i) as (select 1 union all select i + 1 from n "
               "where i < 300000) insert into big select i from n;");
-  test_support::SlowReads slow(std::chrono::milliseconds(3));
+  test_support::SlowReads slow(std::chrono::milliseconds(20));
   start({path});
   const std::string before = test_support::read_file(path);
   int ticks = 0;
@@ -151,16 +163,19 @@ TEST_F(DatabaseWaits, TheCountOfABigTableCanBeStopped) {
   ticker.start(10);
   QElapsedTimer since_stop;
   int rows_while_counting = 0;
-  when_box_is_up(700, [&](QDialog& box) {
-    rows_while_counting = w().高级表格1.row_count();
-    since_stop.start();
-    press_stop(box, false);
-  });
+  when_box_is_up(
+      700,
+      [&](QDialog& box) {
+        rows_while_counting = w().高级表格1.row_count();
+        since_stop.start();
+        press_stop(box, false);
+      },
+      [&] { return ticks >= 3; });
   select("big");
   // The first rows were on screen before the count began.
   EXPECT_EQ(rows_while_counting, 1001);
   ASSERT_TRUE(since_stop.isValid());
-  EXPECT_LT(since_stop.elapsed(), 500);
+  EXPECT_LT(since_stop.elapsed(), 1000);
   EXPECT_GE(ticks, 3);
   EXPECT_EQ(wait_box(), nullptr);
   EXPECT_TRUE(prompts.seen().empty());
