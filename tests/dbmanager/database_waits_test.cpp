@@ -40,8 +40,9 @@ QDialog* wait_box() {
 // What the user does once the box is up, run from inside the wait: the test's own timer only
 // fires because the window keeps processing events. With `ready`, the user waits on after
 // `after_ms` while the box is up until it holds: a loaded machine may process events seldom.
-void when_box_is_up(int after_ms, std::function<void(QDialog&)> act,
-                    std::function<bool()> ready = [] { return true; }) {
+void when_box_is_up(
+    int after_ms, std::function<void(QDialog&)> act,
+    std::function<bool()> ready = [] { return true; }) {
   QTimer::singleShot(after_ms, qApp, [act, ready] {
     auto* poll = new QTimer(qApp);
     poll->callOnTimeout([poll, act, ready] {
