@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "dbmanager/database_waits.h"
 #include "dbmanager/insert_record_design.h"
 #include "dbmanager/manager.h"
 #include "dbmanager/manager_window_design.h"
@@ -262,9 +263,15 @@ void commit_inserted_record() {
   }
   // An INSERT needs at least one column; the engine's text is then empty.
   if (params.empty()) return show_db_error("插入记录失败！"_gbk, "", the_window.data());
-  if (!db.execute("INSERT INTO " + platform::quote_identifier(insert_table_name) + "(" + columns +
-                      ") VALUES(" + marks + ")",
-                  params))
+  // A trigger can make the insert run long; a stopped one leaves the window as the user left it.
+  const std::optional<bool> inserted = run_stoppable(
+      the_window.data(), "正在插入记录……"_gbk, "已停止插入记录，未作任何修改。"_gbk, [&] {
+        return db.execute("INSERT INTO " + platform::quote_identifier(insert_table_name) + "(" +
+                              columns + ") VALUES(" + marks + ")",
+                          params);
+      });
+  if (!inserted) return;
+  if (!*inserted)
     return show_db_error("插入记录失败！"_gbk, db.short_error_text(), the_window.data());
   say("已成功插入记录！"_gbk);
   refresh_current_object();

@@ -268,7 +268,12 @@ void on_grid_edit_end(int row, int column) {
   const std::string text = grid.cell(row, column);
   if (text == g.cell_text_before_edit) return;
   const std::int64_t rowid = g.shown_rows.rowids[static_cast<size_t>(row - 1)];
-  std::optional<std::int64_t> now = g.shown_table.update_field(rowid, column - 1, text);
+  const std::optional<std::optional<std::int64_t>> written = run_stoppable(
+      &manager_window().window, "正在修改字段值……"_gbk, "已停止修改字段值，未作任何修改。"_gbk,
+      [&] { return g.shown_table.update_field(rowid, column - 1, text); });
+  // Stopped: the grid shows again what the file holds.
+  if (!written) return refresh_current_object();
+  const std::optional<std::int64_t>& now = *written;
   if (!now) {
     show_db_error("修改字段值失败！"_gbk);
     return;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <variant>
 
+#include "dbmanager/database_waits.h"
 #include "dbmanager/manager.h"
 #include "dbmanager/manager_window_design.h"
 #include "dbmanager/operation_log.h"
@@ -219,10 +220,16 @@ void write_field_value(ValueKind kind) {
       value = platform::Blob{};  // a zero-length blob, not NULL
       break;
   }
-  std::optional<std::int64_t> now =
-      globals().shown_table.update_field(*rowid, selected_field_number() - 1, value);
+  // A trigger can make the write run long.
+  const std::optional<std::optional<std::int64_t>> written =
+      run_stoppable(&w.window, "正在写入字段值……"_gbk, "已停止写入字段值，未作任何修改。"_gbk, [&] {
+        return globals().shown_table.update_field(*rowid, selected_field_number() - 1, value);
+      });
   // The text goes back to the page, written or not.
   if (lend) kept = std::move(std::get<platform::FileText>(value).bytes);
+  // Stopped: the page shows what the file still holds.
+  if (!written) return read_field_for_current_tab();
+  const std::optional<std::int64_t>& now = *written;
   if (!now) return show_message("写字段值失败！"_gbk, platform::kIconError);
   // Writing the row-id column moves the record; the grid row still stands for it.
   globals().shown_rows.rowids[static_cast<size_t>(record - 1)] = *now;

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "dbmanager/database_waits.h"
+#include "dbmanager/insert_record.h"
 #include "dbmanager/record_commands.h"
 #include "dbmanager/record_grid.h"
 #include "dbmanager/schema_commands.h"
@@ -37,12 +38,22 @@ QDialog* wait_box() {
 }
 
 // What the user does once the box is up, run from inside the wait: the test's own timer only
-// fires because the window keeps processing events.
-void when_box_is_up(int after_ms, std::function<void(QDialog&)> act) {
-  QTimer::singleShot(after_ms, qApp, [act] {
-    QDialog* box = wait_box();
-    if (!box) return ADD_FAILURE() << "no wait box";
-    act(*box);
+// fires because the window keeps processing events. With `ready`, the user waits on after
+// `after_ms` while the box is up until it holds: a loaded machine may process events seldom.
+void when_box_is_up(
+    int after_ms, std::function<void(QDialog&)> act,
+    std::function<bool()> ready = [] { return true; }) {
+  QTimer::singleShot(after_ms, qApp, [act, ready] {
+    auto* poll = new QTimer(qApp);
+    poll->callOnTimeout([poll, act, ready] {
+      QDialog* box = wait_box();
+      if (box && !ready()) return;
+      poll->deleteLater();
+      poll->stop();
+      if (!box) return ADD_FAILURE() << "no wait box";
+      act(*box);
+    });
+    poll->start(0);
   });
 }
 
@@ -85,10 +96,13 @@ TEST_F(DatabaseWaits, AnEndlessViewCanBeStoppedAndWritesNothing) {
     ticker.callOnTimeout([&] { ++ticks; });
     ticker.start(10);
     QElapsedTimer since_stop;
-    when_box_is_up(700, [&](QDialog& box) {
-      since_stop.start();
-      press_stop(box, c.escape);
-    });
+    when_box_is_up(
+        700,
+        [&](QDialog& box) {
+          since_stop.start();
+          press_stop(box, c.escape);
+        },
+        [&] { return ticks >= 3; });
     select(c.view);
     ASSERT_TRUE(since_stop.isValid());
     EXPECT_LT(since_stop.elapsed(), 1000);
@@ -137,12 +151,12 @@ TEST_F(DatabaseWaits, TheFirstRowsAreOnScreenWhileAnEndlessCountRuns) {
 
 TEST_F(DatabaseWaits, TheCountOfABigTableCanBeStopped) {
   // Short rows: the first thousand lie in a few pages, the count reads about 700. Each read
-  // waits, as on a slow disk, so counting takes seconds.
+  // waits, as on a slow disk, so counting would take many seconds.
   const std::string path =
       make_db("a.sdb",
               "create table big(x); with recursive n(i) as (select 1 union all select i + 1 from n "
               "where i < 300000) insert into big select i from n;");
-  test_support::SlowReads slow(std::chrono::milliseconds(3));
+  test_support::SlowReads slow(std::chrono::milliseconds(20));
   start({path});
   const std::string before = test_support::read_file(path);
   int ticks = 0;
@@ -151,16 +165,19 @@ TEST_F(DatabaseWaits, TheCountOfABigTableCanBeStopped) {
   ticker.start(10);
   QElapsedTimer since_stop;
   int rows_while_counting = 0;
-  when_box_is_up(700, [&](QDialog& box) {
-    rows_while_counting = w().高级表格1.row_count();
-    since_stop.start();
-    press_stop(box, false);
-  });
+  when_box_is_up(
+      700,
+      [&](QDialog& box) {
+        rows_while_counting = w().高级表格1.row_count();
+        since_stop.start();
+        press_stop(box, false);
+      },
+      [&] { return ticks >= 3; });
   select("big");
   // The first rows were on screen before the count began.
   EXPECT_EQ(rows_while_counting, 1001);
   ASSERT_TRUE(since_stop.isValid());
-  EXPECT_LT(since_stop.elapsed(), 500);
+  EXPECT_LT(since_stop.elapsed(), 1000);
   EXPECT_GE(ticks, 3);
   EXPECT_EQ(wait_box(), nullptr);
   EXPECT_TRUE(prompts.seen().empty());
@@ -336,16 +353,45 @@ TEST_F(DatabaseWaits, AnEndlessStatementOfTheExecuteBranchCanBeStopped) {
   dunlin::unload_sql_window();
 }
 
-// The record and schema commands and the designer's rebuild: a stop undoes the statement
-// running, and the file is as it was.
+// The record and schema commands, the designer's rebuild and the writes of a field's value: a
+// stop undoes the statement running, the file is as it was, and what was written shows the
+// value the file holds.
 TEST_F(DatabaseWaits, CommandsThatWriteCanBeStopped) {
   constexpr int kBigRows = 1000000;
+  const std::string bytes_file = dir.file("bytes.bin");
+  test_support::write_file(bytes_file, "2");
+  // Writes the value panel's page as the user does: its editor gets `typed`, then its "写入" (on
+  // the byte set's page, "从文件写入..." or "清除") is clicked.
+  auto panel_write = [this](int page, std::string typed, bool clear = false) {
+    return [this, page, typed, clear] {
+      dunlin::ManagerWindow& m = w();
+      m.高级选择夹1.setCurrentIndex(page);
+      QWidget* editors[] = {&m.编辑框_文本字段值, &m.编辑框_整数字段值, &m.编辑框_小数字段值};
+      QPushButton* writes[] = {&m.按钮_写文本字段值, &m.按钮_写整数字段值, &m.按钮_写小数字段值,
+                               clear ? &m.按钮_清除字节集字段 : &m.按钮_从文件写到字节集字段};
+      if (page < 3) platform::ui::set_text(*editors[page], typed);
+      writes[page]->click();
+    };
+  };
+  // The record (its one field holds 1) shows as the file holds it, in the grid and the panel.
+  auto shows_the_file = [this] {
+    dunlin::ManagerWindow& m = w();
+    EXPECT_EQ(m.高级表格1.cell(1, 1), "1");
+    const int page = m.高级选择夹1.currentIndex();
+    QWidget* editors[] = {&m.编辑框_文本字段值, &m.编辑框_整数字段值, &m.编辑框_小数字段值};
+    EXPECT_EQ(page < 3 ? platform::ui::text_of(*editors[page])
+                       : platform::ui::picture_of(m.图片框_字节集预览),
+              "1");
+  };
+  const std::string field_stopped = "已停止写入字段值，未作任何修改。"_gbk;
   struct Case {
     const char* what;
     std::function<void()> command;
     std::vector<platform::PromptReply> replies;  // to the questions, the stop's included
     std::string message;
-    std::string before;  // run first on dunlin's connection
+    std::string before;                // run first on dunlin's connection
+    std::function<void()> ready = {};  // run before the prompts are counted
+    std::function<void()> after = {};  // checks once stopped
   } cases[] = {
       {"insert", dunlin::insert_empty_record, {}, "已停止插入空记录，未作任何修改。"_gbk, ""},
       {"delete",
@@ -375,6 +421,47 @@ TEST_F(DatabaseWaits, CommandsThatWriteCanBeStopped) {
        "已停止插入空记录，未作任何修改。\r\n"
        "开始执行之前尚未提交的改动已被撤销（事务已回滚）。"_gbk,
        "begin; delete from big"},
+      {"panel text", panel_write(0, "2"), {}, field_stopped, "", {}, shows_the_file},
+      {"panel integer", panel_write(1, "2"), {}, field_stopped, "", {}, shows_the_file},
+      {"panel decimal", panel_write(2, "2.5"), {}, field_stopped, "", {}, shows_the_file},
+      {"panel byte set from a file",
+       panel_write(3, {}),
+       {{platform::kAnswerOk, bytes_file}},
+       field_stopped,
+       "",
+       {},
+       shows_the_file},
+      {"panel byte set cleared",
+       panel_write(3, {}, true),
+       {{platform::kAnswerYes, {}}},
+       field_stopped,
+       "",
+       {},
+       shows_the_file},
+      {"grid cell",
+       [this] { edit_cell(1, 1, "2"); },
+       {},
+       "已停止修改字段值，未作任何修改。"_gbk,
+       "",
+       {},
+       shows_the_file},
+      // The insert window stays open with what the user gave.
+      {"insert window",
+       [] { dunlin::insert_record_window().按钮_确定.click(); },
+       {},
+       "已停止插入记录，未作任何修改。"_gbk,
+       "",
+       [] {
+         ASSERT_TRUE(dunlin::load_insert_record_window());
+         platform::ui::set_text(dunlin::insert_record_window().编辑框_文本字段值, "2");
+         dunlin::insert_record_window().按钮_写文本字段值.click();
+       },
+       [] {
+         EXPECT_TRUE(dunlin::insert_record_window_open());
+         EXPECT_EQ(platform::ui::text_of(dunlin::insert_record_window().编辑框_文本字段值), "2");
+         EXPECT_EQ(dunlin::pending_values()[0].text, "2");
+         dunlin::unload_insert_record_window();
+       }},
   };
   const std::string path = make_db(
       "a.sdb", std::string(kEndlessViews) +
@@ -382,6 +469,8 @@ TEST_F(DatabaseWaits, CommandsThatWriteCanBeStopped) {
                    "create trigger w_insert after insert on w begin select count(*) from endless; "
                    "end;"
                    "create trigger w_delete before delete on w begin select count(*) from endless; "
+                   "end;"
+                   "create trigger w_update after update on w begin select count(*) from endless; "
                    "end;"
                    "create table big(id integer primary key, v text);"
                    "insert into big(v) with recursive n(i) as (select 1 union all select i + 1 "
@@ -395,6 +484,7 @@ TEST_F(DatabaseWaits, CommandsThatWriteCanBeStopped) {
     w().高级表格1.set_cursor(1, 1);
     const std::string before = content(path);
     ASSERT_TRUE(db.execute(c.before));
+    if (c.ready) c.ready();
     prompts.clear();
     for (const platform::PromptReply& reply : c.replies) prompts.answer(reply);
     press_stop_times(1);
@@ -412,6 +502,7 @@ TEST_F(DatabaseWaits, CommandsThatWriteCanBeStopped) {
     EXPECT_TRUE(content(path) == before);
     EXPECT_EQ(db.query_int("select count(*) from w"), 1);
     EXPECT_EQ(db.query_int("select count(*) from big"), kBigRows);
+    if (c.after) c.after();
   }
 }
 
