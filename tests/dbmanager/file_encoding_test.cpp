@@ -213,7 +213,7 @@ TEST_F(FileEncoding, AFilesEncodingLastsWhileItIsOpen) {
     const char* logged;
   } cases[] = {
       {"utf8.sdb", true, "UTF-8"},
-      {"mixed.sdb", false, "GBK"},  // UTF-8 texts beside GBK ones
+      {"mixed.sdb", true, "UTF-8"},  // one GBK text among UTF-8 names and texts
       {"ascii.sdb", false, "未定（还没有读到非ASCII文本，暂按GBK写入）"},
       {"gbk.sdb", false, "GBK"},
   };
@@ -232,13 +232,14 @@ TEST_F(FileEncoding, AFilesEncodingLastsWhileItIsOpen) {
     EXPECT_FALSE(g().manager_db.text_encoding_open());
   }
 
-  // In a mixed file the GBK cell is edited in place, and a UTF-8 one, whose bytes a GBK
-  // editor cannot hand back, is read-only.
+  // In a mixed file the UTF-8 cells are edited in place; the GBK one shows as GBK, and since a
+  // UTF-8 editor cannot hand its bytes back, it is read-only.
   ASSERT_TRUE(dunlin::open_database_file(file("mixed.sdb"), false));
   w().树型框1.setCurrentItem(w().树型框1.topLevelItem(0)->child(0));  // its name is UTF-8
-  EXPECT_EQ(grid().cell(3, 2), "王五"_gbk);
-  EXPECT_TRUE(grid().cell_editable(3, 2));
-  EXPECT_FALSE(grid().cell_editable(1, 3));
+  EXPECT_EQ(grid().cell(3, 2), program("王五"));
+  EXPECT_FALSE(grid().cell_editable(3, 2));
+  EXPECT_EQ(grid().cell(1, 3), program("重要客户"));
+  EXPECT_TRUE(grid().cell_editable(1, 3));
 }
 
 // Texts the program's text cannot carry whole: a character the conversion cannot bring back,

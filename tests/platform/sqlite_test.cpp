@@ -249,7 +249,9 @@ TEST(TextEvidence, WeighsBothReadings) {
       {{"中文"}, TextEncoding::kUtf8},              // three-byte sequences
       {{thanks, "\xF0\x9F\x98\x80"}, TextEncoding::kUtf8},
       {{chinese}, TextEncoding::kGbk},                  // no UTF-8
-      {{"中文", chinese, "中文"}, TextEncoding::kGbk},  // mixed: the GBK text stands
+      {{"中文", chinese, "中文"}, TextEncoding::kUtf8},  // mixed: the more numerous stand
+      {{"中文", chinese, chinese}, TextEncoding::kGbk},
+      {{"中文", chinese}, TextEncoding::kGbk},  // a tie leans to GBK
   };
   for (const Case& c : cases) {
     TextEvidence evidence;
