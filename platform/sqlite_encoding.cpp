@@ -23,7 +23,7 @@ int look_at(sqlite3* db, const std::string& sql, TextEvidence& evidence) {
     return 0;
   }
   int rows = 0;
-  while (!evidence.final() && sqlite3_step(stmt) == SQLITE_ROW) {
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
     ++rows;
     for (int i = 0, n = sqlite3_column_count(stmt); i < n; ++i)
       if (sqlite3_column_type(stmt, i) == SQLITE_TEXT) evidence.see(stored_text(stmt, i));
@@ -97,7 +97,7 @@ std::optional<TextEncoding> detect_text_encoding(SqliteDB& db) {
   sqlite3_finalize(stmt);
   int rows = 0;
   for (const std::string& table : tables) {
-    if (evidence.final() || rows >= kRowsInAll) break;
+    if (rows >= kRowsInAll) break;
     rows += look_at_table(db, table, evidence);
   }
   return evidence.verdict();

@@ -15,25 +15,27 @@ void TextEvidence::see(std::string_view text) {
   if (is_ascii(text)) return;
   beyond_ascii_ = true;
   if (!is_valid_utf8(text)) {
-    not_utf8_ = true;
+    ++not_utf8_;
     return;
   }
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  bool long_sequence = false;
   for (size_t i = 0; i < text.size(); ++i) {
     if (p[i] < 0x80 || (p[i] & 0xC0) == 0x80) continue;
     if (p[i] >= 0xE0) {
-      long_sequence_ = true;
+      long_sequence = true;
       continue;
     }
     rare_gbk_ |= !gb2312_pair(p[i], p[i + 1]);
     rare_utf8_ |= p[i] == 0xC2 && p[i + 1] < 0xA0;
   }
+  if (long_sequence) ++long_sequence_;
 }
 
 std::optional<TextEncoding> TextEvidence::verdict() const {
   if (!beyond_ascii_) return std::nullopt;
-  if (not_utf8_) return TextEncoding::kGbk;
-  if (long_sequence_ || (rare_gbk_ && !rare_utf8_)) return TextEncoding::kUtf8;
+  if (not_utf8_ > 0) return long_sequence_ > not_utf8_ ? TextEncoding::kUtf8 : TextEncoding::kGbk;
+  if (long_sequence_ > 0 || (rare_gbk_ && !rare_utf8_)) return TextEncoding::kUtf8;
   return TextEncoding::kGbk;
 }
 

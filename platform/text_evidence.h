@@ -10,9 +10,11 @@ namespace platform {
 
 // What the texts of one file say about their encoding. Many GBK words are valid UTF-8 byte for
 // byte (谢谢 is D0BB D0BB), so validity alone is a coincidence, not evidence:
-// - a text beyond ASCII that is no valid UTF-8 says GBK, and that stands whatever else is seen;
+// - a text beyond ASCII that is no valid UTF-8 says GBK;
 // - valid UTF-8 with a sequence of three or four bytes says UTF-8 (Chinese takes three bytes
 //   there; GBK makes such a sequence only by chance);
+// - where texts of both kinds are seen, the more numerous wins, GBK on a tie: a few stray texts
+//   of another program do not turn a file's names and texts into garbage;
 // - two-byte sequences alone read either way, one GBK character per UTF-8 one. The reading whose
 //   characters are all common wins: GB2312's for GBK, anything but a C1 control for UTF-8; GBK,
 //   the programs' own, where both are common or neither is.
@@ -21,13 +23,11 @@ class TextEvidence {
   void see(std::string_view text);
   // nullopt while every text seen was ASCII.
   std::optional<TextEncoding> verdict() const;
-  // True once no further text can change the verdict.
-  bool final() const { return not_utf8_; }
 
  private:
   bool beyond_ascii_ = false;
-  bool not_utf8_ = false;
-  bool long_sequence_ = false;
+  int not_utf8_ = 0;        // texts that are no UTF-8
+  int long_sequence_ = 0;   // UTF-8 texts with a sequence of three or four bytes
   bool rare_gbk_ = false;   // a two-byte sequence that reads as a GBK character beyond GB2312
   bool rare_utf8_ = false;  // one that reads as a C1 control
 };

@@ -131,12 +131,12 @@ TEST_F(RealFile, CellsLeftUnchangedAreNeverWritten) {
     int row, column;
     bool editable;
   } cells[] = {
-      {1, 2, false},  // UTF-8 text
+      {1, 2, true},   // UTF-8 text: the file's texts are mostly UTF-8
       {1, 4, true},   // ASCII
       {1, 5, false},  // picture
       {2, 2, true},   // ASCII
-      {2, 4, true},   // UTF-8 bytes that happen to read as GBK: they come back unchanged
-      {3, 2, true},   // GBK text
+      {2, 4, true},   // UTF-8 text
+      {3, 2, false},  // GBK text: shown, but a UTF-8 editor cannot hand its bytes back
       {2, 5, true},   // NULL
   };
   bool by_enter = true;
@@ -201,7 +201,7 @@ TEST_F(RealFile, RenamesReachViewsAndTriggersOrTheRebuildIsUndone) {
   dunlin::confirm_table_design();
   ASSERT_EQ(last_message(), "修改表 plan 成功！"_gbk);
   // The engine's rename names the view's columns anew as well.
-  EXPECT_EQ(rows("select title, memo from plan_names where id = 2"), (Rows{{"plain", "备注"}}));
+  EXPECT_EQ(rows("select title, memo from plan_names where id = 2"), (Rows{{"plain", "备注"_gbk}}));
   ASSERT_TRUE(g().manager_db.execute("insert into plan(title, memo) values('t', 'm')"));
   EXPECT_EQ(rows("select what from log order by rowid desc limit 1"), (Rows{{"t/m"}}));
 
