@@ -14,7 +14,6 @@
 #include <thread>
 
 #include "platform/sqlite_attach.h"
-#include "platform/sqlite_encoding.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -622,6 +621,17 @@ std::string_view stored_text(sqlite3_stmt* stmt, int i) {
   // the bytes, and turns a UTF-16 file's texts into UTF-8.
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
   return {text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, i))};
+}
+
+std::string utf16_storage(const SqliteDB& db) {
+  std::string name;
+  sqlite3_stmt* stmt = nullptr;
+  if (db.handle() &&
+      sqlite3_prepare_v2(db.handle(), "PRAGMA encoding", -1, &stmt, nullptr) == SQLITE_OK &&
+      sqlite3_step(stmt) == SQLITE_ROW)
+    name = stored_text(stmt, 0);
+  sqlite3_finalize(stmt);
+  return name.starts_with("UTF-16") ? name : std::string();
 }
 
 size_t stored_size(std::string_view text, bool utf16) {

@@ -283,6 +283,10 @@ std::string column_text(const SqliteDB& db, sqlite3_stmt* stmt, int i);
 // The bytes of the TEXT value in column i as the file holds them, a UTF-16 file's through the
 // engine's UTF-8 conversion; valid until the statement moves on.
 std::string_view stored_text(sqlite3_stmt* stmt, int i);
+// The engine's name of the way it stores the file's texts when that is UTF-16 ("UTF-16le" or
+// "UTF-16be"); the empty text otherwise. Such a file is read and written through the engine's
+// UTF-8 conversion, as a UTF-8 file is.
+std::string utf16_storage(const SqliteDB& db);
 // How many bytes a text given as stored_text gives it takes in the file: as many as it has, but
 // in a UTF-16 file two for each character, four for one beyond U+FFFF.
 size_t stored_size(std::string_view text, bool utf16);

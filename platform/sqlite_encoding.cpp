@@ -62,17 +62,6 @@ int look_at_table(SqliteDB& db, const std::string& name, TextEvidence& evidence)
 
 }  // namespace
 
-std::string utf16_storage(const SqliteDB& db) {
-  std::string name;
-  sqlite3_stmt* stmt = nullptr;
-  if (db.handle() &&
-      sqlite3_prepare_v2(db.handle(), "PRAGMA encoding", -1, &stmt, nullptr) == SQLITE_OK &&
-      sqlite3_step(stmt) == SQLITE_ROW)
-    name = stored_text(stmt, 0);
-  sqlite3_finalize(stmt);
-  return name.starts_with("UTF-16") ? name : std::string();
-}
-
 std::string text_encoding_name(const SqliteDB& db) {
   const std::string utf16 = utf16_storage(db);
   return utf16.empty() ? text_encoding_name(db.text_encoding()) : utf16;

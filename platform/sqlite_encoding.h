@@ -8,12 +8,8 @@
 
 namespace platform {
 
-// The engine's name of the way it stores the file's texts when that is UTF-16 ("UTF-16le" or
-// "UTF-16be"); the empty text otherwise. Such a file is read and written through the engine's
-// UTF-8 conversion, as a UTF-8 file is.
-std::string utf16_storage(const SqliteDB& db);
 // The encoding the open file's texts are written in, by name: "GBK", "UTF-8", or a UTF-16
-// file's utf16_storage.
+// file's utf16_storage (platform/sqlite.h).
 std::string text_encoding_name(const SqliteDB& db);
 
 // The encoding of the open file's texts: UTF-8 for a UTF-16 file, else what a sample of them
