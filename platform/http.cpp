@@ -592,18 +592,14 @@ std::string failure_reason(HttpFailure failure) {
 }  // namespace
 
 std::string wire_url(std::string_view gbk_url) {
-  static const char hex[] = "0123456789ABCDEF";
   std::string utf8 = gbk_to_utf8(gbk_url);
   std::string out;
   out.reserve(utf8.size());
   for (unsigned char c : utf8) {
-    if (c >= 0x80 || c == ' ') {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    } else {
+    if (c >= 0x80 || c == ' ')
+      out += percent_byte(c);
+    else
       out += static_cast<char>(c);
-    }
   }
   return out;
 }

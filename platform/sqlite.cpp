@@ -27,14 +27,10 @@ constexpr int kProgressSteps = 1000;
 std::string file_address(const std::string& path, bool create) {
   std::string address = path.starts_with('/') ? "file://" : "file:";
   for (char c : path) {
-    if (c == '%' || c == '?' || c == '#') {
-      static constexpr char kHex[] = "0123456789ABCDEF";
-      address += '%';
-      address += kHex[static_cast<unsigned char>(c) >> 4];
-      address += kHex[static_cast<unsigned char>(c) & 0xF];
-    } else {
+    if (c == '%' || c == '?' || c == '#')
+      address += percent_byte(static_cast<unsigned char>(c));
+    else
       address += c;
-    }
   }
   return address + (create ? "?mode=rwc" : "?mode=rw");
 }

@@ -236,6 +236,11 @@ bool is_ascii(std::string_view text) {
   return true;
 }
 
+std::string percent_byte(unsigned char c) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  return {'%', kHex[c >> 4], kHex[c & 0xF]};
+}
+
 QString to_qstring(std::string_view gbk) {
   if (gbk.empty()) return {};
   // The screen has a mark of its own for a byte that is no character: U+FFFD.

@@ -54,6 +54,8 @@ const char* text_encoding_name(TextEncoding encoding);
 // True when text is well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool is_valid_utf8(std::string_view text);
 bool is_ascii(std::string_view text);
+// Byte c as an address carries a byte it cannot hold as it is: "%" and two upper-case hex digits.
+std::string percent_byte(unsigned char c);
 
 // True when byte c starts a double-byte GBK character.
 inline bool is_lead_byte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }

@@ -64,6 +64,37 @@ void press_stop(QDialog& box, bool escape) {
     box.findChild<QPushButton*>("stop")->click();
 }
 
+// The user stops a read once the box is up and the window has shown that it keeps processing
+// events: a timer of the test's own has fired three times. `before` runs just before the press.
+class StopWhileResponsive {
+ public:
+  explicit StopWhileResponsive(bool escape, std::function<void()> before = [] {}) {
+    ticker_.callOnTimeout([this] { ++ticks_; });
+    ticker_.start(10);
+    when_box_is_up(
+        700,
+        [this, escape, before](QDialog& box) {
+          before();
+          since_stop_.start();
+          press_stop(box, escape);
+        },
+        [this] { return ticks_ >= 3; });
+  }
+
+  // After the read: the stop was pressed and ended it soon, and timers kept firing throughout
+  // (few under a sanitizer on a loaded machine, never none).
+  void expect_stopped_soon() const {
+    ASSERT_TRUE(since_stop_.isValid());
+    EXPECT_LT(since_stop_.elapsed(), 1000);
+    EXPECT_GE(ticks_, 3);
+  }
+
+ private:
+  int ticks_ = 0;
+  QTimer ticker_;
+  QElapsedTimer since_stop_;
+};
+
 std::string summary() {
   std::string text = platform::ui::text_of(dunlin::manager_window().编辑框_表基本信息);
   return std::regex_replace(text, std::regex("[0-9]+"), "N");
@@ -91,23 +122,9 @@ TEST_F(DatabaseWaits, AnEndlessViewCanBeStoppedAndWritesNothing) {
     SCOPED_TRACE(c.view);
     select("t");
     const std::string before = test_support::read_file(path);
-    int ticks = 0;
-    QTimer ticker;
-    ticker.callOnTimeout([&] { ++ticks; });
-    ticker.start(10);
-    QElapsedTimer since_stop;
-    when_box_is_up(
-        700,
-        [&](QDialog& box) {
-          since_stop.start();
-          press_stop(box, c.escape);
-        },
-        [&] { return ticks >= 3; });
+    StopWhileResponsive stop(c.escape);
     select(c.view);
-    ASSERT_TRUE(since_stop.isValid());
-    EXPECT_LT(since_stop.elapsed(), 1000);
-    // Timers kept firing throughout (few under a sanitizer on a loaded machine, never none).
-    EXPECT_GE(ticks, 3);
+    stop.expect_stopped_soon();
     EXPECT_EQ(wait_box(), nullptr);
     EXPECT_TRUE(prompts.seen().empty());
     EXPECT_EQ(summary(), "已数到N条记录（计数已停止，未数完），显示前N条，耗时N毫秒。"_gbk);
@@ -159,26 +176,12 @@ TEST_F(DatabaseWaits, TheCountOfABigTableCanBeStopped) {
   test_support::SlowReads slow(std::chrono::milliseconds(20));
   start({path});
   const std::string before = test_support::read_file(path);
-  int ticks = 0;
-  QTimer ticker;
-  ticker.callOnTimeout([&] { ++ticks; });
-  ticker.start(10);
-  QElapsedTimer since_stop;
   int rows_while_counting = 0;
-  when_box_is_up(
-      700,
-      [&](QDialog& box) {
-        rows_while_counting = w().高级表格1.row_count();
-        since_stop.start();
-        press_stop(box, false);
-      },
-      [&] { return ticks >= 3; });
+  StopWhileResponsive stop(false, [&] { rows_while_counting = w().高级表格1.row_count(); });
   select("big");
   // The first rows were on screen before the count began.
   EXPECT_EQ(rows_while_counting, 1001);
-  ASSERT_TRUE(since_stop.isValid());
-  EXPECT_LT(since_stop.elapsed(), 1000);
-  EXPECT_GE(ticks, 3);
+  stop.expect_stopped_soon();
   EXPECT_EQ(wait_box(), nullptr);
   EXPECT_TRUE(prompts.seen().empty());
   EXPECT_EQ(w().高级表格1.row_count(), 1001);
