@@ -14,6 +14,7 @@ bool gb2312_pair(unsigned char lead, unsigned char trail) {
 void TextEvidence::see(std::string_view text) {
   if (is_ascii(text)) return;
   beyond_ascii_ = true;
+  ++seen_;
   if (!is_valid_utf8(text)) {
     ++not_utf8_;
     return;
@@ -37,6 +38,11 @@ std::optional<TextEncoding> TextEvidence::verdict() const {
   if (not_utf8_ > 0) return long_sequence_ > not_utf8_ ? TextEncoding::kUtf8 : TextEncoding::kGbk;
   if (long_sequence_ > 0 || (rare_gbk_ && !rare_utf8_)) return TextEncoding::kUtf8;
   return TextEncoding::kGbk;
+}
+
+bool TextEvidence::decisive() const {
+  constexpr int kClearTexts = 8;
+  return seen_ >= kClearTexts;
 }
 
 }  // namespace platform

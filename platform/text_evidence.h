@@ -23,9 +23,13 @@ class TextEvidence {
   void see(std::string_view text);
   // nullopt while every text seen was ASCII.
   std::optional<TextEncoding> verdict() const;
+  // True once the texts seen tell their encoding clearly enough that further texts would hardly
+  // turn the verdict; false while it rests on no evidence or on little.
+  bool decisive() const;
 
  private:
   bool beyond_ascii_ = false;
+  int seen_ = 0;            // texts beyond ASCII
   int not_utf8_ = 0;        // texts that are no UTF-8
   int long_sequence_ = 0;   // UTF-8 texts with a sequence of three or four bytes
   bool rare_gbk_ = false;   // a two-byte sequence that reads as a GBK character beyond GB2312
