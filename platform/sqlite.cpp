@@ -6,6 +6,14 @@
 namespace platform {
 namespace {
 
+// Prepares the first statement of an SQL text as the file holds it (SqliteDB::written_text).
+// Every statement of the connection goes through here, so that an ATTACH names its file alike
+// whichever way it runs: where the text reaches the engine in GBK, the file name goes in UTF-8.
+int prepare_written(const SqliteDB& db, std::string_view sql, sqlite3_stmt** stmt,
+                    const char** tail) {
+  return prepare_statement(db.handle(), db.text_encoding() == TextEncoding::kGbk, sql, stmt, tail);
+}
+
 // The file as an address the engine opens: its mode says whether this file may be created,
 // while the connection's own flags let the user's ATTACH create the files it names.
 std::string file_address(const std::string& path, bool create) {
@@ -112,8 +120,7 @@ StatementsRun SqliteDB::execute_each(std::string_view sql) {
   while (at < end) {
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    const int prepared = prepare_statement(db_, text_encoding() == TextEncoding::kGbk,
-                                           {at, static_cast<size_t>(end - at)}, &stmt, &tail);
+    const int prepared = prepare_written(*this, {at, static_cast<size_t>(end - at)}, &stmt, &tail);
     if (prepared != SQLITE_OK) {
       sqlite3_finalize(stmt);
       run.failed = true;
@@ -175,14 +182,9 @@ void SqliteSavepoint::rollback() {
 sqlite3_stmt* prepare_bound(SqliteDB& db, std::string_view sql,
                             const std::vector<SqlValue>& params) {
   if (!db.handle()) return nullptr;
-  const bool convert = db.text_encoding() != TextEncoding::kGbk || db.text_encoding_open();
-  std::string converted;
-  if (convert) {
-    converted = db.written_text(sql);
-    sql = converted;
-  }
+  const std::string text = db.written_text(sql);
   sqlite3_stmt* stmt = nullptr;
-  if (prepare_statement(db.handle(), !convert, sql, &stmt, nullptr) != SQLITE_OK || !stmt) {
+  if (prepare_written(db, text, &stmt, nullptr) != SQLITE_OK || !stmt) {
     sqlite3_finalize(stmt);
     return nullptr;
   }
@@ -198,8 +200,7 @@ sqlite3_stmt* prepare_bound(SqliteDB& db, std::string_view sql,
           } else if constexpr (std::is_same_v<T, double>) {
             return sqlite3_bind_double(stmt, index, v);
           } else if constexpr (std::is_same_v<T, std::string>) {
-            const std::string text = convert ? db.written_text(v) : std::string();
-            const std::string& bound = convert ? text : v;
+            const std::string bound = db.written_text(v);
             return sqlite3_bind_text64(stmt, index, bound.data(), bound.size(), SQLITE_TRANSIENT,
                                        SQLITE_UTF8);
           } else if constexpr (std::is_same_v<T, FileText>) {
