@@ -473,8 +473,9 @@ TEST_F(FileEncoding, TheTextsEvidenceDecidesWhatAnEditStores) {
     Cell shown;
     const char* text;  // UTF-8, nullptr: not looked at
     Cell edited;
-    const char* column;  // the edited one's name, UTF-8
-    const char* stored;  // hex of the edited cell afterwards
+    const char* column;          // the edited one's name, UTF-8
+    const char* stored;          // hex of the edited cell afterwards
+    const char* typed = "中文";  // UTF-8
   } cases[] = {
       {"gbk_thanks.sdb", "t", "GBK", nullptr, {2, 1}, "谢谢", {1, 1}, "a", "D6D0CEC4"},
       {"gbk_words.sdb", "t", "GBK", nullptr, {3, 1}, "职业", {1, 1}, "a", "D6D0CEC4"},
@@ -484,6 +485,8 @@ TEST_F(FileEncoding, TheTextsEvidenceDecidesWhatAnEditStores) {
       {"utf8_middle.sdb", "t", later, "UTF-8", {101, 1}, "第101行", {1, 1}, "a", "E4B8ADE69687"},
       {"utf8_emoji.sdb", "t", "UTF-8", nullptr, {2, 1}, "😀", {1, 1}, "a", "E4B8ADE69687"},
       {"utf8_private.sdb", "t", "UTF-8", nullptr, {2, 1}, nullptr, {1, 1}, "a", "E4B8ADE69687"},
+      // Each row counts once, however short the table.
+      {"utf8_31_gbk_16.sdb", "t", "UTF-8", nullptr, {2, 1}, "第2行", {1, 1}, "a", "E694B9", "改"},
       {"ascii.sdb", "t", later, nullptr, {1, 1}, "abc", {1, 1}, "a", "D6D0CEC4"},
       {"utf16_ascii.sdb", "t", "UTF-16le", nullptr, {2, 1}, "def", {1, 1}, "a", "2D4E8765"},
       {"utf16.sdb", "t", "UTF-16le", nullptr, {2, 1}, "中文字", {1, 1}, "a", "2D4E8765"},
@@ -508,7 +511,7 @@ TEST_F(FileEncoding, TheTextsEvidenceDecidesWhatAnEditStores) {
                 QString::fromUtf8(c.text));
     }
 
-    edit_cell(c.edited.row, c.edited.column, "中文"_gbk);
+    edit_cell(c.edited.row, c.edited.column, program(c.typed));
     EXPECT_EQ(prompts.seen().size(), 0u) << last_message();
     // Reading back its own write tells nothing of the file.
     dunlin::refresh_current_object();

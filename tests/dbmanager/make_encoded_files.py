@@ -7,8 +7,8 @@ UTF-16le. ascii.sdb: nothing beyond ASCII.
 
 The rest hold a table t(a TEXT) whose first row is ASCII, the others as their names say. The GBK
 words among them are valid UTF-8 too; utf8_tail.sdb has its Chinese in its last rows only,
-utf8_middle.sdb in rows 101 to 110 of 300 only, beside a table u of ASCII. vorlan_gbk.sdb is
-vorlan's schema with rules named in GBK.
+utf8_middle.sdb in rows 101 to 110 of 300 only, beside a table u of ASCII. utf8_31_gbk_16.sdb has
+31 UTF-8 texts around 16 GBK ones. vorlan_gbk.sdb is vorlan's schema with rules named in GBK.
 """
 import os
 import sqlite3
@@ -63,6 +63,10 @@ def main(folder):
     rows = [f"第{i}行" if 101 <= i <= 110 else f"row {i}" for i in range(2, 301)]
     make(folder, "utf8_middle.sdb",
          table + "CREATE TABLE u(a TEXT); INSERT INTO u VALUES('abc');", (plain, texts(*rows)))
+    make(folder, "utf8_31_gbk_16.sdb", table,
+         (plain, texts(*(f"第{i}行" for i in range(2, 17)))),
+         (as_text, gbk(*(f"中文{i}" for i in range(17, 33)))),
+         (plain, texts(*(f"第{i}行" for i in range(33, 49)))))
     with open(os.path.join(os.path.dirname(__file__), "..", "..", "data", "vorlan.sql")) as f:
         schema = f.read()
     make(folder, "vorlan_gbk.sdb", schema,
