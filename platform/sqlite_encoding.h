@@ -13,9 +13,9 @@ namespace platform {
 std::string text_encoding_name(const SqliteDB& db);
 
 // The encoding of the open file's texts: UTF-8 for a UTF-16 file, else what a sample of them
-// says: the schema's texts (names and CREATE texts), and the start of the TEXT values of the
-// first and the last rows of each table. nullopt when the sample holds nothing beyond ASCII. The
-// sample is bounded and reads no BLOB.
+// says: the schema's texts (names and CREATE texts), and the start of the TEXT values of rows from
+// both ends of each table and from between them, each row once. nullopt when the sample holds
+// nothing beyond ASCII. The sample is bounded, reads no BLOB and only the start of a long text.
 std::optional<TextEncoding> detect_text_encoding(SqliteDB& db);
 
 }  // namespace platform

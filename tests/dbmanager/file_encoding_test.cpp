@@ -482,7 +482,7 @@ TEST_F(FileEncoding, TheTextsEvidenceDecidesWhatAnEditStores) {
       {"vorlan_gbk.sdb", "rule", "GBK", nullptr, {2, 4}, "谢谢", {1, 5}, "url", "D6D0CEC4"},
       {"utf8.sdb", "客户", "UTF-8", nullptr, {1, 2}, "张三", {3, 2}, "名称", "E4B8ADE69687"},
       {"utf8_tail.sdb", "t", "UTF-8", nullptr, {200, 1}, "第200行", {1, 1}, "a", "E4B8ADE69687"},
-      {"utf8_middle.sdb", "t", later, "UTF-8", {101, 1}, "第101行", {1, 1}, "a", "E4B8ADE69687"},
+      {"utf8_middle.sdb", "t", later, "UTF-8", {131, 1}, "第131行", {1, 1}, "a", "E4B8ADE69687"},
       {"utf8_emoji.sdb", "t", "UTF-8", nullptr, {2, 1}, "😀", {1, 1}, "a", "E4B8ADE69687"},
       {"utf8_private.sdb", "t", "UTF-8", nullptr, {2, 1}, nullptr, {1, 1}, "a", "E4B8ADE69687"},
       // Each row counts once, however short the table.

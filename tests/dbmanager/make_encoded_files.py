@@ -7,7 +7,7 @@ UTF-16le. ascii.sdb: nothing beyond ASCII.
 
 The rest hold a table t(a TEXT) whose first row is ASCII, the others as their names say. The GBK
 words among them are valid UTF-8 too; utf8_tail.sdb has its Chinese in its last rows only,
-utf8_middle.sdb in rows 101 to 110 of 300 only, beside a table u of ASCII. utf8_31_gbk_16.sdb has
+utf8_middle.sdb in rows 131 to 140 of 300 only, beside a table u of ASCII. utf8_31_gbk_16.sdb has
 31 UTF-8 texts around 16 GBK ones. vorlan_gbk.sdb is vorlan's schema with rules named in GBK.
 """
 import os
@@ -60,7 +60,7 @@ def main(folder):
     make(folder, "utf8_private.sdb", table, (plain, texts("中\ue000文")))
     rows = [f"row {i}" for i in range(2, 201)]
     make(folder, "utf8_tail.sdb", table, (plain, texts(*rows[:99], *(f"第{i}行" for i in range(101, 201)))))
-    rows = [f"第{i}行" if 101 <= i <= 110 else f"row {i}" for i in range(2, 301)]
+    rows = [f"第{i}行" if 131 <= i <= 140 else f"row {i}" for i in range(2, 301)]
     make(folder, "utf8_middle.sdb",
          table + "CREATE TABLE u(a TEXT); INSERT INTO u VALUES('abc');", (plain, texts(*rows)))
     make(folder, "utf8_31_gbk_16.sdb", table,
