@@ -21,9 +21,10 @@ constexpr size_t kWrittenRunsBytes = size_t{1} << 20;
 
 }  // namespace
 
-void FileEncoding::set(TextEncoding encoding) {
+void FileEncoding::set(TextEncoding encoding, bool clear) {
   *this = {};
   encoding_ = encoding;
+  clear_ = clear;
 }
 
 void FileEncoding::leave_open() {
@@ -42,7 +43,7 @@ void FileEncoding::saw(std::string_view text) {
 std::optional<TextEncoding> FileEncoding::settle() {
   if (!open_) return std::nullopt;
   const std::optional<TextEncoding> verdict = evidence_.verdict();
-  if (verdict) set(*verdict);
+  if (verdict) set(*verdict, evidence_.decisive());
   return verdict;
 }
 

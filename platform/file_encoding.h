@@ -20,11 +20,14 @@ class FileEncoding {
   // True while the file's texts have not told their encoding: it is written as GBK meanwhile,
   // and the texts read are evidence.
   bool open() const { return open_; }
-  // True once the evidence seen while open tells the encoding clearly (TextEvidence::decisive).
-  bool decisive() const { return evidence_.decisive(); }
+  // True when the encoding rests on clear evidence, on the user's word or on the file's making;
+  // false while it rests on no evidence or on little (TextEvidence::decisive). A text beyond
+  // ASCII should then be written only once the whole file has told more.
+  bool clear() const { return clear_; }
 
-  // The encoding decided: the evidence and the texts written so far are forgotten.
-  void set(TextEncoding encoding);
+  // The encoding decided, clearly or not: the evidence and the texts written so far are
+  // forgotten.
+  void set(TextEncoding encoding, bool clear = true);
   // Open again, as GBK, with no evidence.
   void leave_open();
 
@@ -32,8 +35,8 @@ class FileEncoding {
   // is open. A text this program wrote meanwhile tells nothing: its bytes are what the program
   // chose, not what the file holds.
   void saw(std::string_view text);
-  // Sets the encoding the evidence tells, while it is open and the evidence tells one; gives the
-  // encoding so decided, else nullopt.
+  // Sets the encoding the evidence tells (clear as the evidence is), while it is open and the
+  // evidence tells one; gives the encoding so decided, else nullopt.
   std::optional<TextEncoding> settle();
   // A text of the programs on its way into the file (an SQL text, a bound value), as the file
   // holds it. While the encoding is open, it is remembered as the program's own.
@@ -53,6 +56,7 @@ class FileEncoding {
  private:
   TextEncoding encoding_ = TextEncoding::kGbk;
   bool open_ = false;
+  bool clear_ = false;
   TextEvidence evidence_;
   // The runs of bytes beyond ASCII of the texts written while the encoding is open, up to a
   // bound.

@@ -66,8 +66,8 @@ void SqliteDB::close() {
   set_text_encoding(TextEncoding::kGbk);
 }
 
-void SqliteDB::set_text_encoding(TextEncoding encoding) {
-  encoding_.set(encoding);
+void SqliteDB::set_text_encoding(TextEncoding encoding, bool clear) {
+  encoding_.set(encoding, clear);
   encoding_decided_ = {};
 }
 

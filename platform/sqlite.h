@@ -119,7 +119,7 @@ class SqliteDB {
   // texts; the engine's error texts) come back as the programs' texts.
   const FileEncoding& file_encoding() const { return encoding_; }
   TextEncoding text_encoding() const { return encoding_.encoding(); }
-  void set_text_encoding(TextEncoding encoding);
+  void set_text_encoding(TextEncoding encoding, bool clear = true);
   // For a file whose texts have not told their encoding yet (FileEncoding::open). Once the texts
   // its readers saw tell, settle_text_encoding sets it and calls `decided`.
   void leave_text_encoding_open(std::function<void(TextEncoding)> decided);

@@ -159,6 +159,72 @@ int look_at_table(SqliteDB& db, const std::string& name, TextEvidence& evidence)
   return static_cast<int>(seen.size());
 }
 
+// The tables whose rows the file stores: a view may take long to compute, a virtual table (no
+// root page) may reach anywhere.
+std::vector<std::string> stored_tables(sqlite3* db) {
+  std::vector<std::string> tables;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db,
+                         "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT GLOB "
+                         "'sqlite_*' AND sql NOT GLOB 'CREATE VIRTUAL*' ORDER BY rootpage",
+                         -1, &stmt, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(stmt) == SQLITE_ROW) tables.emplace_back(stored_text(stmt, 0));
+  }
+  sqlite3_finalize(stmt);
+  return tables;
+}
+
+// A text with a byte beyond ASCII, as GLOB matches it (bound as ?1).
+constexpr std::string_view kBeyondAscii = "*[^\x01-\x7f]*";
+
+// Every TEXT value beyond ASCII of a table, the engine picking them: the start of each is seen
+// until the evidence is clear. False when a statement was stopped.
+bool search_table(SqliteDB& db, const std::string& name, TextEvidence& evidence) {
+  SqliteTable table;
+  if (!table.open(db, name) || table.column_names().empty()) return true;
+  const std::vector<std::string>& columns = table.column_names();
+  const std::string& rowid = table.rowid_alias();
+  std::string picked, any;
+  for (const std::string& column : columns) {
+    const std::string quoted = quote_identifier(column);
+    const std::string beyond = "(typeof(" + quoted + ") = 'text' AND " + quoted + " GLOB ?1)";
+    // Without a row id to reach rows by, the start is cut by the engine.
+    picked += ", " + (rowid.empty() ? "CASE WHEN " + beyond + " THEN substr(" + quoted + ", 1, " +
+                                          std::to_string(kTextBytes / 3) + ") END"
+                                    : beyond);
+    any += (any.empty() ? "" : " OR ") + beyond;
+  }
+  const std::string sql = "SELECT " + (rowid.empty() ? std::string("NULL") : rowid) + picked +
+                          " FROM " + quote_identifier(name) + " WHERE " + any;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db.handle(), sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(stmt);
+    return true;
+  }
+  sqlite3_bind_text(stmt, 1, kBeyondAscii.data(), static_cast<int>(kBeyondAscii.size()),
+                    SQLITE_STATIC);
+  TextStarts starts(db.handle(), name, columns);
+  int rc = SQLITE_DONE;
+  while (!evidence.decisive() && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    for (size_t i = 0; i < columns.size(); ++i) {
+      const int at = static_cast<int>(i) + 1;
+      if (rowid.empty()) {
+        if (sqlite3_column_type(stmt, at) == SQLITE_TEXT) evidence.see(stored_text(stmt, at));
+      } else if (sqlite3_column_int(stmt, at)) {
+        if (auto start = starts.read(i, sqlite3_column_int64(stmt, 0))) evidence.see(*start);
+      }
+    }
+  }
+  sqlite3_finalize(stmt);
+  return rc != SQLITE_INTERRUPT;
+}
+
+// What evidence found, the names and CREATE texts included.
+TextEncodingFound found(TextEvidence& evidence, sqlite3* db) {
+  look_at(db, "SELECT type, name, tbl_name, sql FROM sqlite_master", evidence);
+  return {evidence.verdict(), evidence.decisive()};
+}
+
 }  // namespace
 
 std::string text_encoding_name(const SqliteDB& db) {
@@ -166,29 +232,29 @@ std::string text_encoding_name(const SqliteDB& db) {
   return utf16.empty() ? text_encoding_name(db.text_encoding()) : utf16;
 }
 
-std::optional<TextEncoding> detect_text_encoding(SqliteDB& db) {
+TextEncodingFound detect_text_encoding(SqliteDB& db) {
   sqlite3* handle = db.handle();
-  if (!handle) return std::nullopt;
-  if (!utf16_storage(db).empty()) return TextEncoding::kUtf8;
+  if (!handle) return {};
+  if (!utf16_storage(db).empty()) return {TextEncoding::kUtf8, true};
   TextEvidence evidence;
-  look_at(handle, "SELECT type, name, tbl_name, sql FROM sqlite_master", evidence);
-  // Stored tables only: a view may take long to compute, a virtual table (no root page) may
-  // reach anywhere.
-  std::vector<std::string> tables;
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(handle,
-                         "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT GLOB "
-                         "'sqlite_*' AND sql NOT GLOB 'CREATE VIRTUAL*' ORDER BY rootpage",
-                         -1, &stmt, nullptr) == SQLITE_OK) {
-    while (sqlite3_step(stmt) == SQLITE_ROW) tables.emplace_back(stored_text(stmt, 0));
-  }
-  sqlite3_finalize(stmt);
   int rows = 0;
-  for (const std::string& table : tables) {
+  for (const std::string& table : stored_tables(handle)) {
     if (rows >= kRowsInAll) break;
     rows += look_at_table(db, table, evidence);
   }
-  return evidence.verdict();
+  return found(evidence, handle);
+}
+
+std::optional<TextEncodingFound> search_text_encoding(SqliteDB& db) {
+  sqlite3* handle = db.handle();
+  if (!handle) return TextEncodingFound{};
+  if (!utf16_storage(db).empty()) return TextEncodingFound{TextEncoding::kUtf8, true};
+  TextEvidence evidence;
+  for (const std::string& table : stored_tables(handle)) {
+    if (evidence.decisive()) break;
+    if (!search_table(db, table, evidence)) return std::nullopt;
+  }
+  return found(evidence, handle);
 }
 
 }  // namespace platform

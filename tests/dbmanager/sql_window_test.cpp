@@ -126,15 +126,16 @@ TEST_F(SqlWindowTest, AQueryShowsOnlyTheStartOfALongText) {
 }
 
 // The user attaches a file that is not there yet, named in Chinese: it is created under that
-// name as the file system spells it, whichever button runs the statement and whether or not the
-// file's encoding is known yet, and takes the user's table.
+// name as the file system spells it, whichever button runs the statement, in a GBK file and in
+// one whose encoding the user is asked for first, and takes the user's table.
 TEST_F(SqlWindowTest, AttachCreatesTheFileItNames) {
   struct Case {
     std::string file_sql;
     bool query;
+    bool asks = false;  // the file holds no text beyond ASCII
   } cases[] = {
-      {"create table t(x);", false},  // the encoding not known yet
-      {"create table t(x);", true},
+      {"create table t(x);", false, true},
+      {"create table t(x);", true, true},
       {"create table t(x); insert into t values('\xD6\xD0\xCE\xC4');", false},  // GBK
       {"create table t(x); insert into t values('\xD6\xD0\xCE\xC4');", true},
   };
@@ -147,6 +148,7 @@ TEST_F(SqlWindowTest, AttachCreatesTheFileItNames) {
     ASSERT_TRUE(dunlin::close_database());
     ASSERT_TRUE(
         dunlin::open_database_file(make_db("a" + std::to_string(n) + ".sdb", c.file_sql), false));
+    if (c.asks) prompts.answer(PromptReply{platform::kAnswerYes, {}});
     run("attach '"_gbk + dir.path() + "/" + platform::utf8_to_gbk(name) + "' as x1"_gbk, c.query);
     EXPECT_TRUE(platform::file_exists(dir.file(name)));
     if (!c.query) {

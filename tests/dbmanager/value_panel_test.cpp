@@ -182,7 +182,7 @@ TEST_F(ValuePanel, ReadThenWriteKeepsTheStoredValue) {
       {"9007199254740993", kInteger},
       {"9223372036854775807", kInteger},
       {"'a text'", kText},
-      {"CAST(X'636166E920E280A2' AS TEXT)", kText},  // bytes no editor can hand back
+      {"CAST(X'636166E920E280A2' AS TEXT)", kText},         // bytes no editor can hand back
       {"'line' || char(10) || 'feed' || char(13)", kText},  // breaks the editor would change
   };
   std::vector<std::string> values;
@@ -215,6 +215,8 @@ TEST_F(ValuePanel, ReadThenWriteKeepsTheStoredValue) {
 
 TEST_F(ValuePanel, TextPageWritesTheTextAsItIs) {
   show({"'old'", "'other'"});
+  // The file holds no text beyond ASCII yet: its new texts are to be GBK.
+  prompts.answer(PromptReply{platform::kAnswerYes, {}});
   for (const std::string& text : {"中文\r\n第二行"_gbk, std::string()}) {
     choose(kText, 1);
     platform::ui::set_text(w().编辑框_文本字段值, text);
