@@ -23,6 +23,7 @@ import tempfile
 
 import chardet
 import jieba
+import faker
 from faker import Faker
 
 SIZES = (1, 2, 3, 5, 10, 30)
@@ -94,13 +95,14 @@ class Corpus:
 
     def from_locales(self, locales, kinds):
         r = self.rng
-        f = self.faker(r.choice(locales))
+        locale = r.choice(locales)
+        f = self.faker(locale)
         kind = r.choice(kinds)
-        try:
-            text = getattr(f, kind)()
-        except AttributeError:
-            text = f.name()
-        return text.replace("\n", " ")
+        # Faker falls back to English formats where a locale lacks a provider: such texts glue
+        # English suffixes to local names (Лекаside), which no real file holds.
+        if not os.path.isdir(os.path.join(FAKER_PROVIDERS, PROVIDER[kind], locale)):
+            kind = "name"
+        return getattr(f, kind)().replace("\n", " ")
 
     def sign(self):
         r = self.rng
@@ -147,6 +149,10 @@ class Corpus:
         raise RuntimeError("no text beyond ASCII for " + cls)
 
 
+FAKER_PROVIDERS = os.path.join(os.path.dirname(faker.__file__), "providers")
+PROVIDER = {"name": "person", "first_name": "person", "last_name": "person", "city": "address",
+            "street_name": "address", "address": "address", "company": "company", "word": "lorem"}
+
 CLASSES = ("GBK Chinese", "UTF-8 Chinese", "Japanese/Korean", "European", "Cyrillic", "Greek",
            "signs")
 
@@ -185,6 +191,10 @@ def main():
     parser.add_argument("--files", type=int, default=1000,
                         help="files of each class and size up to 3 texts; a fifth of it beyond")
     args = parser.parse_args()
+    # Some of Faker's providers pick from sets, whose order follows the string hash.
+    if os.environ.get("PYTHONHASHSEED") != "0":
+        os.execve(sys.executable, [sys.executable] + sys.argv, dict(os.environ, PYTHONHASHSEED="0"))
+    random.seed(args.seed)
     corpus = Corpus(args.seed)
     files = []
     for cls in CLASSES:

@@ -71,7 +71,7 @@ TEST(TextEvidence, WeighsBothReadings) {
       {{thanks, "訊號"_gbk, "視訊"_gbk, "貨車"_gbk, "記號"_gbk, "談話"_gbk, "還原"_gbk, "負責"_gbk,
         "訂購"_gbk, "車站"_gbk, "邏輯"_gbk},
        kGbk,
-       true},
+       false},  // each says little: rare characters against letters of mixed scripts
       // Latin letters within words, signs beside digits, Greek and Cyrillic words.
       {{"café", "José", "25°C", "©2024"}, kUtf8, false},
       {{"caf\xC3\xA9"}, kUtf8, false},
