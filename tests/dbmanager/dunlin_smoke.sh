@@ -11,7 +11,7 @@ sqlite3 "$work/test.sdb" "create table t1(id integer primary key, name text); in
 
 export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config"
 export QT_QPA_PLATFORM=xcb
-xvfb-run -a bash -c '
+bash "$(dirname "$0")/../support/with_xvfb.sh" bash -c '
   "$1/program/dunlin" "$1/test.sdb" &
   pid=$!
   sleep 3
