@@ -187,7 +187,7 @@ void assign_insert_value() {
   const int field = insert_selected_field_number();
   if (field < 1) return say("请选择要赋值的字段！"_gbk);
   const ValueKind kind = value_kind_of_page(u.高级选择夹1.currentIndex());
-  const QString typed = kind == kValueText      ? u.编辑框_文本字段值.toPlainText()
+  const QString typed = kind == kValueText ? platform::ui::shown_text(u.编辑框_文本字段值)
                         : kind == kValueInteger ? u.编辑框_整数字段值.text()
                         : kind == kValueDecimal ? u.编辑框_小数字段值.text()
                                                 : QString();

@@ -210,7 +210,8 @@ void run_sql_statement() {
   if (StoppableStatements::running()) return;
   SqlWindow& s = sql_window();
   platform::SqliteDB& db = globals().manager_db;
-  if (!file_can_hold(s.编辑框_SQL语句.toPlainText(), "SQL语句"_gbk, "语句未执行。"_gbk, &s.window))
+  if (!file_can_hold(platform::ui::shown_text(s.编辑框_SQL语句), "SQL语句"_gbk, "语句未执行。"_gbk,
+                     &s.window))
     return;
   // The user's own SQL: it runs as typed.
   const std::string sql = platform::ui::text_of(s.编辑框_SQL语句);

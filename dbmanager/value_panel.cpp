@@ -64,17 +64,15 @@ size_t longest_line(std::string_view text) {
 void show_text_page(std::string stored) {
   QPlainTextEdit& box = manager_window().编辑框_文本字段值;
   const platform::SqliteDB& db = globals().manager_db;
-  // A text too long to lay out, one the program's text cannot carry whole, or one with bytes no
-  // editor hands back unchanged, is shown read-only; either way the page writes back the bytes
-  // it read until the user changes them.
+  // A text too long to lay out, one the program's text cannot carry whole, or one the editor
+  // cannot hand back unchanged (a line separator looks like its own line breaks), is shown
+  // read-only; either way the page writes back the bytes it read until the user changes them.
   const bool fits = stored.size() <= kEditorTextBytes;
   bool whole = false;
   std::string shown = fits ? db.program_text(stored, &whole)
                            : long_text_placeholder(db.program_start(stored, kShownTextBytes),
                                                    db.stored_size(stored));
-  const bool editable = whole && platform::from_qstring(platform::to_qstring(shown)) == shown;
   globals().text_page_text = std::move(stored);
-  box.setReadOnly(!editable);
   // A change of wrap mode lays out what the editor holds: the old text goes first, so that a
   // long line is never laid out wrapped.
   const auto wrap = longest_line(shown) > kWrappedLineBytes ? QPlainTextEdit::NoWrap
@@ -83,7 +81,8 @@ void show_text_page(std::string stored) {
     box.clear();
     box.setLineWrapMode(wrap);
   }
-  platform::ui::set_text(box, shown);
+  const bool editable = platform::ui::set_stored_text(box, shown) && whole;
+  box.setReadOnly(!editable);
   globals().text_page_filled = editable ? platform::ui::text_of(box) : std::string();
 }
 
@@ -197,7 +196,9 @@ void write_field_value(ValueKind kind) {
         value = platform::FileText{std::move(*kept)};
         break;
       }
-      if (!file_can_hold(w.编辑框_文本字段值.toPlainText(), "字段值"_gbk, "未写入。"_gbk)) return;
+      if (!file_can_hold(platform::ui::shown_text(w.编辑框_文本字段值), "字段值"_gbk,
+                         "未写入。"_gbk))
+        return;
       value = platform::ui::text_of(w.编辑框_文本字段值);
       break;
     case kValueInteger:

@@ -50,8 +50,6 @@ struct StatementsRun {
   bool rolled_back = false;
 };
 
-class SqliteStoppable;
-
 class SqliteDB {
  public:
   SqliteDB() = default;

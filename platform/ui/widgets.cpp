@@ -17,6 +17,7 @@
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -66,19 +67,74 @@ std::string pending_of(const QPlainTextEdit* box) {
   return at == pending_texts.end() ? std::string() : at->second.parts.front();
 }
 
-void replace_content(QPlainTextEdit& box, std::string_view gbk) {
-  box.setPlainText(to_qstring(crlf_to_lf(gbk)));
+// Set on a box whose stored text has bare "\n" line breaks: its content is read back with them.
+constexpr const char* kBareLineFeeds = "bare_line_feeds";
+
+void replace_content(QPlainTextEdit& box, const QString& text, bool bare_line_feeds = false) {
+  box.setProperty(kBareLineFeeds, bare_line_feeds);
+  box.setPlainText(text);
   // New content shows from its start: a box lower than one line would otherwise keep an
   // earlier scroll position past its only line and look empty.
   box.verticalScrollBar()->setValue(0);
 }
 
+void replace_content(QPlainTextEdit& box, std::string_view gbk) {
+  replace_content(box, to_qstring(crlf_to_lf(gbk)));
+}
+
+// Characters that a box, given them, turns into its own line breaks: a new paragraph starts at
+// each (QTextCursor::insertText), and a line separator shows as a line break.
+bool taken_for_line_break(QChar c) {
+  return c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator ||
+         c == QChar(0xFDD0) || c == QChar(0xFDD1);
+}
+
+std::string content_of(const QPlainTextEdit& box) {
+  QString text = shown_text(box);
+  // Where the program's text has no no-break space, it goes as the space it looks like; where
+  // it matters, the file's check has refused it before.
+  if (text.contains(QChar::Nbsp) && first_unheld_character(QString(QChar::Nbsp)))
+    text.replace(QChar::Nbsp, u' ');
+  std::string gbk = from_qstring(text);
+  return box.property(kBareLineFeeds).toBool() ? gbk : lf_to_crlf(gbk);
+}
+
 }  // namespace
+
+QString shown_text(const QPlainTextEdit& box) {
+  // toPlainText would also turn every no-break space into a space. The document holds
+  // paragraph separators between its paragraphs, and Shift+Enter types a line separator.
+  QString text = box.document()->toRawText();
+  for (QChar& c : text)
+    if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = u'\n';
+  return text;
+}
+
+bool set_stored_text(QPlainTextEdit& box, std::string_view gbk) {
+  // "\r" and "\n" are never part of a double-byte character.
+  size_t feeds = 0, crlfs = 0;
+  for (size_t i = 0; i < gbk.size(); ++i)
+    if (gbk[i] == '\n') {
+      ++feeds;
+      if (i > 0 && gbk[i - 1] == '\r') ++crlfs;
+    }
+  const std::string lines = crlf_to_lf(gbk);
+  QString text = to_qstring(lines);
+  // Bytes that are no character show as U+FFFD already.
+  bool whole = (crlfs == 0 || crlfs == feeds) && from_qstring(text) == lines;
+  for (QChar& c : text)
+    if (taken_for_line_break(c)) {
+      c = QChar::ReplacementCharacter;
+      whole = false;
+    }
+  take_pending(&box);
+  replace_content(box, text, crlfs == 0 && feeds > 0);
+  return whole;
+}
 
 std::string text_of(const QWidget& unit) {
   if (auto* e = qobject_cast<const QLineEdit*>(&unit)) return from_qstring(e->text());
-  if (auto* e = qobject_cast<const QPlainTextEdit*>(&unit))
-    return lf_to_crlf(from_qstring(e->toPlainText())) + pending_of(e);
+  if (auto* e = qobject_cast<const QPlainTextEdit*>(&unit)) return content_of(*e) + pending_of(e);
   if (auto* l = qobject_cast<const QLabel*>(&unit)) return from_qstring(l->text());
   if (auto* b = qobject_cast<const QAbstractButton*>(&unit)) return from_qstring(b->text());
   if (auto* c = qobject_cast<const QComboBox*>(&unit)) return from_qstring(c->currentText());

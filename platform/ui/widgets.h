@@ -1,6 +1,8 @@
 // GBK texts in and out of widgets, with the behaviour the windows rely on: an edit box's
-// content uses "\r\n" line breaks and writing it raises its content-changed signal once;
-// writing a combo box's text raises nothing and chooses the matching item, or none.
+// content uses "\r\n" line breaks (a stored text keeps its own, set_stored_text) and writing it
+// raises its content-changed signal once; writing a combo box's text raises nothing and
+// chooses the matching item, or none. A box hands on exactly what it shows: a no-break space
+// stays one.
 #pragma once
 
 #include <functional>
@@ -8,6 +10,7 @@
 #include <string_view>
 
 #include <QPointer>
+#include <QString>
 
 class QWidget;
 class QLabel;
@@ -18,6 +21,17 @@ namespace platform::ui {
 // Content, caption or current text of a unit.
 std::string text_of(const QWidget& unit);
 void set_text(QWidget& unit, std::string_view gbk);
+
+// The content of a multi-line edit box as it shows it, with "\n" for each line break: what
+// the file's check of a typed text (first_unheld_character) looks at.
+QString shown_text(const QPlainTextEdit& box);
+
+// Writes a text read from a file into a multi-line edit box so that text_of gives back exactly
+// its bytes: the box keeps the text's own line breaks, "\r\n" or "\n". False when it cannot:
+// the text holds bytes that are no character, characters the box would take for line breaks of
+// its own (a carriage return without its line feed, a line or paragraph separator), which show
+// as U+FFFD, or line breaks of both kinds.
+bool set_stored_text(QPlainTextEdit& box, std::string_view gbk);
 
 // Appends to a multi-line edit box; the view follows the last line, from its start when the
 // line wraps over more rows than the box shows.

@@ -1,8 +1,10 @@
-// Appends to an edit box from worker threads.
+// What an edit box hands on, and appends to it from worker threads.
 #include "platform/ui/widgets.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextDocument>
@@ -14,6 +16,22 @@
 #include "platform/threads.h"
 
 namespace {
+
+// The box hands on what its document holds, each of its line breaks as "\r\n" (Shift+Enter
+// types a line separator). The GBK program's text has no no-break space: one pasted from a web
+// page goes as the space it looks like, as vorlan's boxes always gave it.
+TEST(EditBox, HandsOnWhatItShows) {
+  QPlainTextEdit box;
+  platform::ui::set_text(box, "a\r\nb");
+  box.moveCursor(QTextCursor::End);
+  box.insertPlainText(QString::fromUtf8("\u00A0c"));
+  QKeyEvent shift_enter(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier);
+  QCoreApplication::sendEvent(&box, &shift_enter);
+  box.insertPlainText("d");
+  EXPECT_EQ(box.document()->toRawText(), QString::fromUtf8("a\u2029b\u00A0c\u2028d"));
+  EXPECT_EQ(platform::ui::shown_text(box), QString::fromUtf8("a\nb\u00A0c\nd"));
+  EXPECT_EQ(platform::ui::text_of(box), "a\r\nb c\r\nd");
+}
 
 TEST(PostAppendText, TextsSentWhileTheWindowThreadIsBusyGoInAsOneEditInOrder) {
   QPlainTextEdit box;

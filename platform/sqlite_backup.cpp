@@ -1,0 +1,128 @@
+// The copy of a database file made before it is opened, and the copy of an open one.
+#include "platform/sqlite.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/text.h"
+
+namespace platform {
+namespace {
+
+bool copy_database(sqlite3* source, const std::string& target) {
+  std::remove(target.c_str());
+  sqlite3* copy = nullptr;
+  int rc =
+      sqlite3_open_v2(target.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source, "main");
+    if (backup) {
+      sqlite3_backup_step(backup, -1);
+      rc = sqlite3_backup_finish(backup);
+    } else {
+      rc = sqlite3_errcode(copy);
+    }
+  }
+  sqlite3_close_v2(copy);
+  if (rc != SQLITE_OK) std::remove(target.c_str());
+  return rc == SQLITE_OK;
+}
+
+}  // namespace
+
+bool SqliteDB::backup_to(const std::string& target) {
+  return db_ && copy_database(db_, target);
+}
+
+namespace {
+
+// Opens the file and begins a read transaction: while it lasts no other connection can change
+// the file itself (rows committed meanwhile go to a log beside it). nullptr when the file
+// cannot be read as a database.
+sqlite3* open_steady(const std::string& path) {
+  constexpr const char* kBegin = "BEGIN; SELECT count(*) FROM sqlite_master";
+  sqlite3* db = nullptr;
+  // Read-only: making the copy never changes the file, yet the engine still reads its log.
+  bool open = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+              sqlite3_exec(db, kBegin, nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!open && db && sqlite3_extended_errcode(db) == SQLITE_READONLY_ROLLBACK) {
+    // A writer died in the middle of a transaction. Only a connection that may write puts the
+    // last committed state back, as the opening that follows the copy would do anyway.
+    sqlite3_close_v2(db);
+    db = nullptr;
+    open = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+           sqlite3_exec(db, kBegin, nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  if (open) return db;
+  sqlite3_close_v2(db);
+  return nullptr;
+}
+
+// True when the engine keeps the file in write-ahead logging: its log may hold committed rows,
+// and a checkpoint may write into the file while it is read.
+bool write_ahead_logged(sqlite3* db) {
+  sqlite3_stmt* stmt = nullptr;
+  bool wal = true;  // a file that cannot say is copied the safe way
+  if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr) == SQLITE_OK &&
+      sqlite3_step(stmt) == SQLITE_ROW) {
+    const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    wal = !mode || equals_ignore_case(mode, "wal");
+  }
+  sqlite3_finalize(stmt);
+  return wal;
+}
+
+// True when no committed row lives beside the file: no write-ahead log with frames in it and
+// no rollback journal. Anything unreadable counts as pending.
+bool nothing_beside(const std::string& path) {
+  for (const char* suffix : {"-wal", "-journal"}) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path + suffix, error);
+    if (error ? error != std::errc::no_such_file_or_directory : size > 0) return false;
+  }
+  return true;
+}
+
+// The file's bytes copied by the system: shared blocks where the file system can, else a copy
+// inside the kernel.
+bool copy_file_bytes(const std::string& source, const std::string& target) {
+  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  bool copied = out >= 0 && ioctl(out, FICLONE, in) == 0;
+  while (out >= 0 && !copied) {
+    const ssize_t n = copy_file_range(in, nullptr, out, nullptr, size_t{1} << 30, 0);
+    if (n < 0 && errno != EINTR) break;
+    copied = n == 0;
+  }
+  if (out >= 0) ::close(out);
+  ::close(in);
+  return copied;
+}
+
+}  // namespace
+
+bool SqliteDB::backup_file(const std::string& source, const std::string& target) {
+  // Through a link the engine opens the file it leads to, and keeps the log and the journal
+  // beside that file.
+  std::error_code error;
+  const std::filesystem::path real = std::filesystem::canonical(source, error);
+  const std::string file = error ? source : real.string();
+  sqlite3* db = open_steady(file);
+  if (!db) return false;
+  // A file in rollback mode with nothing beside it is the whole database, held still by the
+  // read transaction: the system copies it at the speed of a file copy. Otherwise the engine
+  // copies page by page, taking the rows from the log.
+  bool copied = !write_ahead_logged(db) && nothing_beside(file) && copy_file_bytes(file, target);
+  if (!copied) copied = copy_database(db, target);
+  sqlite3_close_v2(db);
+  return copied;
+}
+
+}  // namespace platform

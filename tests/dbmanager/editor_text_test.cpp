@@ -1,0 +1,213 @@
+// The three multi-line editors that write texts into the file (the value panel's text page,
+// the insert window's text page and the SQL window) hand on exactly what they show: no-break
+// spaces stay, a character the file cannot hold is refused, and a text they cannot show whole is
+// read-only and keeps its bytes. What was stored is read with the engine's own shell.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextCursor>
+
+#include "dbmanager/database_files.h"
+#include "dbmanager/insert_record.h"
+#include "dbmanager/sql_window.h"
+#include "platform/text.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/widgets.h"
+#include "tests/dbmanager/manager_fixture.h"
+
+using namespace dunlin_test;
+
+namespace {
+
+enum Editor { kPanel, kInsert, kSql };
+
+// How the text comes into the editor.
+enum Start {
+  kPasted,    // pasted into the empty editor
+  kShown,     // shown by the program (read from the cell, an earlier assignment, a loaded SQL
+              // text) and written unchanged
+  kZAtStart,  // shown by the program, then "Z" typed at its start
+};
+
+const char* const kEditorNames[] = {"value panel", "insert window", "SQL window"};
+const char* const kStartNames[] = {"pasted", "shown", "Z typed at its start"};
+
+struct Case {
+  Editor editor;
+  bool utf8;  // the file's encoding; GBK otherwise
+  Start start;
+  const char* text;  // UTF-8
+  // hex() of the text stored afterwards; the row keeps what it held when the text is refused.
+  const char* hex;
+  const char* refused = nullptr;  // the character the refusal names
+  // A text the editor cannot show whole: it is read-only and shows this.
+  const char* read_only_shows = nullptr;
+};
+
+constexpr const char* kNbsp = "价格\u00A0100\u00A0元";
+constexpr const char* kNbspHex = "E4BBB7E6A0BCC2A0313030C2A0E58583";
+constexpr const char* kZNbspHex = "5AE4BBB7E6A0BCC2A0313030C2A0E58583";
+constexpr const char* kMixed = "😀\u00A0\uE000e\u0301";
+constexpr const char* kMixedHex = "F09F9880C2A0EE808065CC81";
+constexpr const char* kSeparators = "a\u2028b\u2029c";
+
+const Case kCases[] = {
+    // No-break spaces stay in a UTF-8 file, wherever they were.
+    {kPanel, true, kZAtStart, kNbsp, kZNbspHex},
+    {kInsert, true, kZAtStart, kNbsp, kZNbspHex},
+    {kSql, true, kZAtStart, kNbsp, kZNbspHex},
+    {kPanel, true, kShown, kNbsp, kNbspHex},
+    {kInsert, true, kShown, kNbsp, kNbspHex},
+    {kSql, true, kShown, kNbsp, kNbspHex},
+    {kPanel, true, kPasted, kMixed, kMixedHex},
+    {kInsert, true, kPasted, kMixed, kMixedHex},
+    {kSql, true, kPasted, kMixed, kMixedHex},
+    // A GBK file cannot hold one: refused as in the grid, nothing written.
+    {kPanel, false, kPasted, "好\u00A0好", "", "U+00A0"},
+    {kInsert, false, kPasted, "好\u00A0好", "", "U+00A0"},
+    {kSql, false, kPasted, "好\u00A0好", "", "U+00A0"},
+    {kPanel, false, kShown, "好 好", "BAC320BAC3"},
+    {kInsert, false, kShown, "好 好", "BAC320BAC3"},
+    {kSql, false, kShown, "好 好", "BAC320BAC3"},
+    // Line and paragraph separators show as the editor's own line breaks: a stored text that
+    // holds them cannot be told apart from one with line breaks, and stays as it is; pasted,
+    // they are the line breaks they show as.
+    {kPanel, true, kShown, kSeparators, "61E280A862E280A963", nullptr, "a\uFFFDb\uFFFDc"},
+    {kPanel, true, kPasted, kSeparators, "610D0A620D0A63"},
+    {kInsert, true, kPasted, kSeparators, "610D0A620D0A63"},
+    {kSql, true, kPasted, kSeparators, "610D0A620D0A63"},
+    {kPanel, false, kPasted, kSeparators, "610D0A620D0A63"},
+    {kInsert, false, kPasted, kSeparators, "610D0A620D0A63"},
+    {kSql, false, kPasted, kSeparators, "610D0A620D0A63"},
+    // A stored text keeps its own line breaks; a carriage return alone, which the editor would
+    // show as one, or line breaks of both kinds, cannot be shown whole.
+    {kPanel, true, kZAtStart, "甲\n乙", "5AE794B20AE4B999"},
+    {kPanel, false, kZAtStart, "甲\n乙", "5ABCD70AD2D2"},
+    {kPanel, true, kZAtStart, "甲\r\n乙", "5AE794B20D0AE4B999"},
+    {kPanel, true, kShown, "a\rb", "610D62", nullptr, "a\uFFFDb"},
+    {kPanel, false, kShown, "a\r\nb\nc", "610D0A620A63", nullptr, "a\nb\nc"},
+};
+
+std::string hex_of(std::string_view bytes) {
+  return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()))
+      .toHex()
+      .toUpper()
+      .toStdString();
+}
+
+class EditorText : public ManagerTest {
+ protected:
+  void TearDown() override {
+    dunlin::unload_insert_record_window();
+    dunlin::unload_sql_window();
+    ManagerTest::TearDown();
+  }
+
+  // The text as the file holds it.
+  static std::string stored(const Case& c, const char* utf8) {
+    return c.utf8 ? std::string(utf8) : platform::utf8_to_gbk(utf8);
+  }
+  // A text as the program holds it while the file is open.
+  static std::string program(const char* utf8) { return platform::utf8_to_gbk(utf8); }
+
+  static void paste(QPlainTextEdit& box, const char* utf8) {
+    box.clear();
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(utf8));
+    box.paste();
+  }
+  static void type_z_at(QPlainTextEdit& box, int position) {
+    QTextCursor cursor = box.textCursor();
+    cursor.setPosition(position);
+    box.setTextCursor(cursor);
+    QTest::keyClicks(&box, "Z");
+  }
+};
+
+}  // namespace
+
+TEST_F(EditorText, EditorsHandOnWhatTheyShow) {
+  int n = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(kEditorNames[c.editor]) +
+                 (c.utf8 ? ", UTF-8 file, " : ", GBK file, ") + kStartNames[c.start] + ", text " +
+                 hex_of(c.text));
+    // Row 1 tells the file's encoding; row 2 holds the text shown, or nothing.
+    const std::string evidence = "中文价格说明";
+    const std::string kept = c.start == kPasted ? std::string() : stored(c, c.text);
+    const std::string path = make_db("f" + std::to_string(++n) + ".sdb",
+                                     "CREATE TABLE t(id INTEGER PRIMARY KEY, v TEXT);"
+                                     "INSERT INTO t VALUES(1, '" +
+                                         stored(c, evidence.c_str()) +
+                                         "');"
+                                         "INSERT INTO t VALUES(2, CAST(X'" +
+                                         hex_of(c.editor == kPanel ? kept : "") + "' AS TEXT));");
+    start({path});
+    select("t");
+    prompts.clear();
+    QPlainTextEdit* box = nullptr;
+    switch (c.editor) {
+      case kPanel: {
+        w().高级选择夹1.setCurrentIndex(0);
+        w().高级表格1.set_cursor(2, 2);
+        box = &w().编辑框_文本字段值;
+        if (c.read_only_shows) {
+          EXPECT_TRUE(box->isReadOnly());
+          EXPECT_EQ(box->toPlainText(), QString::fromUtf8(c.read_only_shows));
+        } else {
+          EXPECT_FALSE(box->isReadOnly());
+        }
+        if (c.start == kPasted) paste(*box, c.text);
+        if (c.start == kZAtStart) type_z_at(*box, 0);
+        w().按钮_写文本字段值.click();
+        break;
+      }
+      case kInsert: {
+        ASSERT_TRUE(dunlin::load_insert_record_window());
+        dunlin::InsertRecordWindow& u = dunlin::insert_record_window();
+        u.高级表格1.set_cursor(1, 0);
+        u.高级选择夹1.setCurrentIndex(0);
+        box = &u.编辑框_文本字段值;
+        paste(*box, c.text);
+        u.按钮_写文本字段值.click();
+        if (c.start != kPasted) {
+          // Back on the field, the editor shows the text assigned.
+          u.高级表格1.set_cursor(0, 0);
+          u.高级表格1.set_cursor(1, 0);
+          if (c.start == kZAtStart) type_z_at(*box, 0);
+          u.按钮_写文本字段值.click();
+        }
+        u.按钮_确定.click();
+        break;
+      }
+      case kSql: {
+        dunlin::load_sql_window();
+        dunlin::SqlWindow& s = dunlin::sql_window();
+        box = &s.编辑框_SQL语句;
+        const std::string statement = std::string("UPDATE t SET v = '") + c.text + "' WHERE id = 2";
+        if (c.start == kPasted)
+          paste(*box, statement.c_str());
+        else
+          platform::ui::set_text(*box, program(statement.c_str()));  // as loaded from a file
+        if (c.start == kZAtStart) type_z_at(*box, box->toPlainText().indexOf('\'') + 1);
+        s.按钮_确定.click();
+        break;
+      }
+    }
+    // A refusal comes first, before anything else the editor's window says.
+    const std::string said = prompts.seen().empty() ? "(none)" : prompts.seen()[0].text;
+    if (c.refused)
+      EXPECT_NE(said.find(c.refused), std::string::npos) << said;
+    else
+      EXPECT_EQ(said.find("U+"), std::string::npos) << said;
+    dunlin::unload_insert_record_window();
+    dunlin::unload_sql_window();
+    ASSERT_TRUE(dunlin::close_database());
+    EXPECT_EQ(
+        sqlite_shell(dir, path, "SELECT hex(v) FROM t WHERE id > 1 ORDER BY id DESC LIMIT 1;"),
+        std::string(c.hex) + "\n");
+    EXPECT_EQ(sqlite_shell(dir, path, "SELECT count(*) FROM t;"),
+              c.editor == kInsert && !c.refused ? "3\n" : "2\n");
+    dunlin::unload_manager_window();
+  }
+}
