@@ -113,6 +113,6 @@ for scene in "TERM idle" "HUP idle" "INT idle" "TERM reading" "TERM question"; d
   [ ! -e "$db-journal" ] || fail "$scene: SIG$signal left the transaction's journal"
   [ "$(rows)" = "$before" ] || fail "$scene: after SIG$signal the file holds $(rows)"
 done
-ls "$work/program/数据库备份/" | grep -q '^test.sdb__' || fail "no backup copy: the file was not opened"
+compgen -G "$work/program/数据库备份/test.sdb__*" >/dev/null || fail "no backup copy: the file was not opened"
 test -f "$work/program/SqliteDB.ico"
 echo "dunlin smoke test passed"

@@ -22,7 +22,8 @@ if ! grep -q '^[0-9]' "$tmp/display" 2>/dev/null; then
   cat "$tmp/log" >&2
   exit 1
 fi
-export DISPLAY=":$(head -1 "$tmp/display")"
+DISPLAY=":$(head -1 "$tmp/display")"
+export DISPLAY
 rc=0
 "$@" || rc=$?
 kill "$server" 2>/dev/null || true
