@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QSignalBlocker>
+#include <set>
+#include <utility>
 
 #include "dbmanager/database_waits.h"
 #include "dbmanager/manager.h"
@@ -28,17 +30,26 @@ void open_failed(const std::string& kind, const std::string& name, const std::st
   append_log_line("[×]打开"_gbk + kind + "失败！"_gbk + name);
 }
 
+// The cells of the shown rows that hold bytes the file's encoding cannot read.
+std::set<std::pair<int, int>> unreadable_cells;
+
+// Whether an editor hands a text back as the bytes it was given.
+bool readable_whole(const std::string& text) {
+  return platform::is_ascii(text) || platform::from_qstring(platform::to_qstring(text)) == text;
+}
+
+void on_grid_edit_refused(int row, int column) {
+  if (unreadable_cells.contains({row, column}))
+    show_message(unreadable_value_reason(), 0, &manager_window().window);
+}
+
 }  // namespace
 
 bool editable_in_place(const std::string& text) {
-  bool plain = true;
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    // Line breaks and other control bytes do not survive a one-line editor.
-    if (byte < 0x20) return false;
-    plain &= byte < 0x80;
-  }
-  return plain || platform::from_qstring(platform::to_qstring(text)) == text;
+  // Line breaks and other control bytes do not survive a one-line editor.
+  for (char c : text)
+    if (static_cast<unsigned char>(c) < 0x20) return false;
+  return readable_whole(text);
 }
 
 void fill_grid_from_array(platform::ui::DataGrid& grid,
@@ -160,21 +171,28 @@ void show_table_or_view(const std::string& name, int item_data) {
   // Rows without a row id to write them back by are shown read-only.
   const bool editable = table && g.shown_table.rows_addressable();
   w.高级表格1.set_editable(editable);
+  unreadable_cells.clear();
   if (editable) {
     // A cell whose bytes an editor cannot hand back unchanged is not edited in place.
     for (const auto& [r, c] : g.shown_rows.blob_cells)
       w.高级表格1.set_cell_read_only(static_cast<int>(r) + 1, static_cast<int>(c) + 1);
-    // Nor a text shown with a mark where the program's text could not carry it.
+    // Nor a text shown with a mark where the program's text could not carry it: the user is told
+    // why when trying.
     for (const auto& [r, c] : g.shown_rows.marked_cells)
-      w.高级表格1.set_cell_read_only(static_cast<int>(r) + 1, static_cast<int>(c) + 1);
+      unreadable_cells.emplace(static_cast<int>(r) + 1, static_cast<int>(c) + 1);
     // Writing a cut text back would cut the stored one.
     for (const platform::TableRows::CutText& cut : g.shown_rows.cut_texts)
       w.高级表格1.set_cell_read_only(static_cast<int>(cut.row) + 1,
                                      static_cast<int>(cut.column) + 1);
     for (size_t r = 0; r < g.shown_rows.rows.size(); ++r)
-      for (size_t c = 0; c < g.shown_rows.rows[r].size(); ++c)
-        if (!editable_in_place(g.shown_rows.rows[r][c]))
+      for (size_t c = 0; c < g.shown_rows.rows[r].size(); ++c) {
+        const std::string& text = g.shown_rows.rows[r][c];
+        if (!readable_whole(text))
+          unreadable_cells.emplace(static_cast<int>(r) + 1, static_cast<int>(c) + 1);
+        else if (!editable_in_place(text))
           w.高级表格1.set_cell_read_only(static_cast<int>(r) + 1, static_cast<int>(c) + 1);
+      }
+    for (const auto& [row, column] : unreadable_cells) w.高级表格1.set_cell_read_only(row, column);
   }
   w.高级表格1.fit_columns(240);
   // The value panel addresses records by row id, as edits do.
@@ -215,7 +233,9 @@ void show_table_or_view(const std::string& name, int item_data) {
     summary = "计数已停止，记录总数未知，显示前"_gbk + std::to_string(shown) + "条，"_gbk;
   }
   summary += "耗时"_gbk + std::to_string(elapsed.elapsed()) + "毫秒。"_gbk;
-  if (editable) summary += "可直接修改文本字段。"_gbk;
+  if (editable)
+    summary += unreadable_cells.empty() ? "可直接修改文本字段。"_gbk
+                                        : "可直接修改文本字段（含无法读出字节的字段值除外）。"_gbk;
   platform::ui::set_text(w.编辑框_表基本信息, summary);
 
   append_log_line("打开"_gbk + kind + "："_gbk + name);
@@ -302,6 +322,7 @@ void bind_record_grid(ManagerWindow& w) {
   QObject::connect(&grid, &platform::ui::DataGrid::edit_begins, &w.window, on_grid_edit_begin);
   QObject::connect(&grid, &platform::ui::DataGrid::edit_finished, &w.window, on_grid_edit_end);
   QObject::connect(&grid, &platform::ui::DataGrid::cursor_moved, &w.window, on_grid_cursor_moved);
+  QObject::connect(&grid, &platform::ui::DataGrid::edit_refused, &w.window, on_grid_edit_refused);
   QObject::connect(&grid, &platform::ui::DataGrid::right_button_up, &w.window, [&w] {
     if (is_table_selected()) w.window.menu("表").popup(QCursor::pos());
   });

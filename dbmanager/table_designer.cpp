@@ -247,7 +247,8 @@ void on_design_cell_edited() {
   const DesignField& field = the_state.design_fields[static_cast<size_t>(record)];
   const int column = grid().cursor_column();
   const std::string& before = column == 2 ? field.type : column == 3 ? field.length : field.name;
-  if (!edited_cell_held(grid(), row, column, before, "字段名称"_gbk, "字段名称未修改。"_gbk,
+  const std::string heading = grid().cell(0, column);
+  if (!edited_cell_held(grid(), row, column, before, heading, heading + "未修改。"_gbk,
                         the_window.data()))
     return;
   sync_design_row(row, record);

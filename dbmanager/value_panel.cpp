@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
+#include "platform/text_file.h"
 #include "platform/ui/prompt_windows.h"
 #include "platform/ui/widgets.h"
 
@@ -60,6 +61,23 @@ size_t longest_line(std::string_view text) {
   return longest;
 }
 
+// Why 写入 leaves the text page's text alone; empty while it writes.
+std::string text_page_read_only_reason;
+// A text file's text too long for the editor, as the program holds it: written whole while the
+// page shows its start.
+std::optional<std::string> loaded_long_text;
+
+// A text whose longest line is that long is laid out unwrapped. A change of wrap mode lays out
+// what the editor holds: the old text goes first, so that a long line is never laid out wrapped.
+void wrap_for(QPlainTextEdit& box, size_t longest) {
+  const auto wrap =
+      longest > kWrappedLineBytes ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth;
+  if (box.lineWrapMode() != wrap) {
+    box.clear();
+    box.setLineWrapMode(wrap);
+  }
+}
+
 // Shows a text as the file holds it.
 void show_text_page(std::string stored) {
   QPlainTextEdit& box = manager_window().编辑框_文本字段值;
@@ -73,16 +91,15 @@ void show_text_page(std::string stored) {
                            : long_text_placeholder(db.program_start(stored, kShownTextBytes),
                                                    db.stored_size(stored));
   globals().text_page_text = std::move(stored);
-  // A change of wrap mode lays out what the editor holds: the old text goes first, so that a
-  // long line is never laid out wrapped.
-  const auto wrap = longest_line(shown) > kWrappedLineBytes ? QPlainTextEdit::NoWrap
-                                                            : QPlainTextEdit::WidgetWidth;
-  if (box.lineWrapMode() != wrap) {
-    box.clear();
-    box.setLineWrapMode(wrap);
-  }
+  loaded_long_text.reset();
+  wrap_for(box, longest_line(shown));
   const bool editable = platform::ui::set_stored_text(box, shown) && whole;
   box.setReadOnly(!editable);
+  // A long text goes back whole as it was read, and so does one the box cannot show whole; one
+  // with bytes the file's encoding cannot read would go back as what the program reads in their
+  // place.
+  const bool unreadable = !whole || platform::from_qstring(platform::to_qstring(shown)) != shown;
+  text_page_read_only_reason = fits && unreadable ? unreadable_value_reason() : std::string();
   globals().text_page_filled = editable ? platform::ui::text_of(box) : std::string();
 }
 
@@ -188,10 +205,15 @@ void write_field_value(ValueKind kind) {
   // The text the page was filled with goes back as the bytes it was read as, lent to the write
   // rather than copied.
   std::optional<std::string>& kept = globals().text_page_text;
-  const bool lend = kind == kValueText && text_page_unchanged();
+  const bool lend = kind == kValueText && text_page_unchanged() && !loaded_long_text;
   platform::SqlValue value;
   switch (kind) {
     case kValueText:
+      if (!text_page_read_only_reason.empty()) return show_message(text_page_read_only_reason);
+      if (loaded_long_text && text_page_unchanged()) {
+        value = *loaded_long_text;
+        break;
+      }
       if (lend) {
         value = platform::FileText{std::move(*kept)};
         break;
@@ -251,8 +273,22 @@ void on_load_text_from_file_clicked() {
   std::optional<std::string> path =
       platform::ui::open_file_dialog({}, text_file_filter(), &w.window);
   if (!path || path->empty()) return;
-  // Text files are in the open file's encoding: the bytes are shown as a text of the file.
-  show_text_page(platform::to_text(platform::read_whole_file(*path).value_or("")));
+  // The file's text is the user's, as if typed: 写入 stores it in the open file's encoding, or
+  // refuses a character the open file cannot hold.
+  const std::string bytes = platform::read_whole_file(*path).value_or("");
+  const QString text = platform::text_file_text(bytes);
+  if (bytes.size() <= kEditorTextBytes) {
+    show_text_page({});
+    QPlainTextEdit& box = w.编辑框_文本字段值;
+    wrap_for(box, longest_line(bytes));
+    box.setPlainText(text);
+    return;
+  }
+  // Too long to lay out: checked now, and kept apart to be written whole.
+  if (!file_can_hold(text, "字段值"_gbk, "未读入。"_gbk)) return show_text_page({});
+  std::string program = platform::lf_to_crlf(platform::from_qstring(text));
+  show_text_page(globals().manager_db.file_text(program));
+  loaded_long_text = std::move(program);
 }
 
 void on_save_text_to_file_clicked() {

@@ -18,4 +18,7 @@ constexpr size_t kShownTextBytes = 4000;
 // characters): "<长文本 共52428800字节，只显示开头>x中文……".
 std::string long_text_placeholder(std::string_view text, size_t bytes);
 
+// Why a value holding bytes the open file's encoding cannot read is not edited where it shows.
+std::string unreadable_value_reason();
+
 }  // namespace dunlin

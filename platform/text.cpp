@@ -82,7 +82,22 @@ size_t gbk_char_length(const unsigned char* p, size_t left) {
 
 std::atomic<bool> wide_text_on{false};
 
-int ascii_lower(int c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+// The program's text is GB18030 while wide_text is on, GBK otherwise.
+Converter& into_program_text() {
+  thread_local Converter narrow("GBK", "UTF-8"), wide("GB18030", "UTF-8");
+  return wide_text_on ? wide : narrow;
+}
+Converter& out_of_program_text() {
+  thread_local Converter narrow("UTF-8", "GBK"), wide("UTF-8", "GB18030");
+  return wide_text_on ? wide : narrow;
+}
+
+// The screen's mark for a byte that is no character: U+FFFD.
+constexpr std::string_view kUtf8Mark = "\xEF\xBF\xBD";
+
+int ascii_lower(int c) {
+  return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
 
 bool same_at(std::string_view text, size_t at, std::string_view needle, bool ignore_case) {
   if (at + needle.size() > text.size()) return false;
@@ -99,7 +114,9 @@ size_t char_step(std::string_view text, size_t i) {
   return (is_lead_byte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
 }
 
-bool is_ascii_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool is_ascii_space(unsigned char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 template <class Int>
 Int leading_integer(std::string_view text) {
@@ -164,23 +181,13 @@ bool wide_text() {
 
 std::string utf8_to_gbk(std::string_view utf8) {
   if (utf8.empty()) return {};
-  if (wide_text()) {
-    thread_local Converter wide("GB18030", "UTF-8");
-    return wide.run(utf8, utf8_char_length);
-  }
-  thread_local Converter converter("GBK", "UTF-8");
-  return converter.run(utf8, utf8_char_length);
+  return into_program_text().run(utf8, utf8_char_length);
 }
 
 std::string utf8_to_gbk(std::string_view utf8, bool& whole) {
   whole = true;
   if (utf8.empty()) return {};
-  if (wide_text()) {
-    thread_local Converter wide("GB18030", "UTF-8");
-    return wide.run(utf8, utf8_char_length, unreadable_mark(), &whole);
-  }
-  thread_local Converter converter("GBK", "UTF-8");
-  return converter.run(utf8, utf8_char_length, unreadable_mark(), &whole);
+  return into_program_text().run(utf8, utf8_char_length, unreadable_mark(), &whole);
 }
 
 std::string_view unreadable_mark() {
@@ -189,12 +196,12 @@ std::string_view unreadable_mark() {
 
 std::string gbk_to_utf8(std::string_view gbk) {
   if (gbk.empty()) return {};
-  if (wide_text()) {
-    thread_local Converter wide("UTF-8", "GB18030");
-    return wide.run(gbk, gbk_char_length);
-  }
-  thread_local Converter converter("UTF-8", "GBK");
-  return converter.run(gbk, gbk_char_length);
+  return out_of_program_text().run(gbk, gbk_char_length);
+}
+
+std::string gb18030_to_utf8(std::string_view text) {
+  thread_local Converter converter("UTF-8", "GB18030");
+  return converter.run(text, gbk_char_length, kUtf8Mark);
 }
 
 bool is_valid_utf8(std::string_view text) {
@@ -243,16 +250,7 @@ std::string percent_byte(unsigned char c) {
 
 QString to_qstring(std::string_view gbk) {
   if (gbk.empty()) return {};
-  // The screen has a mark of its own for a byte that is no character: U+FFFD.
-  constexpr std::string_view kMark = "\xEF\xBF\xBD";
-  std::string utf8;
-  if (wide_text()) {
-    thread_local Converter wide("UTF-8", "GB18030");
-    utf8 = wide.run(gbk, gbk_char_length, kMark);
-  } else {
-    thread_local Converter converter("UTF-8", "GBK");
-    utf8 = converter.run(gbk, gbk_char_length, kMark);
-  }
+  const std::string utf8 = out_of_program_text().run(gbk, gbk_char_length, kUtf8Mark);
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
@@ -364,8 +362,12 @@ std::string to_lower_ascii(std::string_view text) {
   return out;
 }
 
-int to_int(std::string_view text) { return leading_integer<int>(text); }
-std::int64_t to_int64(std::string_view text) { return leading_integer<std::int64_t>(text); }
+int to_int(std::string_view text) {
+  return leading_integer<int>(text);
+}
+std::int64_t to_int64(std::string_view text) {
+  return leading_integer<std::int64_t>(text);
+}
 
 std::variant<std::int64_t, double> to_number(std::string_view text) {
   size_t at = 0;
@@ -484,7 +486,9 @@ std::vector<std::string> split_text(std::string_view text, std::string_view sepa
   return parts;
 }
 
-std::string crlf_to_lf(std::string_view text) { return replace_text(text, "\r\n", "\n"); }
+std::string crlf_to_lf(std::string_view text) {
+  return replace_text(text, "\r\n", "\n");
+}
 
 std::string lf_to_crlf(std::string_view text) {
   std::string out;

@@ -28,6 +28,9 @@ void set_wide_text(bool on);
 bool wide_text();
 std::string utf8_to_gbk(std::string_view utf8);
 std::string gbk_to_utf8(std::string_view gbk);
+// A GB18030 text (GBK's superset) as UTF-8, whatever wide_text says; bytes that are no character
+// of it become U+FFFD. For texts from outside that say nothing of the program's text.
+std::string gb18030_to_utf8(std::string_view text);
 // Bytes that are no character of the program's text show as U+FFFD on the screen.
 QString to_qstring(std::string_view gbk);
 std::string from_qstring(const QString& text);
@@ -58,7 +61,9 @@ bool is_ascii(std::string_view text);
 std::string percent_byte(unsigned char c);
 
 // True when byte c starts a double-byte GBK character.
-inline bool is_lead_byte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+inline bool is_lead_byte(unsigned char c) {
+  return c >= 0x81 && c <= 0xFE;
+}
 
 // Position (1-based) of the first occurrence of needle at or after start, or -1. An empty
 // needle is found at position 1, wherever the search starts (the runtime's rule that the

@@ -9,15 +9,14 @@
 namespace platform {
 
 // What the texts of one file say about their encoding. Many GBK words are valid UTF-8 byte for
-// byte (谢谢 is D0BB D0BB), so validity alone is a coincidence, not evidence:
-// - a text beyond ASCII that is no valid UTF-8 says GBK;
-// - valid UTF-8 with a sequence of three or four bytes says UTF-8 (Chinese takes three bytes
-//   there; GBK makes such a sequence only by chance);
-// - where texts of both kinds are seen, the more numerous wins, GBK on a tie: a few stray texts
-//   of another program do not turn a file's names and texts into garbage;
-// - two-byte sequences alone read either way, one GBK character per UTF-8 one. The reading whose
-//   characters are all common wins: GB2312's for GBK, anything but a C1 control for UTF-8; GBK,
-//   the programs' own, where both are common or neither is.
+// byte (谢谢 is D0BB D0BB, лл), and many Latin letters, signs, Greek and Cyrillic letters in UTF-8
+// read as common GBK characters (é is C3A9, 茅), so validity alone is a coincidence, not evidence.
+// Each text is read both ways, and each reading is weighed by the characters it gives and how
+// they sit: a Latin letter within an ASCII word, a sign beside digits, a Greek or Cyrillic word
+// of one script with a vowel, Chinese of three bytes on the UTF-8 side; common Chinese characters
+// on the GBK side. A text that is no UTF-8 says GBK. Each text votes once, the more the clearer
+// its readings differ, but no more than a clear text, so that no text outweighs many; the file's
+// verdict is the sum, GBK (the programs' own) on a tie.
 class TextEvidence {
  public:
   void see(std::string_view text);
@@ -28,12 +27,8 @@ class TextEvidence {
   bool decisive() const;
 
  private:
-  bool beyond_ascii_ = false;
-  int seen_ = 0;            // texts beyond ASCII
-  int not_utf8_ = 0;        // texts that are no UTF-8
-  int long_sequence_ = 0;   // UTF-8 texts with a sequence of three or four bytes
-  bool rare_gbk_ = false;   // a two-byte sequence that reads as a GBK character beyond GB2312
-  bool rare_utf8_ = false;  // one that reads as a C1 control
+  bool seen_beyond_ascii_ = false;
+  int sum_ = 0;  // the texts' votes: above zero for UTF-8
 };
 
 }  // namespace platform

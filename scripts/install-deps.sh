@@ -19,6 +19,7 @@ packages=(
   dbus-daemon gnome-keyring
   xvfb xauth x11-utils xdotool
   python3
+  python3-jieba python3-fake-factory python3-chardet uchardet
   clang-format
 )
 

@@ -126,6 +126,15 @@ class GridDelegate : public QStyledItemDelegate {
     return editor;
   }
 
+  // A drop-down editor is at least as wide as its longest item, which its arrow would otherwise
+  // cut in a column that shows the item whole.
+  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const override {
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    if (auto* combo = qobject_cast<QComboBox*>(editor))
+      combo->resize(std::max(combo->width(), combo->sizeHint().width()), combo->height());
+  }
+
   void setEditorData(QWidget* editor, const QModelIndex& index) const override {
     if (auto* combo = qobject_cast<QComboBox*>(editor)) {
       combo->setCurrentIndex(combo->findText(index.data(Qt::EditRole).toString()));
@@ -394,6 +403,15 @@ bool DataGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
     editing_ = index;
     emit edit_begins(grid_row(index), grid_column(index));
   }
+  // The view asks here at every click and key as well; only what would have begun an edit
+  // counts as an attempt.
+  const auto* key = trigger == AnyKeyPressed ? static_cast<const QKeyEvent*>(event) : nullptr;
+  const bool attempt = (editTriggers() & trigger) &&
+                       (trigger != AnyKeyPressed ||
+                        (key && !key->text().isEmpty() && key->text().front().isPrint()));
+  if (!started && !was_editing && attempt && index.isValid() && model_->editable &&
+      model_->read_only.contains({grid_row(index), grid_column(index)}))
+    emit edit_refused(grid_row(index), grid_column(index));
   return started;
 }
 

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <vector>
 
 namespace platform::ui {
 namespace {
@@ -74,9 +75,35 @@ void show_start_and_end(QLineEdit& line) {
 }
 
 QString shown_text(const QLineEdit& line) {
-  if (!shows_start_and_end(line)) return line.text();
+  const QString text = line.text();
+  if (!shows_start_and_end(line)) return text;
   const int room = text_room(line, panel_of(line)).width();
-  return line.fontMetrics().elidedText(line.text(), Qt::ElideMiddle, room);
+  const QFontMetrics fm = line.fontMetrics();
+  if (fm.horizontalAdvance(text) <= room) return text;
+  // Clauses end after "，" or "。" outside brackets: a cut there splits no number and no word.
+  std::vector<qsizetype> ends;
+  int depth = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == u'（' || c == u'(') ++depth;
+    if ((c == u'）' || c == u')') && depth > 0) --depth;
+    if (depth == 0 && (c == u'，' || c == u'。') && i + 1 < text.size()) ends.push_back(i + 1);
+  }
+  // The start's clauses while they fit (its first say the most), then the end's that fit
+  // beside them.
+  const QString gap = QStringLiteral("…");
+  qsizetype head = 0;
+  for (qsizetype end : ends) {
+    if (fm.horizontalAdvance(text.left(end) + gap) > room) break;
+    head = end;
+  }
+  if (head == 0) return fm.elidedText(text, Qt::ElideRight, room);
+  qsizetype tail = text.size();
+  for (auto at = ends.rbegin(); at != ends.rend() && *at > head; ++at) {
+    if (fm.horizontalAdvance(text.left(head) + gap + text.mid(*at)) > room) break;
+    tail = *at;
+  }
+  return text.left(head) + gap + text.mid(tail);
 }
 
 }  // namespace platform::ui

@@ -4,10 +4,13 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QString>
+#include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 #include "dbmanager/database_files.h"
 #include "dbmanager/insert_record.h"
@@ -269,6 +272,13 @@ TEST_F(FileEncoding, TextsTheProgramCannotCarryShowAMarkAndKeepTheirBytes) {
     ASSERT_TRUE(g().manager_db.execute(sql));
     dunlin::reload_structure();
     select("odd");
+    const std::string summary = text_of(w().编辑框_表基本信息);
+    EXPECT_NE(summary.find("可直接修改文本字段（含无法读出字节的字段值除外）。"_gbk),
+              std::string::npos)
+        << summary;
+    const std::string why = "该字段值含有本文件编码（"_gbk +
+                            (std::string(name) == "utf8.sdb" ? "UTF-8" : "GBK") +
+                            "）无法读出的字节，为保留原值，不能在此修改。"_gbk;
     int row = 0;
     for (const Case& c : cases) {
       if (std::string(c.file) != name) continue;
@@ -280,9 +290,21 @@ TEST_F(FileEncoding, TextsTheProgramCannotCarryShowAMarkAndKeepTheirBytes) {
       grid().set_cursor(row, 1);
       EXPECT_EQ(w().编辑框_文本字段值.toPlainText(), c.shown);
       EXPECT_TRUE(w().编辑框_文本字段值.isReadOnly());
+      // Neither the page's 写入, nor a double click or a key typed on the cell changes it; each
+      // says why, once.
       prompts.clear();
       w().按钮_写文本字段值.click();
-      EXPECT_EQ(last_message(), "已成功写入字段值！"_gbk);
+      const QModelIndex cell = grid().model()->index(row - 1, 0);
+      const QPoint at = grid().visualRect(cell).center();
+      for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonDblClick}) {
+        QMouseEvent click(type, at, grid().viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, {});
+        QApplication::sendEvent(grid().viewport(), &click);
+      }
+      QTest::keyClick(&grid(), Qt::Key_X);
+      const auto seen = prompts.seen();
+      ASSERT_EQ(seen.size(), 3u) << last_message();
+      for (const auto& prompt : seen) EXPECT_EQ(prompt.text, why);
       const std::string rowid = std::to_string(row);
       EXPECT_EQ(rows("SELECT typeof(v), hex(v) FROM odd WHERE rowid = " + rowid),
                 (std::vector<std::vector<std::string>>{{"text", c.hex}}));
@@ -422,7 +444,9 @@ TEST_F(FileEncoding, LengthsCountTheBytesTheFileHolds) {
   struct Case {
     const char* file;
     size_t per_character;
-  } cases[] = {{"utf8.sdb", 3}, {"gbk.sdb", 2}, {"utf16_customers.sdb", 2}};
+    const char* with_emoji;  // the length of 好😀: counted, or why there is none
+  } cases[] = {
+      {"utf8.sdb", 3, "7"}, {"gbk.sdb", 2, "含无法保存的字符"}, {"utf16_customers.sdb", 2, "6"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     start({file(c.file)});
@@ -444,6 +468,8 @@ TEST_F(FileEncoding, LengthsCountTheBytesTheFileHolds) {
     set_text(u.编辑框_文本字段值, program("中文"));
     EXPECT_EQ(text_of(u.标签_文本长度),
               "文本长度(字符数)："_gbk + std::to_string(2 * c.per_character));
+    u.编辑框_文本字段值.setPlainText(QString::fromUtf8("好😀"));
+    EXPECT_EQ(text_of(u.标签_文本长度), "文本长度(字符数)："_gbk + program(c.with_emoji));
     dunlin::unload_insert_record_window();
 
     dunlin::load_sql_window();
@@ -560,4 +586,72 @@ TEST_F(FileEncoding, TheSqlWindowWritesAndReadsAUtf16File) {
   dunlin::unload_sql_window();
   ASSERT_TRUE(dunlin::close_database());
   EXPECT_EQ(sqlite_shell(dir, path, "SELECT hex(a) FROM t WHERE rowid = 3;"), "2D4E8765\n");
+}
+
+// A text file loaded into the text page is read in its own encoding (a BOM decides, else what its
+// lines say), and 写入 stores the text in the database file's encoding, as a typed text.
+TEST_F(FileEncoding, ALoadedTextFileIsStoredInTheDatabaseFilesEncoding) {
+  struct TextFile {
+    const char* name;
+    std::string bytes;
+  };
+  const TextFile text_files[] = {
+      {"gbk.txt", "\xC0\xB4\xD7\xD4\xCE\xC4\xBC\xFE"},
+      {"utf8.txt", "来自文件"},
+      {"utf8_bom.txt", "\xEF\xBB\xBF来自文件"},
+      {"utf16le_bom.txt", std::string("\xFF\xFE\x65\x67\xEA\x81\x87\x65\xF6\x4E", 10)},
+  };
+  struct Database {
+    const char* file;
+    const char* stored;  // hex() of 来自文件 as the file holds it
+  };
+  const Database databases[] = {
+      {"gbk.sdb", "C0B4D7D4CEC4BCFE"},
+      {"utf8.sdb", "E69DA5E887AAE69687E4BBB6"},
+      {"utf16_customers.sdb", "6567EA818765F64E"},
+      {"ascii.sdb", "C0B4D7D4CEC4BCFE"},  // nothing tells its encoding yet: GBK for now
+  };
+  struct Case {
+    std::string text_file;  // its bytes
+    const char* database;
+    const char* stored;  // hex() afterwards; nullptr: refused, "abc" kept
+  };
+  std::vector<Case> cases;
+  for (const TextFile& t : text_files)
+    for (const Database& d : databases) cases.push_back({t.bytes, d.file, d.stored});
+  // GBK words that are valid UTF-8 too (谢谢 is D0BB D0BB) read as the GBK they are.
+  cases.push_back({"\xD0\xBB\xD0\xBB", "utf8.sdb", "E8B0A2E8B0A2"});
+  // A character the database file cannot hold is refused, whatever the text file holds.
+  cases.push_back({"好😀", "gbk.sdb", nullptr});
+  cases.push_back({"\xEF\xBB\xBF好😀", "ascii.sdb", nullptr});
+
+  const std::string text_file = dir.file("in.txt");
+  std::map<std::string, std::string> fixtures;
+  for (const Database& d : databases) fixtures[d.file] = file(d.file);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.database) + " " +
+                 QByteArray::fromStdString(c.text_file).toHex().toStdString());
+    const std::string path = dir.file("loaded.sdb");
+    fs::copy_file(fixtures[c.database], path, fs::copy_options::overwrite_existing);
+    sqlite_shell(dir, path, "CREATE TABLE f(a TEXT); INSERT INTO f VALUES('abc');");
+    test_support::write_file(text_file, c.text_file);
+    start({path});
+    select("f");
+    w().高级选择夹1.setCurrentIndex(0);
+    grid().set_cursor(1, 1);
+    prompts.answer(PromptReply{platform::kAnswerOk, text_file});
+    w().按钮_从文件读入文本.click();
+    prompts.clear();
+    w().按钮_写文本字段值.click();
+    if (c.stored) {
+      EXPECT_EQ(last_message(), "已成功写入字段值！"_gbk);
+    } else {
+      ASSERT_EQ(prompts.seen().size(), 1u);
+      EXPECT_NE(last_message().find("U+1F600"), std::string::npos) << last_message();
+    }
+    ASSERT_TRUE(dunlin::close_database());
+    dunlin::unload_manager_window();
+    EXPECT_EQ(sqlite_shell(dir, path, "SELECT hex(a) FROM f;"),
+              std::string(c.stored ? c.stored : "616263") + "\n");
+  }
 }

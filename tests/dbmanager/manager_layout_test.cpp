@@ -104,20 +104,50 @@ TEST_F(ManagerLayout, TheRecordAreaGrowsWithTheWindowAndShrinksBackToTheDesign) 
 }
 
 // The summary line of a big table is wider than the line at the window's design size: it shows
-// its start and its end, and holds the whole text; with room enough it shows all of it.
-TEST_F(ManagerLayout, ASummaryWiderThanItsLineShowsItsStartAndEnd) {
+// its start and its end, cut between clauses (after a "，" or "。") with "…" for what it leaves
+// out, so that no number is cut and the row counts stay whole; it holds the whole text, and with
+// room enough it shows all of it.
+TEST_F(ManagerLayout, ASummaryWiderThanItsLineIsCutBetweenClauses) {
+  struct Case {
+    const char* whole;
+    const char* kept;  // the start that stays whole
+  } cases[] = {
+      {"共2500000条记录，显示前1000条，耗时164毫秒。可直接修改文本字段。",
+       "共2500000条记录，显示前1000条，"},
+      {"共40000000条记录，显示前1000条，耗时1056毫秒。可直接修改文本字段（含无法读出字节的字段值除"
+       "外）。",
+       "共40000000条记录，显示前1000条，"},
+      {"已数到40000000条记录（计数已停止，未数完），显示前1000条，耗时1056毫秒。",
+       "已数到40000000条记录（计数已停止，未数完），显示前1000条，"},
+      {"计数已停止，记录总数未知，显示前1000条，耗时31056毫秒。可直接修改文本字段。",
+       "计数已停止，记录总数未知，显示前1000条，"},
+  };
   start();
   QLineEdit& summary = w().编辑框_表基本信息;
-  const QString whole =
-      QString::fromUtf8("共2500000条记录，显示前1000条，耗时164毫秒。可直接修改文本字段。");
-  platform::ui::set_text(summary, platform::from_qstring(whole));
-  const QString shown = platform::ui::shown_text(summary);
-  EXPECT_TRUE(shown.startsWith(QString::fromUtf8("共2500000条记录，显示前")))
-      << shown.toStdString();
-  EXPECT_TRUE(shown.endsWith(QString::fromUtf8("可直接修改文本字段。"))) << shown.toStdString();
-  EXPECT_LT(summary.fontMetrics().horizontalAdvance(shown), summary.width());
-  EXPECT_EQ(summary.text(), whole);
+  const QString gap = QString::fromUtf8("…");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.whole);
+    const QString whole = QString::fromUtf8(c.whole);
+    platform::ui::set_text(summary, platform::from_qstring(whole));
+    const QString shown = platform::ui::shown_text(summary);
+    EXPECT_NE(shown, whole);
+    EXPECT_LT(summary.fontMetrics().horizontalAdvance(shown), summary.width());
+    EXPECT_TRUE(shown.startsWith(QString::fromUtf8(c.kept))) << shown.toStdString();
+    // What is left out is whole clauses: each side of the "…" ends or begins at a clause's edge.
+    const qsizetype cut = shown.indexOf(gap);
+    ASSERT_GE(cut, 0) << shown.toStdString();
+    const QString head = shown.left(cut), tail = shown.mid(cut + 1);
+    EXPECT_TRUE(whole.startsWith(head) &&
+                (head.endsWith(QString::fromUtf8("，")) || head.endsWith(QString::fromUtf8("。"))))
+        << shown.toStdString();
+    EXPECT_TRUE(whole.endsWith(tail)) << shown.toStdString();
+    if (!tail.isEmpty()) {
+      const QChar before = whole.at(whole.size() - tail.size() - 1);
+      EXPECT_TRUE(before == QChar(0xFF0C) || before == QChar(0x3002)) << shown.toStdString();
+    }
+    EXPECT_EQ(summary.text(), whole);
+  }
 
   w().window.resize(w().window.size() + QSize(300, 0));
-  EXPECT_EQ(platform::ui::shown_text(summary), whole);
+  EXPECT_EQ(platform::ui::shown_text(summary), summary.text());
 }

@@ -145,7 +145,8 @@ TEST_F(RealFile, CellsLeftUnchangedAreNeverWritten) {
     EXPECT_EQ(grid().cell_editable(c.row, c.column), c.editable);
     EXPECT_EQ(leave_editor_unchanged(c.row, c.column, by_enter = !by_enter), c.editable);
   }
-  EXPECT_NE(platform::ui::text_of(w().编辑框_表基本信息).find("可直接修改文本字段。"_gbk),
+  EXPECT_NE(platform::ui::text_of(w().编辑框_表基本信息)
+                .find("可直接修改文本字段（含无法读出字节的字段值除外）。"_gbk),
             std::string::npos);
   select("u8b");
   for (int column = 1; column < grid().column_count(); ++column)

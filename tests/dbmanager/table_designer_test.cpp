@@ -1,5 +1,7 @@
 #include "dbmanager/table_designer.h"
 
+#include <QComboBox>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 #include "dbmanager/table_definition.h"
@@ -173,6 +175,21 @@ TEST_F(Designer, TheTypeColumnShowsEveryTypeNameWhole) {
     // What the view itself asks of the column for its cells, grid line included.
     EXPECT_LE(static_cast<const QAbstractItemView&>(g).sizeHintForColumn(1), g.columnWidth(1))
         << platform::gbk_to_utf8(item);
+    // So does its drop-down editor while it is open.
+    static_cast<QAbstractItemView&>(g).edit(g.model()->index(0, 1));
+    QComboBox* combo = g.viewport()->findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr);
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    option.currentText = combo->currentText();
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                       QStyle::SC_ComboBoxEditField, combo);
+    EXPECT_EQ(combo->currentText(), platform::to_qstring(item));
+    EXPECT_LE(combo->fontMetrics().horizontalAdvance(combo->currentText()), field.width())
+        << platform::gbk_to_utf8(item);
+    emit g.itemDelegate()->closeEditor(combo, QAbstractItemDelegate::RevertModelCache);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   int columns = 0;
   for (int c = 0; c < 3; ++c) columns += g.columnWidth(c);
@@ -271,4 +288,34 @@ TEST_F(Designer, CommentsAndGeneratedColumnsSurviveUnchangedConfirm) {
   EXPECT_EQ(
       sqlite_shell(dir, path, "insert into g(a, b) values(5, 6); select * from g where a = 5;"),
       "5|6|11|10|18|5-6\n");
+}
+
+// A character the file cannot hold is refused with a box that names the column it was typed in.
+TEST_F(Designer, ARefusedCharacterNamesItsColumn) {
+  start({make_db("a.sdb", "create table other(x)")});
+  ASSERT_TRUE(dunlin::load_table_designer(1, ""));
+  set_row(1, "a", "文本型"_gbk, "20");
+  struct Case {
+    int column;
+    const char* named;
+  } cases[] = {{1, "字段名称"}, {3, "最大文本长度"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    prompts.clear();
+    // Pasted past the editor's own check: the editor hands its text over as it leaves.
+    grid().set_cursor(1, c.column);
+    static_cast<QAbstractItemView&>(grid()).edit(grid().model()->index(0, c.column - 1));
+    QLineEdit* editor = grid().viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QString::fromUtf8("😀"));
+    emit grid().itemDelegate()->commitData(editor);
+    emit grid().itemDelegate()->closeEditor(editor);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(prompts.seen().size(), 1u);
+    const std::string named = platform::utf8_to_gbk(c.named) + "中的字符"_gbk;
+    EXPECT_EQ(last_message().substr(0, named.size()), named)
+        << platform::gbk_to_utf8(last_message());
+  }
+  EXPECT_EQ(dunlin::designer().design_fields[0].name, "a");
+  EXPECT_EQ(dunlin::designer().design_fields[0].length, "20");
 }

@@ -170,6 +170,7 @@ TEST_F(ValuePanel, ReadThenWriteKeepsTheStoredValue) {
   struct Case {
     std::string sql;
     Page page;
+    bool readable = true;  // else 写入 says why it leaves the text alone
   } cases[] = {
       {"1.0 / 3", kDecimal},
       {"1.0 / 3", kInteger},
@@ -182,7 +183,7 @@ TEST_F(ValuePanel, ReadThenWriteKeepsTheStoredValue) {
       {"9007199254740993", kInteger},
       {"9223372036854775807", kInteger},
       {"'a text'", kText},
-      {"CAST(X'636166E920E280A2' AS TEXT)", kText},  // bytes no editor can hand back
+      {"CAST(X'636166E920E280A2' AS TEXT)", kText, false},  // bytes no editor can hand back
       {"'line' || char(10) || 'feed' || char(13)", kText},  // breaks the editor would change
   };
   std::vector<std::string> values;
@@ -208,7 +209,10 @@ TEST_F(ValuePanel, ReadThenWriteKeepsTheStoredValue) {
     prompts.clear();
     choose(c.page, rowid);
     write[c.page]->click();
-    EXPECT_EQ(last_message(), "已成功写入字段值！"_gbk);
+    EXPECT_EQ(last_message(),
+              c.readable
+                  ? "已成功写入字段值！"_gbk
+                  : "该字段值含有本文件编码（GBK）无法读出的字节，为保留原值，不能在此修改。"_gbk);
     EXPECT_EQ(stored_value(rowid), before) << "shown as " << editor(c.page);
   }
 }

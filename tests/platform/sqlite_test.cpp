@@ -12,7 +12,6 @@
 #include "platform/paths.h"
 #include "platform/sqlite_like.h"
 #include "platform/text.h"
-#include "platform/text_evidence.h"
 #include "tests/support/temp_dir.h"
 
 using namespace platform;
@@ -229,35 +228,6 @@ TEST(Sqlite, Utf8TextsComeBackWholeOrMarked) {
     EXPECT_EQ(whole, c.read.find(mark) == std::string::npos && is_valid_utf8(c.stored)) << c.stored;
   }
   set_wide_text(false);
-}
-
-// Texts that read both ways (two-byte UTF-8 sequences are GBK characters too) go to the reading
-// whose characters are common; texts of a file are judged together.
-TEST(TextEvidence, WeighsBothReadings) {
-  const std::string thanks = "谢谢"_gbk, chinese = "中文"_gbk;
-  struct Case {
-    std::vector<std::string> texts;
-    std::optional<TextEncoding> verdict;
-  } cases[] = {
-      {{}, std::nullopt},
-      {{"abc", ""}, std::nullopt},
-      {{thanks}, TextEncoding::kGbk},               // D0BB D0BB: GB2312 and Cyrillic
-      {{"caf\xC3\xA9"}, TextEncoding::kGbk},        // é reads as a GB2312 character too
-      {{"\xD0\x96"}, TextEncoding::kUtf8},          // Ж: beyond GB2312 as GBK
-      {{thanks, "\xD0\x96"}, TextEncoding::kUtf8},  // only one reading is all common
-      {{"\xC2\x85\xD0\x96"}, TextEncoding::kGbk},   // neither is: a C1 control in UTF-8
-      {{"中文"}, TextEncoding::kUtf8},              // three-byte sequences
-      {{thanks, "\xF0\x9F\x98\x80"}, TextEncoding::kUtf8},
-      {{chinese}, TextEncoding::kGbk},                  // no UTF-8
-      {{"中文", chinese, "中文"}, TextEncoding::kUtf8},  // mixed: the more numerous stand
-      {{"中文", chinese, chinese}, TextEncoding::kGbk},
-      {{"中文", chinese}, TextEncoding::kGbk},  // a tie leans to GBK
-  };
-  for (const Case& c : cases) {
-    TextEvidence evidence;
-    for (const std::string& text : c.texts) evidence.see(text);
-    EXPECT_EQ(evidence.verdict(), c.verdict) << ::testing::PrintToString(c.texts);
-  }
 }
 
 TEST(Sqlite, WaitsForAnotherConnectionsLockWhenAsked) {

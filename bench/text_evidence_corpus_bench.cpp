@@ -1,0 +1,124 @@
+// How often TextEvidence tells a file's encoding right, on files of real texts: Chinese in GBK
+// and in UTF-8, Japanese and Korean, European names and words, Cyrillic, Greek, and signs
+// beside numbers, in files of 1 to 30 texts. Beside it, what uchardet and chardet say of the
+// same files (texts joined by newlines; any answer but GBK or UTF-8 counts as wrong).
+//
+// The files come from bench/text_corpus.py, which needs python3-jieba, python3-fake-factory,
+// python3-chardet and uchardet; PYTHON names another interpreter than /usr/bin/python3.
+//
+//   text_evidence_corpus_bench [--seed N] [--files N]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/text.h"
+#include "platform/text_evidence.h"
+
+namespace {
+
+// Shares of files to be decided right, by class and file size.
+double goal(const std::string& cls, int texts) {
+  if (cls == "signs") return texts == 1 ? 0.80 : texts == 2 ? 0.95 : texts == 3 ? 0.98 : 1.0;
+  if (texts >= 5) return 1.0;
+  if (texts >= 2) return 0.995;
+  return cls == "Cyrillic" || cls == "Greek" ? 0.95 : 0.97;
+}
+
+std::string from_hex(std::string_view hex) {
+  std::string bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+  return bytes;
+}
+
+std::vector<std::string> split(const std::string& line, char by) {
+  std::vector<std::string> parts;
+  std::istringstream in(line);
+  for (std::string part; std::getline(in, part, by);) parts.push_back(part);
+  return parts;
+}
+
+struct Tally {
+  int files = 0, evidence = 0, uchardet = 0, chardet = 0;
+  std::vector<std::string> missed;  // a few files TextEvidence decided wrong
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string seed = "1", files = "1000";
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--seed") == 0) seed = argv[i + 1];
+    if (std::strcmp(argv[i], "--files") == 0) files = argv[i + 1];
+  }
+  const char* python = std::getenv("PYTHON");
+  const std::string command = std::string(python ? python : "/usr/bin/python3") + " " +
+                              TEXT_CORPUS_SCRIPT + " --seed " + seed + " --files " + files;
+  FILE* corpus = popen(command.c_str(), "r");
+  if (!corpus) return 1;
+  std::vector<std::string> order;
+  std::map<std::pair<std::string, int>, Tally> tallies;
+  std::string line;
+  for (int c; (c = std::fgetc(corpus)) != EOF;) {
+    if (c != '\n') {
+      line += static_cast<char>(c);
+      continue;
+    }
+    const std::vector<std::string> f = split(line, '\t');
+    line.clear();
+    if (f.size() != 6) continue;
+    platform::TextEvidence evidence;
+    std::vector<std::string> texts;
+    for (const std::string& hex : split(f[5], ',')) {
+      texts.push_back(from_hex(hex));
+      evidence.see(texts.back());
+    }
+    const auto verdict = evidence.verdict();
+    const std::string said = verdict ? platform::text_encoding_name(*verdict) : "none";
+    if (tallies.count({f[0], std::stoi(f[1])}) == 0) order.push_back(f[0] + "\t" + f[1]);
+    Tally& t = tallies[{f[0], std::stoi(f[1])}];
+    ++t.files;
+    t.evidence += said == f[2];
+    t.uchardet += f[3] == f[2];
+    t.chardet += f[4] == f[2];
+    if (said != f[2] && t.missed.size() < 8) {
+      std::string shown;
+      for (const std::string& text : texts)
+        shown +=
+            (shown.empty() ? "" : " | ") + (f[2] == "GBK" ? platform::gbk_to_utf8(text) : text);
+      t.missed.push_back(shown);
+    }
+  }
+  if (pclose(corpus) != 0) {
+    std::fprintf(stderr, "%s failed\n", command.c_str());
+    return 1;
+  }
+  std::printf("%-16s %5s %6s %8s %7s %9s %8s\n", "class", "texts", "files", "evidence", "goal",
+              "uchardet", "chardet");
+  bool met = true;
+  for (const std::string& key : order) {
+    const std::vector<std::string> k = split(key, '\t');
+    const int size = std::stoi(k[1]);
+    const Tally& t = tallies[{k[0], size}];
+    const auto share = [&](int n) { return 100.0 * n / t.files; };
+    const double g = goal(k[0], size);
+    const bool ok = t.evidence >= g * t.files - 1e-9;
+    met &= ok;
+    std::printf("%-16s %5d %6d %7.1f%% %6.1f%% %8.1f%% %7.1f%%%s\n", k[0].c_str(), size, t.files,
+                share(t.evidence), 100 * g, share(t.uchardet), share(t.chardet),
+                ok ? "" : "  below the goal");
+  }
+  if (std::getenv("MISSED")) {
+    for (const std::string& key : order) {
+      const std::vector<std::string> k = split(key, '\t');
+      for (const std::string& m : tallies[{k[0], std::stoi(k[1])}].missed)
+        std::printf("missed %s/%s: %s\n", k[0].c_str(), k[1].c_str(), m.c_str());
+    }
+  }
+  return met ? 0 : 2;
+}
