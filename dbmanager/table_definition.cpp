@@ -251,9 +251,8 @@ int integer_part(std::string_view text) {
   return static_cast<int>(std::clamp(value, double{INT_MIN}, double{INT_MAX}));
 }
 
-std::optional<TableDefinition> parse_table_definition(std::string_view stored_sql) {
-  const std::string text = without_comments(stored_sql);
-  const std::string_view create_sql = text;
+std::optional<TableDefinition> parse_table_definition(std::string_view create_sql) {
+  // Comments are whole units to skip_unit: a comma or bracket inside one splits nothing.
   size_t open = 0;
   while (open < create_sql.size() && create_sql[open] != '(') open = skip_unit(create_sql, open);
   if (open >= create_sql.size()) return std::nullopt;
@@ -261,24 +260,67 @@ std::optional<TableDefinition> parse_table_definition(std::string_view stored_sq
   if (create_sql[close] != ')' || close == open) return std::nullopt;
 
   TableDefinition definition;
-  definition.options = platform::trim_text(create_sql.substr(close + 1));
+  definition.head = create_sql.substr(0, open);
+  definition.options = platform::trim_text(without_comments(create_sql.substr(close + 1)));
   const std::string_view body = create_sql.substr(open + 1, close - open - 1);
-  size_t start = 0;
+  size_t start = 0, columns_end = 0;
   for (size_t i = 0; i <= body.size();) {
     if (i < body.size() && body[i] != ',') {
       i = skip_unit(body, i);
       continue;
     }
-    const std::string_view part = body.substr(start, i - start);
+    const std::string_view stored = body.substr(start, i - start);
+    const std::string part = without_comments(stored);
     size_t pos = 0;
     const std::string_view first = next_token(part, pos);
-    if (is_bare_word(first) && is_one_of(first, kTableConstraintWords))
+    if (is_bare_word(first) && is_one_of(first, kTableConstraintWords)) {
       definition.constraints.push_back(platform::trim_text(part));
-    else if (!first.empty())
+    } else if (!first.empty()) {
       definition.columns.push_back(parse_column(part, first, pos));
+      definition.columns.back().stored = stored;
+      columns_end = i;
+    }
     start = ++i;
   }
+  definition.tail = create_sql.substr(open + 1 + columns_end);
   return definition;
+}
+
+std::optional<TableDefinition> stored_table_definition(platform::SqliteDB& db,
+                                                       std::string_view table) {
+  sqlite3_stmt* stmt = platform::prepare_bound(
+      db,
+      "SELECT sql FROM sqlite_master WHERE name = ?1 AND type = 'table' "
+      "UNION ALL SELECT sql FROM sqlite_temp_master WHERE name = ?1 AND type = 'table'",
+      {std::string(table)});
+  if (!stmt) return std::nullopt;
+  std::string sql;
+  if (sqlite3_step(stmt) == SQLITE_ROW) sql = platform::stored_text(stmt, 0);
+  sqlite3_finalize(stmt);
+  db.saw_file_text(sql);
+  db.settle_text_encoding();
+  return parse_table_definition(sql);
+}
+
+std::optional<TableDefinition> read_table_definition(platform::SqliteDB& db,
+                                                     std::string_view table) {
+  std::optional<TableDefinition> definition = stored_table_definition(db, table);
+  if (!definition) return std::nullopt;
+  auto program = [&](std::string& text) { text = db.program_text(text); };
+  for (ColumnDeclaration& column : definition->columns)
+    for (std::string* text :
+         {&column.name, &column.type_word, &column.rest, &column.constraints, &column.stored})
+      program(*text);
+  for (std::string& constraint : definition->constraints) program(constraint);
+  for (std::string* text : {&definition->options, &definition->head, &definition->tail})
+    program(*text);
+  return definition;
+}
+
+bool execute_stored(platform::SqliteDB& db, const std::string& sql) {
+  // Straight to the engine: the connection's execute would convert it as the program's text.
+  return db.handle() &&
+         sqlite3_exec(db.handle(), sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 }  // namespace dunlin

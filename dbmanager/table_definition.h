@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sqlite.h"
+
 namespace dunlin {
 
 // One field row of the table designer, or a row deleted since the window opened.
@@ -47,12 +49,17 @@ struct ColumnDeclaration {
   std::string rest;          // everything after the name, as stored (type, key, constraints)
   std::string constraints;   // what follows the type words and size: key, NOT NULL, DEFAULT...
   bool primary_key = false;  // the constraints make the column the table's key
+  std::string stored;        // the whole declaration between its commas, blanks and comments kept
 };
 
 struct TableDefinition {
   std::vector<ColumnDeclaration> columns;
   std::vector<std::string> constraints;  // table constraints, as stored
   std::string options;                   // what follows the column list (WITHOUT ROWID...)
+  // The text before the column list's "(", and the text after the last column's declaration:
+  // the table constraints with their commas, the ")" and what follows. With the columns'
+  // stored declarations they give the statement back byte for byte.
+  std::string head, tail;
 };
 
 // A column's declaration after its name with the type words replaced by those of a type code
@@ -60,8 +67,20 @@ struct TableDefinition {
 // gains one); leaving the key type drops it.
 std::string retyped_declaration(const ColumnDeclaration& column, int type_code, int length);
 
-// Reads a CREATE TABLE text; nullopt when it has no column list. Comments are left out; parts
-// are split at commas outside brackets and quotes only.
+// Reads a CREATE TABLE text; nullopt when it has no column list. Comments are left out but for
+// the stored texts; parts are split at commas outside brackets and quotes only.
 std::optional<TableDefinition> parse_table_definition(std::string_view create_sql);
+
+// A table's definition in the file's own bytes, for SQL that gives back what it does not change:
+// read through the program's text, bytes it cannot carry whole (another program's GBK in a
+// UTF-8 file, a stray byte) would come back as other bytes. nullopt when it has none.
+std::optional<TableDefinition> stored_table_definition(platform::SqliteDB& db,
+                                                       std::string_view table);
+// The same with each of its texts in the program's text, as the designer shows them: one text
+// the program cannot read leaves the others readable.
+std::optional<TableDefinition> read_table_definition(platform::SqliteDB& db,
+                                                     std::string_view table);
+// Runs SQL given in the file's own bytes.
+bool execute_stored(platform::SqliteDB& db, const std::string& sql);
 
 }  // namespace dunlin

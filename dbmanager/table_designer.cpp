@@ -161,7 +161,7 @@ bool load_table_definition() {
   platform::SqliteTable table;
   std::optional<TableDefinition> definition;
   if (table.open(db, s.designer_table_name) && !table.is_view())
-    definition = parse_table_definition(db.create_sql(s.designer_table_name));
+    definition = read_table_definition(db, s.designer_table_name);
   // The rows must be the table's columns as the engine reports them, one for one: a column
   // missing from the grid would be lost by the rebuild.
   std::vector<std::string> declared;

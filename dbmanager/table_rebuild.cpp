@@ -90,19 +90,20 @@ std::string schema_problem(platform::SqliteDB& db, const std::string& table) {
 
 // Renames columns through the engine, which rewrites every view, trigger, index and
 // constraint that names them. Through names of their own first, so that swapped names and a
-// name freed by a deleted column do not collide.
+// name freed by a deleted column do not collide. The names are in the file's own bytes.
 bool rename_columns(platform::SqliteDB& db, const std::string& table,
                     const std::vector<std::pair<std::string, std::string>>& renames) {
-  const std::string alter = "ALTER TABLE " + quote_identifier(table) + " RENAME COLUMN ";
-  const std::string stem = temporary_table_name(table) + "_column_";
+  const std::string alter =
+      db.written_text("ALTER TABLE " + quote_identifier(table) + " RENAME COLUMN ");
+  const std::string stem = db.written_text(temporary_table_name(table) + "_column_");
   for (size_t i = 0; i < renames.size(); ++i)
-    if (!db.execute(alter + quote_identifier(renames[i].first) + " TO " +
-                    quote_identifier(stem + std::to_string(i))))
+    if (!execute_stored(db, alter + quote_identifier(renames[i].first) + " TO " +
+                                quote_identifier(stem + std::to_string(i))))
       return false;
   for (size_t i = 0; i < renames.size(); ++i)
     if (!renames[i].second.empty() &&
-        !db.execute(alter + quote_identifier(stem + std::to_string(i)) + " TO " +
-                    quote_identifier(renames[i].second)))
+        !execute_stored(db, alter + quote_identifier(stem + std::to_string(i)) + " TO " +
+                                quote_identifier(renames[i].second)))
       return false;
   return true;
 }
@@ -153,30 +154,44 @@ bool keep_counter(platform::SqliteDB& db, const std::string& table, std::int64_t
              {table, counter});
 }
 
-// The new layout: each field's declaration, then the table's constraints and options, read
-// from the table as it stands after the renames.
-std::optional<std::string> new_layout(platform::SqliteDB& db, const std::string& table,
-                                      const std::vector<DesignedField>& fields) {
-  std::optional<TableDefinition> definition = parse_table_definition(db.create_sql(table));
+// The table's statement for the new layout, in the file's own bytes, read from the table as it
+// stands after the renames: "CREATE TABLE name" as stored, and the layout after it. What the
+// user did not change stays as stored: the declarations of untouched fields, a retyped field's
+// constraints, the table's constraints and options.
+struct Layout {
+  std::string head, layout;
+  std::vector<std::string> names;  // each field's column name, in the file's bytes
+};
+
+std::optional<Layout> new_layout(platform::SqliteDB& db, const std::string& table,
+                                 const std::vector<DesignedField>& fields) {
+  std::optional<TableDefinition> definition = stored_table_definition(db, table);
   if (!definition) return std::nullopt;
-  std::vector<std::string> declarations;
+  std::vector<std::string> declarations, names;
   for (const DesignedField& field : fields) {
-    std::string rest = platform::field_type_word(field.info.type, field.info.length);
-    if (!field.original_name.empty()) {
-      auto column =
-          std::find_if(definition->columns.begin(), definition->columns.end(),
-                       [&](const ColumnDeclaration& c) { return c.name == field.info.name; });
-      if (column == definition->columns.end()) return std::nullopt;
-      rest = field.keep_type ? column->rest
-                             : retyped_declaration(*column, field.info.type, field.info.length);
+    const std::string blank = declarations.empty() ? "" : " ";
+    if (field.original_name.empty()) {
+      const std::string type = platform::field_type_word(field.info.type, field.info.length);
+      names.push_back(db.written_text(field.info.name));
+      declarations.push_back(blank + quote_identifier(names.back()) +
+                             (type.empty() ? "" : " " + type));
+      continue;
     }
-    declarations.push_back(quote_identifier(field.info.name) + (rest.empty() ? "" : " " + rest));
+    auto column = std::find_if(
+        definition->columns.begin(), definition->columns.end(),
+        [&](const ColumnDeclaration& c) { return db.program_text(c.name) == field.info.name; });
+    if (column == definition->columns.end()) return std::nullopt;
+    names.push_back(column->name);
+    if (field.keep_type) {
+      declarations.push_back(column->stored);
+      continue;
+    }
+    const std::string rest = retyped_declaration(*column, field.info.type, field.info.length);
+    declarations.push_back(blank + quote_identifier(column->name) +
+                           (rest.empty() ? "" : " " + rest));
   }
-  declarations.insert(declarations.end(), definition->constraints.begin(),
-                      definition->constraints.end());
-  std::string layout = "(" + joined(declarations, ", ") + ")";
-  if (!definition->options.empty()) layout += " " + definition->options;
-  return layout;
+  return Layout{definition->head, "(" + joined(declarations, ",") + definition->tail,
+                std::move(names)};
 }
 
 // The rebuild itself, inside a savepoint; the engine's text is taken before the rollback.
@@ -192,59 +207,69 @@ RebuildResult run_rebuild(platform::SqliteDB& db, const std::string& table,
     savepoint.rollback();
     return result;
   };
-  auto create = [&](const std::string& name, const std::string& layout) {
-    return db.execute("CREATE TABLE " + quote_identifier(name) + " " + layout);
-  };
   if (!savepoint.ok() || !rename_columns(db, table, renames)) return failed();
-  const std::optional<std::string> layout = new_layout(db, table, fields);
+  const std::optional<Layout> layout = new_layout(db, table, fields);
   if (!layout) {
     savepoint.rollback();
     return refused("无法读取表 "_gbk + table + " 的字段定义，不能修改该表！"_gbk);
   }
-  // Read after the renames, so they name the columns as they are now.
-  platform::SqliteDataset dependents(db);
-  if (!dependents.open("SELECT name, sql FROM sqlite_master WHERE type IN ('index','trigger') "
-                       "AND sql IS NOT NULL AND tbl_name = ?1 COLLATE NOCASE ORDER BY type, name",
-                       {table}))
-    return failed();
+  // Read after the renames, so they name the columns as they are now; made again as stored.
+  std::vector<std::pair<std::string, std::string>> dependents;
+  sqlite3_stmt* stmt = platform::prepare_bound(
+      db,
+      "SELECT name, sql FROM sqlite_master WHERE type IN ('index','trigger') "
+      "AND sql IS NOT NULL AND tbl_name = ?1 COLLATE NOCASE ORDER BY type, name",
+      {table});
+  if (!stmt) return failed();
+  int stepped;
+  while ((stepped = sqlite3_step(stmt)) == SQLITE_ROW)
+    dependents.emplace_back(platform::stored_text(stmt, 0), platform::stored_text(stmt, 1));
+  sqlite3_finalize(stmt);
+  if (stepped != SQLITE_DONE) return failed();
 
   // The columns that take values: the kept ones (under their new names already) and all of
   // the new layout. A generated column stays generated, and the designer adds none.
   const std::optional<std::vector<std::string>> generated = generated_columns(db, table);
   if (!generated) return failed();
-  std::vector<std::string> kept, stored;
-  for (const DesignedField& field : fields) {
+  std::vector<std::string> kept, filled;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const DesignedField& field = fields[i];
     if (std::find(generated->begin(), generated->end(), field.info.name) != generated->end())
       continue;
-    if (!field.original_name.empty()) kept.push_back(quote_identifier(field.info.name));
-    stored.push_back(quote_identifier(field.info.name));
+    const std::string name = quote_identifier(layout->names[i]);
+    if (!field.original_name.empty()) kept.push_back(name);
+    filled.push_back(name);
   }
+  // The statements go in the file's own bytes, with the names as the file has them.
+  const std::string create_table = layout->head + layout->layout;
+  const std::string file_table = db.written_text(quote_identifier(table));
   if (kept.empty()) {
     // No column is kept: there is nothing to copy.
-    if (!platform::drop_table(db, table) || !create(table, *layout)) return failed();
+    if (!platform::drop_table(db, table) || !execute_stored(db, create_table)) return failed();
   } else {
     const std::string temporary = temporary_table_name(table);
-    if (!create(temporary, *layout)) return failed();
+    const std::string file_temporary = db.written_text(quote_identifier(temporary));
+    if (!execute_stored(db, "CREATE TABLE " + file_temporary + " " + layout->layout))
+      return failed();
     const std::string order = old_rowid.empty() ? "" : " ORDER BY " + old_rowid;
-    if (!db.execute("INSERT INTO " + quote_identifier(temporary) + " (" + joined(kept, ",") +
-                    ") SELECT " + joined(kept, ",") + " FROM " + quote_identifier(table) + order))
+    if (!execute_stored(db, "INSERT INTO " + file_temporary + " (" + joined(kept, ",") +
+                                ") SELECT " + joined(kept, ",") + " FROM " + file_table + order))
       return failed();
     platform::SqliteTable copy;
     const std::string copy_order = copy.open(db, temporary) && copy.rows_addressable()
                                        ? " ORDER BY " + copy.rowid_alias()
                                        : "";
     copy.close();
-    if (!platform::drop_table(db, table) || !create(table, *layout) ||
-        !db.execute("INSERT INTO " + quote_identifier(table) + " (" + joined(stored, ",") +
-                    ") SELECT " + joined(stored, ",") + " FROM " + quote_identifier(temporary) +
-                    copy_order) ||
+    if (!platform::drop_table(db, table) || !execute_stored(db, create_table) ||
+        !execute_stored(db, "INSERT INTO " + file_table + " (" + joined(filled, ",") + ") SELECT " +
+                                joined(filled, ",") + " FROM " + file_temporary + copy_order) ||
         !platform::drop_table(db, temporary))
       return failed();
   }
   if (!keep_counter(db, table, counter)) return failed();
   RebuildResult result{RebuildResult::kDone, {}, {}};
-  for (const std::vector<std::string>& dependent : dependents.rows())
-    if (!db.execute(dependent[1])) result.lost.push_back(dependent[0]);
+  for (const auto& [name, sql] : dependents)
+    if (!execute_stored(db, sql)) result.lost.push_back(db.program_text(name));
 
   // Views and triggers that worked before must work after.
   std::vector<std::string> broken;
@@ -314,11 +339,11 @@ RebuildResult rebuild_table_layout(platform::SqliteDB& db, const std::string& ta
   // The columns are read afresh through a table object of its own.
   platform::SqliteTable old;
   std::optional<TableDefinition> definition;
-  if (old.open(db, table) && !old.is_view())
-    definition = parse_table_definition(db.create_sql(table));
+  if (old.open(db, table) && !old.is_view()) definition = stored_table_definition(db, table);
   std::vector<std::string> declared;
   if (definition)
-    for (const ColumnDeclaration& column : definition->columns) declared.push_back(column.name);
+    for (const ColumnDeclaration& column : definition->columns)
+      declared.push_back(db.program_text(column.name));
   // What the definition says must be what the engine reports, or columns could be lost.
   if (!definition || declared != old.column_names())
     return refused("无法读取表 "_gbk + table + " 的字段定义，不能修改该表！"_gbk);
@@ -350,6 +375,14 @@ RebuildResult rebuild_table_layout(platform::SqliteDB& db, const std::string& ta
         }))
       out_of_the_way.emplace_back(column, "");
   renames.insert(renames.end(), out_of_the_way.begin(), out_of_the_way.end());
+  // An old name as the file stores it, which finds the column also where the program's text
+  // cannot give its bytes back.
+  for (auto& [from, to] : renames) {
+    const size_t at =
+        static_cast<size_t>(std::find(declared.begin(), declared.end(), from) - declared.begin());
+    from = definition->columns[at].name;
+    to = db.written_text(to);
+  }
 
   // Dropping the table with foreign keys on would delete or refuse its child rows. The switch
   // has no effect inside a transaction, so there the rebuild is refused instead.

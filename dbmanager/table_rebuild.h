@@ -50,8 +50,9 @@ struct RebuildResult {
 // account for each column is refused. Renamed fields are renamed by the engine first, which
 // carries the new names into views, triggers, indexes and constraints. A changed type replaces
 // the type words only. The table's constraints and options are carried over; its indexes and
-// triggers are made again where they still apply. A rebuild that would leave a view or a
-// trigger unusable is undone and refused, naming them.
+// triggers are made again where they still apply. What the user did not change keeps the bytes
+// the file stores it in, those the program's text cannot carry included. A rebuild that would leave
+// a view or a trigger unusable is undone and refused, naming them.
 RebuildResult rebuild_table_layout(platform::SqliteDB& db, const std::string& table,
                                    const std::vector<DesignedField>& fields,
                                    const std::vector<std::string>& deleted);

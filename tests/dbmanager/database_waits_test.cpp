@@ -380,6 +380,41 @@ TEST_F(DatabaseWaits, AnEndlessStatementOfTheExecuteBranchCanBeStopped) {
   dunlin::unload_sql_window();
 }
 
+// A close of the main window asked for while a statement runs (its box lets events in) waits
+// until the statement has stopped: the question about the open transaction, and the COMMIT or
+// ROLLBACK it leads to, never run inside a statement.
+TEST_F(DatabaseWaits, ACloseAskedForWhileAStatementRunsWaitsUntilItHasStopped) {
+  start({make_db("a.sdb", kEndlessViews)});
+  platform::SqliteDB& db = g().manager_db;
+  ASSERT_TRUE(db.execute("begin; insert into t values(6)"));
+  w().window.show();
+  dunlin::load_sql_window();
+  dunlin::SqlWindow& s = dunlin::sql_window();
+  platform::ui::set_text(s.编辑框_SQL语句, "select count(*) from endless");
+  s.单选框_执行类SQL.setChecked(true);
+  // The stopped statement's message, then the question, which the user cancels.
+  prompts.answer({platform::kAnswerOk, {}});
+  prompts.answer({platform::kAnswerCancel, {}});
+  std::vector<platform::Prompt> seen_inside;
+  when_box_is_up(500, [&](QDialog& box) {
+    w().window.close();
+    seen_inside = prompts.seen();
+    press_stop(box, false);
+  });
+  s.按钮_确定.click();
+  EXPECT_TRUE(seen_inside.empty());
+  QCoreApplication::processEvents();
+  const auto seen = prompts.seen();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].text, "SQL语句已停止执行！被停止的语句未作任何修改。"_gbk);
+  EXPECT_EQ(seen[1].text.rfind("当前有尚未提交的事务，是否提交？"_gbk, 0), 0u);
+  EXPECT_TRUE(w().window.isVisible());
+  EXPECT_TRUE(db.in_transaction());
+  EXPECT_EQ(ids(db), "1,6");
+  ASSERT_TRUE(db.execute("rollback"));
+  dunlin::unload_sql_window();
+}
+
 // The record and schema commands, the designer's rebuild and the writes of a field's value: a
 // stop undoes the statement running, the file is as it was, and what was written shows the
 // value the file holds.

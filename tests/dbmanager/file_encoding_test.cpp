@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "dbmanager/database_files.h"
@@ -436,6 +437,87 @@ TEST_F(FileEncoding, ATableNameTheFileCannotHoldIsRefused) {
   EXPECT_EQ(inputs, 2);
   EXPECT_EQ(rows("SELECT count(*) FROM sqlite_master WHERE type = 'table'"),
             (std::vector<std::vector<std::string>>{{"1"}}));
+}
+
+// A UTF-8 file whose schema holds bytes that are no UTF-8: another program's GBK in a default
+// (默认), a column's name (备注), an index's name (索引) and a trigger's text (触发), and a stray
+// byte in a default. The designer's rebuild carries over as stored whatever the user did not
+// change; a changed field loses only what was changed of it.
+TEST_F(FileEncoding, RebuildKeepsTheSchemasOwnBytes) {
+  const std::string path = dir.file("schema.sdb");
+  ASSERT_EQ(sqlite_shell(dir, path,
+                         "CREATE TABLE t(名称 TEXT, a TEXT DEFAULT 'a\xFF"
+                         "b', b TEXT DEFAULT '\xC4\xAC\xC8\xCF', c INT, \xB1\xB8\xD7\xA2);"
+                         "INSERT INTO t(名称, a, b, \xB1\xB8\xD7\xA2) VALUES('张三', 1, 1, 'r'), "
+                         "('李四', 1, 1, 1), ('王五', 1, 1, 1), ('赵六', 1, 1, 1), "
+                         "('钱七', 1, 1, 1), ('孙八', 1, 1, 1);"
+                         "CREATE TABLE log(x);"
+                         "CREATE INDEX \xCB\xF7\xD2\xFD ON t(b);"
+                         "CREATE TRIGGER tr AFTER INSERT ON t "
+                         "BEGIN INSERT INTO log VALUES('\xB4\xA5\xB7\xA2'); END;"),
+            "");
+  auto schema = [&](const std::string& where) {
+    return sqlite_shell(
+        dir, path,
+        "SELECT type, hex(name), hex(sql) FROM sqlite_master WHERE " + where + " ORDER BY 1, 2;");
+  };
+  const std::string others = schema("name IN ('log', 'tr')");
+  auto hex = [](const std::string& bytes) {
+    return QByteArray::fromStdString(bytes).toHex().toUpper().toStdString();
+  };
+  start({path});
+  ASSERT_NE(log().find("文本编码：UTF-8"_gbk), std::string::npos);
+
+  // Each design confirmed in turn, and the table's and the index's statements after it.
+  const std::string stray =
+                        "a TEXT DEFAULT 'a\xFF"
+                        "b'",
+                    gbk = " DEFAULT '\xC4\xAC\xC8\xCF'", remark = "\xB1\xB8\xD7\xA2";
+  struct Step {
+    const char* what;
+    std::function<void()> edit;
+    std::string table, index;
+  } steps[] = {
+      {"unchanged", [] {},
+       "CREATE TABLE t(名称 TEXT, " + stray + ", b TEXT" + gbk + ", c INT, " + remark + ")",
+       "CREATE INDEX \xCB\xF7\xD2\xFD ON t(b)"},
+      {"another field retyped, one added",
+       [&] {
+         set_design_row(4, "c", "文本型"_gbk);
+         dunlin::insert_design_row(false);
+         set_design_row(5, "d", "整数型"_gbk);
+       },
+       "CREATE TABLE t(名称 TEXT, " + stray + ", b TEXT" + gbk + ", \"c\" TEXT, \"d\" INTEGER, " +
+           remark + ")",
+       "CREATE INDEX \xCB\xF7\xD2\xFD ON t(b)"},
+      // Its default keeps its bytes, and the index follows the new name under its own. The
+      // column of the GBK name is found by its own bytes.
+      {"the field with the GBK default renamed and retyped, the GBK name renamed",
+       [&] {
+         set_design_row(3, "b2", "整数型"_gbk);
+         set_design_row(6, program("说明"), "");
+       },
+       "CREATE TABLE t(名称 TEXT, " + stray + ", \"b2\" INTEGER" + gbk +
+           ", \"c\" TEXT, \"d\" INTEGER, \"说明\")",
+       "CREATE INDEX \xCB\xF7\xD2\xFD ON t(\"b2\")"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_TRUE(dunlin::load_table_designer(0, "t"));
+    step.edit();
+    dunlin::confirm_table_design();
+    EXPECT_EQ(last_message(), "修改表 t 成功！"_gbk);
+    EXPECT_EQ(schema("type != 'trigger' AND tbl_name = 't'"),
+              "index|CBF7D2FD|" + hex(step.index) + "\ntable|74|" + hex(step.table) + "\n");
+    EXPECT_EQ(schema("name IN ('log', 'tr')"), others);
+  }
+
+  ASSERT_TRUE(dunlin::close_database());
+  EXPECT_EQ(sqlite_shell(dir, path,
+                         "INSERT INTO t(名称) VALUES('x');"
+                         "SELECT hex(a), hex(b2), 说明 FROM t WHERE 名称 IN ('x', '张三');"
+                         "SELECT hex(x) FROM log;"),
+            "31|31|r\n61FF62|C4ACC8CF|\nB4A5B7A2\n");
 }
 
 // A long text's length is told in the bytes the file holds it in, by the grid, the value panel

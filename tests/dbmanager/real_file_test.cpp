@@ -186,8 +186,8 @@ TEST_F(RealFile, TypeChangeKeepsTheRestOfTheDeclaration) {
   dunlin::confirm_table_design();
   ASSERT_EQ(last_message(), "修改表 plan 成功！"_gbk);
   EXPECT_EQ(g().manager_db.create_sql("plan"),
-            "CREATE TABLE \"plan\" (\"id\" INTEGER PRIMARY KEY, \"planname\" TEXT(40) NOT NULL, "
-            "\"issoucang\" NUMERIC DEFAULT 0, \"note\" INTEGER COLLATE NOCASE, \"pic\" BLOB)");
+            "CREATE TABLE plan(id INTEGER PRIMARY KEY, \"planname\" TEXT(40) NOT NULL, "
+            "\"issoucang\" NUMERIC DEFAULT 0, \"note\" INTEGER COLLATE NOCASE, pic BLOB)");
   EXPECT_FALSE(g().manager_db.execute("insert into plan(id) values(9)"));  // NOT NULL kept
   ASSERT_TRUE(g().manager_db.execute("insert into plan(id, planname) values(9, 'z')"));
   EXPECT_EQ(rows("select issoucang from plan where id = 9"), (Rows{{"0"}}));

@@ -163,6 +163,11 @@ TEST(TableDefinition, ParsesDeclarations) {
     }
     EXPECT_EQ(parsed->constraints, c.constraints);
     EXPECT_EQ(parsed->options, c.options);
+    // The stored pieces give the statement back byte for byte, comments included.
+    std::string stored = parsed->head + "(";
+    for (size_t i = 0; i < parsed->columns.size(); ++i)
+      stored += (i == 0 ? "" : ",") + parsed->columns[i].stored;
+    EXPECT_EQ(stored + parsed->tail, c.sql);
   }
   EXPECT_FALSE(parse_table_definition("CREATE TABLE t"));
   EXPECT_FALSE(parse_table_definition("CREATE TABLE \"(\""));

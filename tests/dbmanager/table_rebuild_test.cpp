@@ -135,7 +135,7 @@ TEST_F(Rebuild, ChangedTypeConvertsByAffinity) {
   records[0].type = "整数型"_gbk;
   ASSERT_EQ(rebuild("t", records).status, RebuildResult::kDone);
   EXPECT_EQ(rows("select typeof(v), v from t"), (Rows{{"integer", "12"}, {"text", "abc"}}));
-  EXPECT_EQ(db.create_sql("t"), "CREATE TABLE \"t\" (\"v\" INTEGER)");
+  EXPECT_EQ(db.create_sql("t"), "CREATE TABLE t(\"v\" INTEGER)");
 }
 
 TEST_F(Rebuild, RowIdsRenumberedWithoutKeyAndKeptWithOne) {
@@ -157,12 +157,25 @@ TEST_F(Rebuild, UntouchedDeclarationsAndConstraintsAreKept) {
   records.push_back(added("e", "文本型"_gbk));
   ASSERT_EQ(rebuild("t", records).status, RebuildResult::kDone);
   EXPECT_EQ(db.create_sql("t"),
-            "CREATE TABLE \"t\" (\"id\" INTEGER PRIMARY KEY AUTOINCREMENT, \"n\" TEXT NOT NULL "
-            "DEFAULT 'z', \"d2\" DATETIME, \"b\" NUMERIC(10,2), \"c\", \"e\" TEXT, UNIQUE (n, c))");
+            "CREATE TABLE t(id INTEGER PRIMARY KEY AUTOINCREMENT, n TEXT NOT NULL DEFAULT 'z', "
+            "\"d2\" DATETIME, b NUMERIC(10,2), c, \"e\" TEXT, UNIQUE (n, c))");
   // The column after a NUMERIC(10,2) keeps its own values.
   EXPECT_EQ(rows("select id, n, d2, b, c, e from t"),
             (Rows{{"1", "p", "2020-01-01", "1.5", "after b", ""}}));
   EXPECT_FALSE(db.execute("insert into t(n) values(null)"));
+}
+
+// Declarations kept as stored keep their comments; a "--" one never swallows what follows it.
+TEST_F(Rebuild, CommentsStayInTheirDeclarations) {
+  run("create table t(a INT -- the key\n, b TEXT /* b, c */, c -- last\n); "
+      "insert into t values(1, 'x', 'y')");
+  auto records = load("t");
+  records[1].type = "整数型"_gbk;
+  records.push_back(added("d", "文本型"_gbk));
+  ASSERT_EQ(rebuild("t", records).status, RebuildResult::kDone) << db.error_text();
+  EXPECT_EQ(db.create_sql("t"),
+            "CREATE TABLE t(a INT -- the key\n, \"b\" INTEGER, c -- last\n, \"d\" TEXT)");
+  EXPECT_EQ(rows("select a, b, c, d from t"), (Rows{{"1", "x", "y", ""}}));
 }
 
 TEST_F(Rebuild, IndexesAndTriggersMadeAgainWhereTheyApply) {
