@@ -312,6 +312,9 @@ TEST_F(RecordGrid, ACellKeptFromEditingSaysWhy) {
                  "insert into t values(5, 'a' || char(9) || 'b');"
                  "insert into t values(6, 'a' || char(13) || 'b');"
                  "insert into t values(7, 'a' || char(13, 10) || 'b' || char(10) || 'c');"
+                 "insert into t values(8, '中文价格说明');"  // a UTF-8 file
+                 "insert into t values(9, 'a' || char(8232) || 'b');"
+                 "insert into t values(10, 'a' || char(8233) || 'b');"
                  "create view v as select id from t;"
                  "create table keyed(k primary key, v) without rowid;"
                  "insert into keyed values(1, 2);")});
@@ -339,6 +342,8 @@ TEST_F(RecordGrid, ACellKeptFromEditingSaysWhy) {
        "该字段值含有换行符等控制字符，不能在表格中修改，"_gbk + text_page},
       {[&] { select("t"); }, 6, 2, unshowable},
       {[&] { select("t"); }, 7, 2, unshowable},
+      {[&] { select("t"); }, 9, 2, unshowable},
+      {[&] { select("t"); }, 10, 2, unshowable},
       {[&] { select("v"); }, 1, 1,
        "视图的记录只能查看，不能在此修改；请到视图所依据的表中修改。"_gbk},
       {[&] { select("keyed"); }, 1, 2,
