@@ -48,14 +48,17 @@ std::string kept_reason(Kept why) {
 }
 
 std::optional<Kept> kept_in_grid(const std::string& text) {
+  const bool ascii = platform::is_ascii(text);
   // An editor would hand back what the program reads in place of such bytes.
-  if (!platform::is_ascii(text) && platform::from_qstring(platform::to_qstring(text)) != text)
+  if (!ascii && platform::from_qstring(platform::to_qstring(text)) != text)
     return Kept::kUnreadable;
-  // Line breaks and other control bytes do not survive a one-line editor; the text page keeps
-  // them, unless it cannot show the text whole either.
-  if (std::any_of(text.begin(), text.end(),
-                  [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
-    return platform::ui::stored_text_shows_whole(text) ? Kept::kControls : Kept::kUnshowable;
+  // Line breaks and other control bytes do not survive a one-line editor, which shows a line or
+  // paragraph separator as a space; the text page keeps what it can show whole.
+  const bool controls = std::any_of(text.begin(), text.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+  if ((controls || !ascii) && !platform::ui::stored_text_shows_whole(text))
+    return Kept::kUnshowable;
+  if (controls) return Kept::kControls;
   return std::nullopt;
 }
 
