@@ -70,9 +70,10 @@ TEST_F(DatabaseFiles, OpensTheFirstArgumentAfterCopyingIt) {
   platform::SqliteDB backup;
   ASSERT_TRUE(backup.open(copy));
   EXPECT_EQ(backup.query_int("select x from t"), 1);
-  EXPECT_EQ(log(), "\r\n已将数据库文件备份到："_gbk + platform::utf8_to_gbk(copy) +
-                       "\r\n打开数据库："_gbk + path +
-                       "\r\n文本编码：未定（还没有读到非ASCII文本，暂按GBK写入）"_gbk);
+  EXPECT_EQ(log(),
+            "\r\n已将数据库文件备份到："_gbk + platform::utf8_to_gbk(copy) +
+                "\r\n打开数据库："_gbk + path +
+                "\r\n文本编码：未定（还没有读到非ASCII文本，写入非ASCII文本前会先确定）"_gbk);
   EXPECT_EQ(caption(), "dunlin（sdb文件编辑器） v1.0 - "_gbk + path);
   EXPECT_EQ(g().current_db_path, path);
   EXPECT_TRUE(button_enabled(2));

@@ -218,7 +218,7 @@ TEST_F(FileEncoding, AFilesEncodingLastsWhileItIsOpen) {
   } cases[] = {
       {"utf8.sdb", true, "UTF-8"},
       {"mixed.sdb", true, "UTF-8"},  // one GBK text among UTF-8 names and texts
-      {"ascii.sdb", false, "未定（还没有读到非ASCII文本，暂按GBK写入）"},
+      {"ascii.sdb", false, "未定（还没有读到非ASCII文本，写入非ASCII文本前会先确定）"},
       {"gbk.sdb", false, "GBK"},
   };
   start();
@@ -574,7 +574,7 @@ TEST_F(FileEncoding, LengthsCountTheBytesTheFileHolds) {
 // a file whose encoding rests on few texts or none, the whole file is searched; only a file
 // without any text beyond ASCII asks.
 TEST_F(FileEncoding, TheTextsEvidenceDecidesWhatAnEditStores) {
-  const std::string later = "未定（还没有读到非ASCII文本，暂按GBK写入）";
+  const std::string later = "未定（还没有读到非ASCII文本，写入非ASCII文本前会先确定）";
   struct Cell {
     int row;
     int column;
