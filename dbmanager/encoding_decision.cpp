@@ -61,7 +61,7 @@ std::string decide_encoding_at_open(bool created) {
     platform::set_wide_text(decided == TextEncoding::kUtf8);
     append_log_line(encoding_line(""));
   });
-  return "文本编码：未定（还没有读到非ASCII文本，暂按GBK写入）"_gbk;
+  return "文本编码：未定（还没有读到非ASCII文本，写入非ASCII文本前会先确定）"_gbk;
 }
 
 bool encoding_settled_for_writing(QWidget* parent) {
