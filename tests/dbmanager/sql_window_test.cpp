@@ -233,6 +233,45 @@ TEST_F(SqlWindowTest, SqlIsLoadedFromAFileUpToAZeroByte) {
   EXPECT_EQ(platform::ui::text_of(s().编辑框_SQL语句), "  delete from t");
 }
 
+// A .sql file is read in its own encoding, as a text file loaded into the value panel is: one a
+// Linux editor saved (UTF-8) and one a Windows editor saved (GBK) both go into a GBK and into a
+// UTF-8 file as the text they hold.
+TEST_F(SqlWindowTest, SqlFromAFileIsReadInItsOwnEncoding) {
+  struct Case {
+    bool sql_utf8;  // the .sql file's encoding; GBK otherwise
+    bool db_utf8;   // the database file's
+    const char* hex;
+  } cases[] = {
+      {true, false, "C0B4D7D4CEC4BCFE"},
+      {false, false, "C0B4D7D4CEC4BCFE"},
+      {true, true, "E69DA5E887AAE69687E4BBB6"},
+      {false, true, "E69DA5E887AAE69687E4BBB6"},
+  };
+  const auto in = [](bool utf8, const char* text) {
+    return utf8 ? std::string(text) : platform::utf8_to_gbk(text);
+  };
+  start();
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.sql_utf8 ? "UTF-8" : "GBK") + " .sql into a " +
+                 (c.db_utf8 ? "UTF-8" : "GBK") + " file");
+    const std::string path =
+        make_db("e" + std::to_string(++n) + ".sdb", "create table t(x); insert into t values('" +
+                                                        in(c.db_utf8, "中文价格说明") + "');");
+    ASSERT_TRUE(dunlin::close_database());
+    ASSERT_TRUE(dunlin::open_database_file(path, false));
+    dunlin::load_sql_window();
+    write_file(dir.file("q.sql"), in(c.sql_utf8, "update t set x = '来自文件'"));
+    prompts.answer(PromptReply{platform::kAnswerOk, dir.file("q.sql")});
+    s().按钮_从文件导入.click();
+    prompts.clear();
+    s().按钮_确定.click();
+    EXPECT_EQ(only_message(), "SQL语句执行成功！"_gbk);
+    EXPECT_EQ(sqlite_shell(dir, path, "select hex(x) from t;"), std::string(c.hex) + "\n");
+    dunlin::unload_sql_window();
+  }
+}
+
 TEST_F(SqlWindowTest, ANameIsPastedAtTheCursorAndTheClipboardIsLeftAlone) {
   open("create table \"my table\"(x);");
   QApplication::clipboard()->setText("the user's");
