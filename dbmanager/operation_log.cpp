@@ -49,11 +49,6 @@ void save_to_chosen_text_file(const std::string& file_text) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(*path)));
 }
 
-std::string read_chosen_text_file(const std::string& path) {
-  return globals().manager_db.program_text(
-      platform::to_text(platform::read_whole_file(path).value_or("")));
-}
-
 void clear_log() {
   platform::ui::set_text(manager_window().编辑框_操作日志, "");
 }

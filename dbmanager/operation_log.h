@@ -14,9 +14,6 @@ void save_log_to_file();
 // The save dialog for a text file, then a text as the open file holds it (SqliteDB::file_text)
 // written to the chosen file, the outcome shown, and the file opened for editing.
 void save_to_chosen_text_file(const std::string& file_text);
-// A text file chosen by the user, read as a text (it ends at the first zero byte); empty when
-// it cannot be read. Text files are read and written in the open database's text encoding.
-std::string read_chosen_text_file(const std::string& path);
 void clear_log();
 
 // A message box with the default title over a window (the main window when none is given).

@@ -17,6 +17,7 @@
 #include "dbmanager/value_text.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/text_file.h"
 #include "platform/ui/prompt_windows.h"
 #include "platform/ui/widgets.h"
 
@@ -281,7 +282,10 @@ void load_sql_from_file() {
   std::optional<std::string> path =
       platform::ui::open_file_dialog({}, sql_file_filter(), &s.window);
   if (!path || path->empty()) return;
-  platform::ui::set_text(s.编辑框_SQL语句, read_chosen_text_file(*path));
+  // The file's text is the user's, as if typed, in whichever encoding it was saved: it runs in
+  // the open file's encoding, or a character the open file cannot hold is refused.
+  s.编辑框_SQL语句.setPlainText(
+      platform::text_file_text(platform::read_whole_file(*path).value_or("")));
 }
 
 void on_sql_tree_double_click(QTreeWidgetItem* item) {
