@@ -1,6 +1,8 @@
 // The sample that tells a file's text encoding when dunlin opens it, on a table whose rows hold
 // 512 MB of BLOBs beside short texts, against the same rows without the BLOBs: the sample reads
-// the start of TEXT values only, so both take well under a millisecond.
+// the start of TEXT values only, so both take well under a millisecond. And on 24 texts of 8 MB
+// against the same values as BLOBs: the sample reads only the start of each text, so the texts
+// cost at most three times what the BLOBs cost.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -29,6 +31,21 @@ std::string make_file(const std::string& name, bool blobs) {
   return path;
 }
 
+// 24 values of 8 MB of Chinese, as texts or as BLOBs.
+std::string make_large_file(const std::string& name, bool texts) {
+  const std::string path = work_dir + "/" + name;
+  platform::SqliteDB db;
+  db.open(path, true);
+  const std::string value =
+      "replace(hex(zeroblob(" + std::to_string(kBlobBytes / 6) + ")), '00', char(20013, 25991))";
+  db.execute(
+      "create table t(id integer primary key, body);"
+      "with recursive n(i) as (select 1 union all select i + 1 from n where i < 24) "
+      "insert into t select i, " +
+      (texts ? value : "cast(" + value + " as blob)") + " from n;");
+  return path;
+}
+
 void detect(benchmark::State& state, const std::string& path) {
   platform::SqliteDB db;
   db.open(path);
@@ -47,6 +64,18 @@ void BM_detect_text_encoding_of_short_rows(benchmark::State& state) {
   detect(state, path);
 }
 BENCHMARK(BM_detect_text_encoding_of_short_rows)->Unit(benchmark::kMillisecond);
+
+void BM_detect_text_encoding_of_24_texts_of_8mb(benchmark::State& state) {
+  static const std::string path = make_large_file("large_texts.sdb", true);
+  detect(state, path);
+}
+BENCHMARK(BM_detect_text_encoding_of_24_texts_of_8mb)->Unit(benchmark::kMillisecond);
+
+void BM_detect_text_encoding_of_24_blobs_of_8mb(benchmark::State& state) {
+  static const std::string path = make_large_file("large_blobs.sdb", false);
+  detect(state, path);
+}
+BENCHMARK(BM_detect_text_encoding_of_24_blobs_of_8mb)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <filesystem>
 
+#include "dbmanager/encoding_decision.h"
 #include "dbmanager/manager.h"
 #include "dbmanager/manager_window_design.h"
 #include "dbmanager/operation_log.h"
@@ -11,7 +12,6 @@
 #include "dbmanager/transactions.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
-#include "platform/sqlite_encoding.h"
 #include "platform/text.h"
 #include "platform/ui/prompt_windows.h"
 
@@ -95,22 +95,8 @@ bool open_database_file(const std::string& path, bool create) {
     append_log_line("[×]"_gbk + kind + "数据库失败！["_gbk + path_text(path) + "]");
     return false;
   }
-  // The texts of the file are read and written in the encoding they are in. A file whose
-  // sample says nothing is written as GBK until the texts read later tell; a new one holds the
-  // program's own.
-  std::optional<platform::TextEncoding> encoding = platform::detect_text_encoding(g.manager_db);
-  if (!encoding && create) encoding = platform::TextEncoding::kGbk;
-  std::string encoding_text = "未定（还没有读到非ASCII文本，暂按GBK写入）"_gbk;
-  if (encoding) {
-    g.manager_db.set_text_encoding(*encoding);
-    platform::set_wide_text(*encoding == platform::TextEncoding::kUtf8);
-    encoding_text = platform::text_encoding_name(g.manager_db);
-  } else {
-    g.manager_db.leave_text_encoding_open([](platform::TextEncoding decided) {
-      platform::set_wide_text(decided == platform::TextEncoding::kUtf8);
-      append_log_line("文本编码："_gbk + platform::text_encoding_name(decided));
-    });
-  }
+  // The texts of the file are read and written in the encoding they are in.
+  const std::string encoding_line = decide_encoding_at_open(create);
   g.current_db_path = path;
   manager_window().window.setWindowTitle(
       platform::to_qstring(g.base_caption + " - " + path_text(path)));
@@ -119,7 +105,7 @@ bool open_database_file(const std::string& path, bool create) {
   set_db_menus_disabled(false);
   manager_window().window.menu_item("菜单_备份数据库").setEnabled(true);
   append_log_line(kind + "数据库："_gbk + path_text(path));
-  append_log_line("文本编码："_gbk + encoding_text);
+  append_log_line(encoding_line);
   return true;
 }
 

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTimer>
+#include <utility>
+#include <vector>
 
 #include "dbmanager/manager.h"
 #include "dbmanager/operation_log.h"
@@ -26,15 +29,24 @@ QWidget* box_parent() {
 }
 
 int statements_running = 0;
+std::vector<std::function<void()>> after_last_statement;
+bool stopping_for_good = false;
+
+bool keep_going() {
+  return wait_box().keep_going() && !stopping_for_good;
+}
 
 // Asked when a stop would undo the transaction the user had open; a "no" takes the stop back.
+// The program ending asks nothing, also when it ends while the question is on screen.
 bool undo_transaction() {
+  if (stopping_for_good) return true;
   const bool undo =
       platform::ui::message_box(
           "停止正在执行的语句会回滚整个事务，开始执行之前尚未提交的改动都将被撤销。\r\n\r\n"
           "确实要停止吗？"_gbk,
           {}, platform::kButtonsYesNo | platform::kIconQuestion,
-          box_parent()) == platform::kAnswerYes;
+          box_parent()) == platform::kAnswerYes ||
+      stopping_for_good;
   if (!undo) wait_box().resume();
   return undo;
 }
@@ -57,7 +69,7 @@ void wait_for_locks_with_box(platform::SqliteDB& db) {
       wait_number = box.wait_number();
       waited.start();
     }
-    return waited.elapsed() < kLockWaitMs && box.keep_going();
+    return waited.elapsed() < kLockWaitMs && box.keep_going() && !stopping_for_good;
   });
 }
 
@@ -65,8 +77,8 @@ StoppableStatements::StoppableStatements(QWidget* parent, const std::string& tex
     : transaction_before_(globals().manager_db.in_transaction()) {
   ++statements_running;
   wait_box().begin(parent, text);
-  stoppable_ = std::make_unique<platform::SqliteStoppable>(
-      globals().manager_db, [] { return wait_box().keep_going(); }, undo_transaction);
+  stoppable_ = std::make_unique<platform::SqliteStoppable>(globals().manager_db, keep_going,
+                                                           undo_transaction);
 }
 
 StoppableStatements::~StoppableStatements() {
@@ -78,7 +90,8 @@ void StoppableStatements::end() {
   stopped_ = stoppable_->stopped();
   stoppable_.reset();
   wait_box().end();
-  --statements_running;
+  if (--statements_running > 0) return;
+  for (auto& then : std::exchange(after_last_statement, {})) QTimer::singleShot(0, qApp, then);
 }
 
 bool StoppableStatements::stopped() const {
@@ -91,6 +104,17 @@ bool StoppableStatements::undid_transaction() const {
 
 bool StoppableStatements::running() {
   return statements_running > 0;
+}
+
+void stop_statements_for_good() {
+  stopping_for_good = true;
+}
+
+void after_statements(std::function<void()> then) {
+  if (StoppableStatements::running())
+    after_last_statement.push_back(std::move(then));
+  else
+    then();
 }
 
 std::string earlier_changes_undone() {

@@ -4,6 +4,7 @@
 // a lock does.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,16 @@ class StoppableStatements {
   bool transaction_before_ = false;
   bool stopped_ = false;
 };
+
+// From now on every statement that can be stopped stops at once, and so does a wait for a lock,
+// without asking: the program is ending. A stopped write inside the transaction open before
+// undoes that transaction, as the engine does.
+void stop_statements_for_good();
+
+// Runs `then` once no stoppable statement runs: at once when none does, else in the event pass
+// after the last one has ended. Work that must not run inside a statement (a question, a COMMIT)
+// waits this way for a statement that a box's events reached.
+void after_statements(std::function<void()> then);
 
 // What a command says when the transaction open before it was rolled back.
 std::string earlier_changes_undone();

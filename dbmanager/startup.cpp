@@ -1,14 +1,9 @@
 #include "dbmanager/startup.h"
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QSocketNotifier>
-#include <csignal>
 
 #include "dbmanager/database_files.h"
 #include "dbmanager/database_waits.h"
@@ -26,9 +21,11 @@
 #include "dbmanager/table_designer.h"
 #include "dbmanager/transactions.h"
 #include "dbmanager/value_panel.h"
+#include "platform/stop_signals.h"
 #include "platform/text.h"
 #include "platform/ui/design_look.h"
 #include "platform/ui/prompt_windows.h"
+#include "platform/ui/window.h"
 
 namespace dunlin {
 namespace {
@@ -54,25 +51,15 @@ class LeftButtonDown : public QObject {
   void (*handler_)();
 };
 
-int signal_pipe[2] = {-1, -1};
+bool ended_from_outside = false;
 
-void on_terminate_signal(int) {
-  char byte = 1;
-  [[maybe_unused]] ssize_t n = write(signal_pipe[1], &byte, 1);
-}
-
-// A termination request (log-out, kill) ends the message loop, so the database is closed as
-// on a normal exit. The signal handler only writes a byte; the loop does the rest.
-void quit_on_terminate_signal() {
-  if (socketpair(AF_UNIX, SOCK_STREAM, 0, signal_pipe) != 0) return;
-  auto* notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, qApp);
-  QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] { QCoreApplication::quit(); });
-  struct sigaction action {};
-  action.sa_handler = on_terminate_signal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
+// A termination request (log-out, kill, Ctrl+C) ends the program at once and asks nothing,
+// whatever runs: a statement running is stopped, every box and window goes, and the message
+// loop ends; the open transaction is then rolled back as the connection closes.
+void end_from_outside() {
+  ended_from_outside = true;
+  stop_statements_for_good();
+  platform::ui::end_all_event_loops();
 }
 
 void bind_menus(ManagerWindow& w) {
@@ -95,6 +82,10 @@ void release_globals() {
   if (!the_globals) return;
   the_globals->shown_rows = {};
   the_globals->shown_table.close();
+  // A transaction still open here was neither committed nor rolled back by the user (the
+  // program was ended from outside): the engine's close would roll it back, but only once no
+  // statement of the connection is left, so it is rolled back now.
+  if (the_globals->manager_db.in_transaction()) the_globals->manager_db.execute("ROLLBACK");
   the_globals->manager_db.close();
   platform::set_wide_text(false);
   the_globals.reset();
@@ -172,8 +163,13 @@ void load_manager_window(const std::vector<std::string>& args) {
   bind_menu_item(w, "菜单_新建表", open_designer_for_create);
   bind_menu_item(w, "菜单_修改表", open_designer_for_modify);
   bind_menu_item(w, "菜单_插入记录", open_insert_record_window);
-  // Leaving by the title bar asks about an open transaction as the menu does.
-  w.window.on_close_query = [] { return settle_open_transaction(); };
+  // Leaving by the title bar asks about an open transaction as the menu does. A close asked for
+  // while a statement runs (its box lets events in) waits until the statement has stopped.
+  w.window.on_close_query = [] {
+    if (!StoppableStatements::running()) return settle_open_transaction();
+    after_statements([] { manager_window().window.close(); });
+    return false;
+  };
   w.window.show();
   main_window_created(args);
 }
@@ -240,13 +236,15 @@ int program_start(int argc, char** argv) {
   QApplication app(argc, argv);
   platform::ui::use_design_look();
   platform::ui::install_prompt_windows();
-  quit_on_terminate_signal();
+  platform::on_stop_signals(end_from_outside);
   init_manager_globals();
   std::vector<std::string> args;
   const QStringList arguments = QCoreApplication::arguments();
   for (qsizetype i = 1; i < arguments.size(); ++i) args.push_back(arguments[i].toStdString());
   load_manager_window(args);
-  QApplication::exec();
+  // Ended while starting (a box of the start-up runs events), the loop is not entered: the
+  // end would be lost when it begins.
+  if (!ended_from_outside) QApplication::exec();
   unload_manager_window();
   release_globals();
   return 0;

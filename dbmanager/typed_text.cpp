@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "dbmanager/encoding_decision.h"
 #include "dbmanager/manager.h"
 #include "dbmanager/operation_log.h"
 #include "platform/prompt.h"
@@ -20,10 +21,18 @@ void refuse(char32_t unheld, const std::string& what, const std::string& outcome
                platform::kIconWarning, parent);
 }
 
+// A text beyond ASCII is written only in an encoding the file has told, or the user chose.
+bool encoding_known(const QString& typed, QWidget* parent) {
+  for (const QChar c : typed)
+    if (c.unicode() >= 0x80) return encoding_settled_for_writing(parent);
+  return true;
+}
+
 }  // namespace
 
 bool file_can_hold(const QString& typed, const std::string& what, const std::string& outcome,
                    QWidget* parent) {
+  if (!encoding_known(typed, parent)) return false;
   const std::optional<char32_t> unheld = platform::first_unheld_character(typed);
   if (unheld) refuse(*unheld, what, outcome, parent);
   return !unheld;
@@ -31,6 +40,10 @@ bool file_can_hold(const QString& typed, const std::string& what, const std::str
 
 bool edited_cell_held(platform::ui::DataGrid& grid, int row, int column, const std::string& before,
                       const std::string& what, const std::string& outcome, QWidget* parent) {
+  if (!encoding_known(grid.edited_text(), parent)) {
+    grid.set_cell(row, column, before);
+    return false;
+  }
   const std::optional<char32_t> unheld = platform::first_unheld_character(grid.edited_text());
   if (!unheld) return true;
   grid.set_cell(row, column, before);

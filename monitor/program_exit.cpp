@@ -4,6 +4,7 @@
 
 #include "monitor/main_window.h"
 #include "platform/threads.h"
+#include "platform/ui/window.h"
 
 void on_close_button() {
   // Workers are asked to stop and waited for; their last queued status lines are still shown.
@@ -30,7 +31,5 @@ void on_main_closed() {
 void menu_exit() {
   // To the user the program ends at once; behind the hidden windows the workers finish their
   // current step before the connections close.
-  main_window->window.hide();
-  hide_other_windows();
-  QApplication::exit(0);
+  platform::ui::end_all_event_loops();
 }

@@ -6,6 +6,14 @@
 namespace platform {
 namespace {
 
+// Prepares the first statement of an SQL text as the file holds it (SqliteDB::written_text).
+// Every statement of the connection goes through here, so that an ATTACH names its file alike
+// whichever way it runs: where the text reaches the engine in GBK, the file name goes in UTF-8.
+int prepare_written(const SqliteDB& db, std::string_view sql, sqlite3_stmt** stmt,
+                    const char** tail) {
+  return prepare_statement(db.handle(), db.text_encoding() == TextEncoding::kGbk, sql, stmt, tail);
+}
+
 // The file as an address the engine opens: its mode says whether this file may be created,
 // while the connection's own flags let the user's ATTACH create the files it names.
 std::string file_address(const std::string& path, bool create) {
@@ -58,19 +66,23 @@ void SqliteDB::close() {
   set_text_encoding(TextEncoding::kGbk);
 }
 
-void SqliteDB::set_text_encoding(TextEncoding encoding) {
-  encoding_ = encoding;
-  encoding_open_ = false;
-  evidence_ = {};
+void SqliteDB::set_text_encoding(TextEncoding encoding, bool clear) {
+  encoding_.set(encoding, clear);
   encoding_decided_ = {};
-  written_runs_.clear();
-  written_bytes_ = 0;
 }
 
 void SqliteDB::leave_text_encoding_open(std::function<void(TextEncoding)> decided) {
-  set_text_encoding(TextEncoding::kGbk);
-  encoding_open_ = true;
+  encoding_.leave_open();
   encoding_decided_ = std::move(decided);
+}
+
+void SqliteDB::settle_text_encoding() {
+  const std::optional<TextEncoding> decided = encoding_.settle();
+  if (!decided) return;
+  // Told once the state is settled: the listener may read the file again.
+  auto listener = std::move(encoding_decided_);
+  encoding_decided_ = {};
+  if (listener) listener(*decided);
 }
 
 bool SqliteDB::execute(std::string_view sql) {
@@ -108,8 +120,7 @@ StatementsRun SqliteDB::execute_each(std::string_view sql) {
   while (at < end) {
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    const int prepared = prepare_statement(db_, encoding_ == TextEncoding::kGbk,
-                                           {at, static_cast<size_t>(end - at)}, &stmt, &tail);
+    const int prepared = prepare_written(*this, {at, static_cast<size_t>(end - at)}, &stmt, &tail);
     if (prepared != SQLITE_OK) {
       sqlite3_finalize(stmt);
       run.failed = true;
@@ -142,85 +153,8 @@ StatementsRun SqliteDB::execute_each(std::string_view sql) {
   return run;
 }
 
-std::string SqliteDB::file_text(std::string_view text) const {
-  if (encoding_ == TextEncoding::kGbk || is_ascii(text)) return std::string(text);
-  return gbk_to_utf8(text);
-}
-
-namespace {
-
-// Calls `each` with every run of bytes beyond ASCII in text.
-template <class Each>
-void for_each_non_ascii_run(std::string_view text, Each each) {
-  size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
-    const size_t start = i;
-    while (i < text.size() && static_cast<unsigned char>(text[i]) >= 0x80) ++i;
-    if (i > start) each(text.substr(start, i - start));
-  }
-}
-
-// Bytes of runs kept of the texts written while the encoding is open: a long session of typing,
-// not a whole script of data.
-constexpr size_t kWrittenRunsBytes = size_t{1} << 20;
-
-}  // namespace
-
-std::string SqliteDB::written_text(std::string_view text) const {
-  if (encoding_open_ && written_bytes_ < kWrittenRunsBytes) {
-    for_each_non_ascii_run(text, [this](std::string_view run) {
-      if (written_runs_.emplace(run).second) written_bytes_ += run.size();
-    });
-  }
-  return file_text(text);
-}
-
 size_t SqliteDB::stored_size(std::string_view text) const {
   return platform::stored_size(text, !utf16_storage(*this).empty());
-}
-
-void SqliteDB::saw_file_text(std::string_view text) const {
-  if (!encoding_open_ || is_ascii(text)) return;
-  bool own = !written_runs_.empty();
-  for_each_non_ascii_run(
-      text, [&](std::string_view run) { own = own && written_runs_.contains(std::string(run)); });
-  if (!own) evidence_.see(text);
-}
-
-void SqliteDB::settle_text_encoding() const {
-  if (!encoding_open_) return;
-  const std::optional<TextEncoding> verdict = evidence_.verdict();
-  if (!verdict) return;
-  encoding_ = *verdict;
-  encoding_open_ = false;
-  evidence_ = {};
-  written_runs_.clear();
-  written_bytes_ = 0;
-  // Told once the state is settled: the listener may read the file again.
-  if (encoding_decided_) encoding_decided_(*verdict);
-}
-
-std::string SqliteDB::program_text(std::string_view text, bool* whole) const {
-  if (whole) *whole = true;
-  if (encoding_ == TextEncoding::kGbk || is_ascii(text)) return std::string(text);
-  if (!is_valid_utf8(text)) {
-    // Bytes that are no UTF-8 are most often GBK (another program's, or written before the
-    // file's encoding was known): they read as the program's own text, which shows a byte it
-    // cannot read as U+FFFD.
-    if (whole) *whole = false;
-    return std::string(text);
-  }
-  // Never the bytes of UTF-8: the program would read them as other characters.
-  bool converted_whole;
-  std::string converted = utf8_to_gbk(text, converted_whole);
-  if (whole) *whole = converted_whole;
-  return converted;
-}
-
-std::string SqliteDB::program_start(std::string_view text, size_t limit, bool* whole) const {
-  return program_text(
-      encoding_ == TextEncoding::kGbk ? text_start(text, limit) : utf8_start(text, limit), whole);
 }
 
 SqliteSavepoint::SqliteSavepoint(SqliteDB& db) : db_(db) {
@@ -247,17 +181,12 @@ void SqliteSavepoint::rollback() {
 
 namespace {
 
-sqlite3_stmt* prepare_with(const SqliteDB& db, std::string_view sql, bool stored,
+sqlite3_stmt* prepare_with(SqliteDB& db, std::string_view sql, bool stored,
                            const std::vector<SqlValue>& params) {
   if (!db.handle()) return nullptr;
-  const bool convert = db.text_encoding() != TextEncoding::kGbk || db.text_encoding_open();
-  std::string converted;
-  if (convert && !stored) {
-    converted = db.written_text(sql);
-    sql = converted;
-  }
+  const std::string text = stored ? std::string(sql) : db.written_text(sql);
   sqlite3_stmt* stmt = nullptr;
-  if (prepare_statement(db.handle(), !convert, sql, &stmt, nullptr) != SQLITE_OK || !stmt) {
+  if (prepare_written(db, text, &stmt, nullptr) != SQLITE_OK || !stmt) {
     sqlite3_finalize(stmt);
     return nullptr;
   }
@@ -273,8 +202,7 @@ sqlite3_stmt* prepare_with(const SqliteDB& db, std::string_view sql, bool stored
           } else if constexpr (std::is_same_v<T, double>) {
             return sqlite3_bind_double(stmt, index, v);
           } else if constexpr (std::is_same_v<T, std::string>) {
-            const std::string text = convert ? db.written_text(v) : std::string();
-            const std::string& bound = convert ? text : v;
+            const std::string bound = db.written_text(v);
             return sqlite3_bind_text64(stmt, index, bound.data(), bound.size(), SQLITE_TRANSIENT,
                                        SQLITE_UTF8);
           } else if constexpr (std::is_same_v<T, FileText>) {
@@ -298,12 +226,12 @@ sqlite3_stmt* prepare_with(const SqliteDB& db, std::string_view sql, bool stored
 
 }  // namespace
 
-sqlite3_stmt* prepare_bound(const SqliteDB& db, std::string_view sql,
+sqlite3_stmt* prepare_bound(SqliteDB& db, std::string_view sql,
                             const std::vector<SqlValue>& params) {
   return prepare_with(db, sql, false, params);
 }
 
-sqlite3_stmt* prepare_stored(const SqliteDB& db, std::string_view sql,
+sqlite3_stmt* prepare_stored(SqliteDB& db, std::string_view sql,
                              const std::vector<SqlValue>& params) {
   return prepare_with(db, sql, true, params);
 }
@@ -375,12 +303,8 @@ std::vector<std::string> SqliteDB::stored_table_names(bool tables, bool views, b
   sqlite3_stmt* stmt = prepare_bound(*this, sql, {});
   if (!stmt) return names;
   int rc;
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    names.emplace_back(stored_text(stmt, 0));
-    saw_file_text(names.back());
-  }
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) names.emplace_back(stored_text(stmt, 0));
   sqlite3_finalize(stmt);
-  settle_text_encoding();
   if (rc != SQLITE_DONE) names.clear();
   return names;
 }
@@ -440,10 +364,7 @@ size_t stored_size(std::string_view text, bool utf16) {
 
 std::string column_text(const SqliteDB& db, sqlite3_stmt* stmt, int i) {
   if (sqlite3_column_type(stmt, i) == SQLITE_TEXT) {
-    const std::string_view text = stored_text(stmt, i);
-    db.saw_file_text(text);
-    db.settle_text_encoding();
-    return db.program_text(text);
+    return db.program_text(stored_text(stmt, i));
   }
   const void* bytes = sqlite3_column_blob(stmt, i);
   int n = sqlite3_column_bytes(stmt, i);

@@ -13,12 +13,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <variant>
 #include <vector>
 
+#include "platform/file_encoding.h"
 #include "platform/text.h"
-#include "platform/text_evidence.h"
 
 namespace platform {
 
@@ -117,37 +116,34 @@ class SqliteDB {
   std::string create_sql(std::string_view name);
   sqlite3* handle() const { return db_; }
 
-  // The encoding the texts of the open file are read and written in: GBK until it is set, and
-  // again once the file is closed. With UTF-8, SQL texts and bound texts go to the engine as UTF-8,
-  // and texts read back (values of type TEXT, never BLOBs; names; stored CREATE texts; the engine's
-  // error texts) come back as the programs' texts.
-  TextEncoding text_encoding() const { return encoding_; }
-  void set_text_encoding(TextEncoding encoding);
-  // For a file whose texts have not told their encoding yet: it stays GBK for writing, while
-  // the texts read from the file are evidence (TextEvidence). Once they tell, the encoding is
-  // set and `decided` is called. A text this connection wrote meanwhile tells nothing when it is
-  // read back: its bytes are what the program chose, not what the file holds.
+  // What the connection knows of the encoding the texts of the open file are in: GBK until it is
+  // set, and again once the file is closed. With UTF-8, SQL texts and bound texts go to the
+  // engine as UTF-8, and texts read back (values of type TEXT, never BLOBs; names; stored CREATE
+  // texts; the engine's error texts) come back as the programs' texts.
+  const FileEncoding& file_encoding() const { return encoding_; }
+  TextEncoding text_encoding() const { return encoding_.encoding(); }
+  void set_text_encoding(TextEncoding encoding, bool clear = true);
+  // For a file whose texts have not told their encoding yet (FileEncoding::open). Once the texts
+  // its readers saw tell, settle_text_encoding sets it and calls `decided`.
   void leave_text_encoding_open(std::function<void(TextEncoding)> decided);
-  bool text_encoding_open() const { return encoding_open_; }
-  // A text of the programs as the file holds it, and a text of the file as the programs hold
-  // it; the same bytes in a GBK file. A character of a UTF-8 text that the program's text cannot
-  // hold reads as unreadable_mark(); bytes that are no UTF-8 read as the program's own text (most
-  // often they are GBK). `whole` (when given) tells whether the text came over whole, so that
-  // writing it back from the program's text gives the file's bytes.
-  std::string file_text(std::string_view text) const;
-  std::string program_text(std::string_view text, bool* whole = nullptr) const;
-  // program_text of the start of a text of the file: at most `limit` of its bytes, cut so that
-  // no character is split.
-  std::string program_start(std::string_view text, size_t limit, bool* whole = nullptr) const;
-  // file_text of an SQL text or a value on its way into the file.
-  std::string written_text(std::string_view text) const;
+  bool text_encoding_open() const { return encoding_.open(); }
+  // FileEncoding's conversions with the file's encoding.
+  std::string file_text(std::string_view text) const { return encoding_.file_text(text); }
+  std::string program_text(std::string_view text, bool* whole = nullptr) const {
+    return encoding_.program_text(text, whole);
+  }
+  std::string program_start(std::string_view text, size_t limit, bool* whole = nullptr) const {
+    return encoding_.program_start(text, limit, whole);
+  }
+  // file_text of an SQL text or a value on its way into the file (FileEncoding::written).
+  std::string written_text(std::string_view text) { return encoding_.written(text); }
   // The bytes the file holds a text of it in, the text given as stored_text gives it.
   size_t stored_size(std::string_view text) const;
   // Readers show the connection each text of the file they read (in the file's bytes) before
   // converting any, then settle: while the encoding is open, the texts seen may decide it. A
   // whole batch of rows is seen before it is settled, so that its strongest evidence counts.
-  void saw_file_text(std::string_view text) const;
-  void settle_text_encoding() const;
+  void saw_file_text(std::string_view text) { encoding_.saw(text); }
+  void settle_text_encoding();
 
   // Lets statements wait up to timeout_ms for a lock that another connection holds, where they
   // would fail at once with "database is locked". `waiting` is called every few milliseconds
@@ -172,14 +168,8 @@ class SqliteDB {
   SqliteStoppable* stoppable_ = nullptr;
   // While step_aside runs: set once its read is to stop.
   std::atomic<bool>* aside_stop_ = nullptr;
-  // Reading a file whose encoding is open may settle it: what the connection has learnt.
-  mutable TextEncoding encoding_ = TextEncoding::kGbk;
-  mutable bool encoding_open_ = false;
-  mutable TextEvidence evidence_;
+  FileEncoding encoding_;
   std::function<void(TextEncoding)> encoding_decided_;
-  // The runs of bytes beyond ASCII of the texts written while the encoding is open, up to a bound.
-  mutable std::unordered_set<std::string> written_runs_;
-  mutable size_t written_bytes_ = 0;
   std::string open_error_;
   int lock_timeout_ms_ = 0;
   std::function<bool()> lock_waiting_;
@@ -243,11 +233,11 @@ class SqliteSavepoint {
 };
 
 // Prepares one statement of the connection and binds the values; nullptr on failure.
-sqlite3_stmt* prepare_bound(const SqliteDB& db, std::string_view sql,
+sqlite3_stmt* prepare_bound(SqliteDB& db, std::string_view sql,
                             const std::vector<SqlValue>& params);
 // The same for a statement given in the file's own bytes (names and texts as stored_text gives
 // them), which goes to the engine unconverted.
-sqlite3_stmt* prepare_stored(const SqliteDB& db, std::string_view sql,
+sqlite3_stmt* prepare_stored(SqliteDB& db, std::string_view sql,
                              const std::vector<SqlValue>& params);
 
 // A record set: opened on an SQL text, it reads every row as texts.

@@ -12,10 +12,22 @@ namespace platform {
 // file's utf16_storage (platform/sqlite.h).
 std::string text_encoding_name(const SqliteDB& db);
 
+// What the texts of a file told: their encoding (nullopt when none beyond ASCII was found), and
+// whether they told it clearly (TextEvidence::decisive).
+struct TextEncodingFound {
+  std::optional<TextEncoding> encoding;
+  bool clear = false;
+};
+
 // The encoding of the open file's texts: UTF-8 for a UTF-16 file, else what a sample of them
-// says: the schema's texts (names and CREATE texts), and the start of the TEXT values of the
-// first and the last rows of each table. nullopt when the sample holds nothing beyond ASCII. The
-// sample is bounded and reads no BLOB.
-std::optional<TextEncoding> detect_text_encoding(SqliteDB& db);
+// says: the schema's texts (names and CREATE texts), and the start of the TEXT values of rows from
+// both ends of each table and from between them, each row once. The sample is bounded, reads no
+// BLOB and only the start of a long text.
+TextEncodingFound detect_text_encoding(SqliteDB& db);
+
+// The same from every text beyond ASCII in the stored tables of the file, the engine picking
+// them, until the evidence is clear; of each, only its start is read. nullopt when the search
+// was stopped (SqliteStoppable).
+std::optional<TextEncodingFound> search_text_encoding(SqliteDB& db);
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/ui/window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -310,6 +311,12 @@ void show_over(QWidget& window, const QWidget& owner) {
   place_over(window, owner);
   window.show();
   place_over(window, owner);
+}
+
+void end_all_event_loops() {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->isWindow() && top->isVisible()) top->hide();
+  QApplication::exit(0);
 }
 
 void Window::resizeEvent(QResizeEvent* event) {

@@ -68,7 +68,8 @@ void press_stop(QDialog& box, bool escape) {
 // events: a timer of the test's own has fired three times. `before` runs just before the press.
 class StopWhileResponsive {
  public:
-  explicit StopWhileResponsive(bool escape, std::function<void()> before = [] {}) {
+  explicit StopWhileResponsive(
+      bool escape, std::function<void()> before = [] {}) {
     ticker_.callOnTimeout([this] { ++ticks_; });
     ticker_.start(10);
     when_box_is_up(
@@ -137,6 +138,29 @@ TEST_F(DatabaseWaits, AnEndlessViewCanBeStoppedAndWritesNothing) {
     select("t");
     EXPECT_EQ(summary(), "共N条记录，已全部显示，耗时N毫秒。可直接修改文本字段。"_gbk);
   }
+}
+
+// A file of ASCII texts alone is searched whole before the first text beyond ASCII goes into
+// it; the user can stop the search, and then nothing is written and nothing asked.
+TEST_F(DatabaseWaits, TheSearchForAFilesEncodingCanBeStoppedAndWritesNothing) {
+  const std::string path =
+      make_db("a.sdb",
+              "create table big(x); with recursive n(i) as (select 1 union all select i + 1 from n "
+              "where i < 300000) insert into big select 'row ' || i from n;");
+  test_support::SlowReads slow(std::chrono::microseconds(0));
+  start({path});
+  select("big");
+  const std::string before = test_support::read_file(path);
+  slow.set_delay(std::chrono::milliseconds(20));
+  StopWhileResponsive stop(false);
+  edit_cell(1, 1, "中文"_gbk);
+  stop.expect_stopped_soon();
+  EXPECT_EQ(wait_box(), nullptr);
+  const auto seen = prompts.seen();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].text, "已停止查找文本编码，未写入任何内容。"_gbk);
+  EXPECT_EQ(w().高级表格1.cell(1, 1), "row 1");
+  EXPECT_EQ(test_support::read_file(path), before);
 }
 
 TEST_F(DatabaseWaits, TheFirstRowsAreOnScreenWhileAnEndlessCountRuns) {
@@ -353,6 +377,41 @@ TEST_F(DatabaseWaits, AnEndlessStatementOfTheExecuteBranchCanBeStopped) {
     ASSERT_TRUE(!db.in_transaction() || db.execute("rollback"));
     ASSERT_TRUE(db.execute("delete from t where x <> 1"));
   }
+  dunlin::unload_sql_window();
+}
+
+// A close of the main window asked for while a statement runs (its box lets events in) waits
+// until the statement has stopped: the question about the open transaction, and the COMMIT or
+// ROLLBACK it leads to, never run inside a statement.
+TEST_F(DatabaseWaits, ACloseAskedForWhileAStatementRunsWaitsUntilItHasStopped) {
+  start({make_db("a.sdb", kEndlessViews)});
+  platform::SqliteDB& db = g().manager_db;
+  ASSERT_TRUE(db.execute("begin; insert into t values(6)"));
+  w().window.show();
+  dunlin::load_sql_window();
+  dunlin::SqlWindow& s = dunlin::sql_window();
+  platform::ui::set_text(s.编辑框_SQL语句, "select count(*) from endless");
+  s.单选框_执行类SQL.setChecked(true);
+  // The stopped statement's message, then the question, which the user cancels.
+  prompts.answer({platform::kAnswerOk, {}});
+  prompts.answer({platform::kAnswerCancel, {}});
+  std::vector<platform::Prompt> seen_inside;
+  when_box_is_up(500, [&](QDialog& box) {
+    w().window.close();
+    seen_inside = prompts.seen();
+    press_stop(box, false);
+  });
+  s.按钮_确定.click();
+  EXPECT_TRUE(seen_inside.empty());
+  QCoreApplication::processEvents();
+  const auto seen = prompts.seen();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].text, "SQL语句已停止执行！被停止的语句未作任何修改。"_gbk);
+  EXPECT_EQ(seen[1].text.rfind("当前有尚未提交的事务，是否提交？"_gbk, 0), 0u);
+  EXPECT_TRUE(w().window.isVisible());
+  EXPECT_TRUE(db.in_transaction());
+  EXPECT_EQ(ids(db), "1,6");
+  ASSERT_TRUE(db.execute("rollback"));
   dunlin::unload_sql_window();
 }
 

@@ -562,11 +562,11 @@ TEST_F(FileEncoding, RenamingAViewKeepsTheBytesOfItsDefinition) {
   }
 }
 
-// A UTF-8 file made by another program may name a table or view in bytes that are no UTF-8 (here
+// Another program may have named a table or view of a UTF-8 file in bytes that are no UTF-8 (here
 // GBK's 表格 and 视图), beside a table whose UTF-8 name reads the same. Every command reaches the
 // object by its own bytes, never the other table; the designer, which cannot, says why.
 TEST_F(FileEncoding, AnObjectNamedInBytesThatAreNoUtf8IsReachedByThem) {
-  const std::string path = dir.file("names.sdb");
+  const std::string path = file("utf8.sdb");
   const std::string table = "\xB1\xED\xB8\xF1", view = "\xCA\xD3\xCD\xBC";
   ASSERT_EQ(sqlite_shell(dir, path,
                          "CREATE TABLE \"" + table +
@@ -664,7 +664,9 @@ TEST_F(FileEncoding, AnObjectNamedInBytesThatAreNoUtf8IsReachedByThem) {
   prompts.answer(PromptReply{platform::kAnswerYes, {}});
   dunlin::on_drop_view_menu();
   EXPECT_EQ(last_message(), "已删除。"_gbk);
-  EXPECT_EQ(sqlite_shell(dir, path, "SELECT type, hex(name) FROM sqlite_master ORDER BY 1, 2;"),
+  EXPECT_EQ(sqlite_shell(dir, path,
+                         "SELECT type, hex(name) FROM sqlite_master "
+                         "WHERE name NOT IN ('客户', '慢视图') ORDER BY 1, 2;"),
             "table|" + hex("新表格") + "\ntable|" + hex("表格") + "\n");
   EXPECT_EQ(sqlite_shell(dir, path, ".dump 表格"), untouched);
 }
@@ -715,7 +717,9 @@ TEST_F(FileEncoding, LengthsCountTheBytesTheFileHolds) {
 }
 
 // Many GBK words are valid UTF-8 too; a file's encoding follows what its texts say, and what
-// an edit stores tells which one dunlin took.
+// an edit stores tells which one dunlin took. Before the first text beyond ASCII is written into
+// a file whose encoding rests on few texts or none, the whole file is searched; only a file
+// without any text beyond ASCII asks.
 TEST_F(FileEncoding, TheTextsEvidenceDecidesWhatAnEditStores) {
   const std::string later = "未定（还没有读到非ASCII文本，暂按GBK写入）";
   struct Cell {
@@ -730,18 +734,133 @@ TEST_F(FileEncoding, TheTextsEvidenceDecidesWhatAnEditStores) {
     Cell shown;
     const char* text;  // UTF-8, nullptr: not looked at
     Cell edited;
-    const char* column;  // the edited one's name, UTF-8
-    const char* stored;  // hex of the edited cell afterwards
+    const char* column;          // the edited one's name, UTF-8
+    const char* stored;          // hex of the edited cell afterwards
+    const char* typed = "中文";  // UTF-8
+    // The encoding the edit decides, by searching the whole file or by the user's answer to the
+    // question (0: not asked); nullptr when none is decided.
+    const char* on_write = nullptr;
+    int answer = 0;
   } cases[] = {
-      {"gbk_thanks.sdb", "t", "GBK", nullptr, {2, 1}, "谢谢", {1, 1}, "a", "D6D0CEC4"},
-      {"gbk_words.sdb", "t", "GBK", nullptr, {3, 1}, "职业", {1, 1}, "a", "D6D0CEC4"},
-      {"vorlan_gbk.sdb", "rule", "GBK", nullptr, {2, 4}, "谢谢", {1, 5}, "url", "D6D0CEC4"},
+      {"gbk_thanks.sdb",
+       "t",
+       "GBK",
+       nullptr,
+       {2, 1},
+       "谢谢",
+       {1, 1},
+       "a",
+       "D6D0CEC4",
+       "中文",
+       "GBK"},
+      {"gbk_words.sdb",
+       "t",
+       "GBK",
+       nullptr,
+       {3, 1},
+       "职业",
+       {1, 1},
+       "a",
+       "D6D0CEC4",
+       "中文",
+       "GBK"},
+      {"vorlan_gbk.sdb",
+       "rule",
+       "GBK",
+       nullptr,
+       {2, 4},
+       "谢谢",
+       {1, 5},
+       "url",
+       "D6D0CEC4",
+       "中文",
+       "GBK"},
       {"utf8.sdb", "客户", "UTF-8", nullptr, {1, 2}, "张三", {3, 2}, "名称", "E4B8ADE69687"},
       {"utf8_tail.sdb", "t", "UTF-8", nullptr, {200, 1}, "第200行", {1, 1}, "a", "E4B8ADE69687"},
-      {"utf8_middle.sdb", "t", later, "UTF-8", {101, 1}, "第101行", {1, 1}, "a", "E4B8ADE69687"},
-      {"utf8_emoji.sdb", "t", "UTF-8", nullptr, {2, 1}, "😀", {1, 1}, "a", "E4B8ADE69687"},
-      {"utf8_private.sdb", "t", "UTF-8", nullptr, {2, 1}, nullptr, {1, 1}, "a", "E4B8ADE69687"},
-      {"ascii.sdb", "t", later, nullptr, {1, 1}, "abc", {1, 1}, "a", "D6D0CEC4"},
+      {"utf8_middle.sdb", "t", later, "UTF-8", {131, 1}, "第131行", {1, 1}, "a", "E4B8ADE69687"},
+      {"utf8_emoji.sdb",
+       "t",
+       "UTF-8",
+       nullptr,
+       {2, 1},
+       "😀",
+       {1, 1},
+       "a",
+       "E4B8ADE69687",
+       "中文",
+       "UTF-8"},
+      {"utf8_private.sdb",
+       "t",
+       "UTF-8",
+       nullptr,
+       {2, 1},
+       nullptr,
+       {1, 1},
+       "a",
+       "E4B8ADE69687",
+       "中文",
+       "UTF-8"},
+      // Each row counts once, however short the table.
+      {"utf8_31_gbk_16.sdb", "t", "UTF-8", nullptr, {2, 1}, "第2行", {1, 1}, "a", "E694B9", "改"},
+      {"latin_utf8.sdb",
+       "t",
+       "UTF-8",
+       nullptr,
+       {2, 1},
+       "café",
+       {2, 1},
+       "a",
+       "6372C3A86D65",
+       "crème",
+       "UTF-8"},
+      // Its texts beyond ASCII lie where the sample does not look.
+      {"rows_10000.sdb",
+       "t",
+       later,
+       nullptr,
+       {1, 2},
+       "ascii row 1",
+       {1, 2},
+       "a",
+       "E4B8ADE69687",
+       "中文",
+       "UTF-8"},
+      {"ascii.sdb",
+       "t",
+       later,
+       nullptr,
+       {1, 1},
+       "abc",
+       {1, 1},
+       "a",
+       "D6D0CEC4",
+       "中文",
+       "GBK",
+       platform::kAnswerYes},
+      {"ascii_b.sdb",
+       "t",
+       later,
+       nullptr,
+       {1, 1},
+       "abc",
+       {1, 1},
+       "a",
+       "E4B8ADE69687",
+       "中文",
+       "UTF-8",
+       platform::kAnswerNo},
+      {"ascii_c.sdb",
+       "t",
+       later,
+       nullptr,
+       {1, 1},
+       "abc",
+       {1, 1},
+       "a",
+       "616263",
+       "中文",
+       nullptr,
+       platform::kAnswerCancel},
       {"utf16_ascii.sdb", "t", "UTF-16le", nullptr, {2, 1}, "def", {1, 1}, "a", "2D4E8765"},
       {"utf16.sdb", "t", "UTF-16le", nullptr, {2, 1}, "中文字", {1, 1}, "a", "2D4E8765"},
   };
@@ -765,12 +884,28 @@ TEST_F(FileEncoding, TheTextsEvidenceDecidesWhatAnEditStores) {
                 QString::fromUtf8(c.text));
     }
 
-    edit_cell(c.edited.row, c.edited.column, "中文"_gbk);
-    EXPECT_EQ(prompts.seen().size(), 0u) << last_message();
+    const size_t shown = log().size();
+    if (c.answer) prompts.answer(PromptReply{c.answer, {}});
+    edit_cell(c.edited.row, c.edited.column, program(c.typed));
+    const auto seen = prompts.seen();
+    ASSERT_EQ(seen.size(), c.answer ? 1u : 0u) << last_message();
+    if (c.answer) {
+      EXPECT_EQ(seen[0].text.rfind("本数据库文件中还没有非ASCII文本"_gbk, 0), 0u) << seen[0].text;
+    }
+    const std::string written = log().substr(shown);
+    if (c.on_write) {
+      const std::string how = c.answer ? "（文件中没有非ASCII文本，新文本按您的选择写入）"
+                                       : "（已查遍全文件的非ASCII文本）";
+      EXPECT_NE(written.find("\r\n文本编码："_gbk + c.on_write + program(how.c_str())),
+                std::string::npos)
+          << written;
+    } else {
+      EXPECT_EQ(written.find("文本编码："_gbk), std::string::npos) << written;
+    }
     // Reading back its own write tells nothing of the file.
+    const size_t edited = log().size();
     dunlin::refresh_current_object();
-    EXPECT_EQ(log().substr(opened).find("文本编码："_gbk) != std::string::npos,
-              c.on_show != nullptr);
+    EXPECT_EQ(log().substr(edited).find("文本编码："_gbk), std::string::npos);
     ASSERT_TRUE(dunlin::close_database());
     EXPECT_EQ(sqlite_shell(dir, path,
                            std::string("SELECT hex(\"") + c.column + "\") FROM \"" + c.table +
@@ -779,25 +914,21 @@ TEST_F(FileEncoding, TheTextsEvidenceDecidesWhatAnEditStores) {
   }
 }
 
-TEST_F(FileEncoding, ATextWrittenWhileUndecidedDecidesNothing) {
-  const std::string path = file("utf8_middle.sdb");
+// Once a text beyond ASCII is written after the whole file was searched, the file tells its
+// encoding when it is opened again, and its own texts read right.
+TEST_F(FileEncoding, AFileSearchedBeforeItsFirstEditReadsRightWhenOpenedAgain) {
+  const std::string path = file("rows_10000.sdb");
   start({path});
-  select("u");
-  edit_cell(1, 1, "中文"_gbk);
-  dunlin::refresh_current_object();
-  EXPECT_EQ(grid().cell(1, 1), "中文"_gbk);
-  EXPECT_EQ(log().find("文本编码：GBK"_gbk), std::string::npos);
-  // The file's own texts decide, and from then on its encoding is written.
   select("t");
-  EXPECT_NE(log().find("\r\n文本编码：UTF-8"_gbk), std::string::npos);
-  select("u");
-  // What it wrote before is no UTF-8: it reads as it was written and is kept as it stands.
-  EXPECT_EQ(grid().cell(1, 1), "中文"_gbk);
-  EXPECT_FALSE(grid().cell_editable(1, 1));
-  dunlin::insert_empty_record();
-  edit_cell(2, 1, "中文字"_gbk);
+  edit_cell(1, 2, "中文"_gbk);
   ASSERT_TRUE(dunlin::close_database());
-  EXPECT_EQ(sqlite_shell(dir, path, "SELECT hex(a) FROM u;"), "D6D0CEC4\nE4B8ADE69687E5AD97\n");
+  ASSERT_TRUE(dunlin::open_database_file(path, false));
+  EXPECT_EQ(log().substr(log().rfind("\r\n")), "\r\n文本编码：UTF-8"_gbk);
+  select("t");
+  EXPECT_EQ(grid().cell(1, 2), "中文"_gbk);
+  EXPECT_TRUE(grid().cell_editable(1, 2));
+  EXPECT_EQ(rows("SELECT a FROM t WHERE id = 5001"),
+            (std::vector<std::vector<std::string>>{{"中文行5001"_gbk}}));
 }
 
 TEST_F(FileEncoding, TheSqlWindowWritesAndReadsAUtf16File) {
@@ -840,7 +971,7 @@ TEST_F(FileEncoding, ALoadedTextFileIsStoredInTheDatabaseFilesEncoding) {
       {"gbk.sdb", "C0B4D7D4CEC4BCFE"},
       {"utf8.sdb", "E69DA5E887AAE69687E4BBB6"},
       {"utf16_customers.sdb", "6567EA818765F64E"},
-      {"ascii.sdb", "C0B4D7D4CEC4BCFE"},  // nothing tells its encoding yet: GBK for now
+      {"ascii.sdb", "C0B4D7D4CEC4BCFE"},  // nothing tells its encoding: the user answers GBK
   };
   struct Case {
     std::string text_file;  // its bytes
@@ -873,11 +1004,13 @@ TEST_F(FileEncoding, ALoadedTextFileIsStoredInTheDatabaseFilesEncoding) {
     prompts.answer(PromptReply{platform::kAnswerOk, text_file});
     w().按钮_从文件读入文本.click();
     prompts.clear();
+    const bool asks = std::string(c.database) == "ascii.sdb";
+    if (asks) prompts.answer(PromptReply{platform::kAnswerYes, {}});
     w().按钮_写文本字段值.click();
     if (c.stored) {
       EXPECT_EQ(last_message(), "已成功写入字段值！"_gbk);
     } else {
-      ASSERT_EQ(prompts.seen().size(), 1u);
+      ASSERT_EQ(prompts.seen().size(), asks ? 2u : 1u);
       EXPECT_NE(last_message().find("U+1F600"), std::string::npos) << last_message();
     }
     ASSERT_TRUE(dunlin::close_database());

@@ -7,8 +7,11 @@ UTF-16le. ascii.sdb: nothing beyond ASCII.
 
 The rest hold a table t(a TEXT) whose first row is ASCII, the others as their names say. The GBK
 words among them are valid UTF-8 too; utf8_tail.sdb has its Chinese in its last rows only,
-utf8_middle.sdb in rows 101 to 110 of 300 only, beside a table u of ASCII. vorlan_gbk.sdb is
-vorlan's schema with rules named in GBK.
+utf8_middle.sdb in rows 131 to 140 of 300 only, beside a table u of ASCII. utf8_31_gbk_16.sdb has
+31 UTF-8 texts around 16 GBK ones; latin_utf8.sdb Latin letters and signs in UTF-8 only.
+ascii_b.sdb and ascii_c.sdb are copies of ascii.sdb. rows_10000.sdb: t(id, a) of 10,000 rows
+"ascii row N" but for rows 5001 to 5100, "中文行N" in UTF-8. vorlan_gbk.sdb is vorlan's schema with
+rules named in GBK.
 """
 import os
 import sqlite3
@@ -43,7 +46,8 @@ def main(folder):
     make(folder, "mixed.sdb", CUSTOMERS, (insert, ROWS),
          ("UPDATE 客户 SET 名称 = CAST(? AS TEXT) WHERE 编号 = 3", [("王五".encode("gbk"),)]))
     make(folder, "utf16_customers.sdb", "PRAGMA encoding = 'UTF-16le';" + CUSTOMERS, (insert, ROWS))
-    make(folder, "ascii.sdb", "CREATE TABLE t(a TEXT); INSERT INTO t VALUES('abc');")
+    for name in ("ascii.sdb", "ascii_b.sdb", "ascii_c.sdb"):
+        make(folder, name, "CREATE TABLE t(a TEXT); INSERT INTO t VALUES('abc');")
 
     def gbk(*words):
         return [(w.encode("gbk"),) for w in words]
@@ -60,9 +64,17 @@ def main(folder):
     make(folder, "utf8_private.sdb", table, (plain, texts("中\ue000文")))
     rows = [f"row {i}" for i in range(2, 201)]
     make(folder, "utf8_tail.sdb", table, (plain, texts(*rows[:99], *(f"第{i}行" for i in range(101, 201)))))
-    rows = [f"第{i}行" if 101 <= i <= 110 else f"row {i}" for i in range(2, 301)]
+    rows = [f"第{i}行" if 131 <= i <= 140 else f"row {i}" for i in range(2, 301)]
     make(folder, "utf8_middle.sdb",
          table + "CREATE TABLE u(a TEXT); INSERT INTO u VALUES('abc');", (plain, texts(*rows)))
+    make(folder, "utf8_31_gbk_16.sdb", table,
+         (plain, texts(*(f"第{i}行" for i in range(2, 17)))),
+         (as_text, gbk(*(f"中文{i}" for i in range(17, 33)))),
+         (plain, texts(*(f"第{i}行" for i in range(33, 49)))))
+    make(folder, "latin_utf8.sdb", table, (plain, texts("café", "José", "25°C", "©2024")))
+    make(folder, "rows_10000.sdb", "CREATE TABLE t(id INTEGER PRIMARY KEY, a TEXT);",
+         ("INSERT INTO t VALUES(?, ?)",
+          [(i, f"中文行{i}" if 5001 <= i <= 5100 else f"ascii row {i}") for i in range(1, 10001)]))
     with open(os.path.join(os.path.dirname(__file__), "..", "..", "data", "vorlan.sql")) as f:
         schema = f.read()
     make(folder, "vorlan_gbk.sdb", schema,

@@ -2,9 +2,11 @@
 #include <QClipboard>
 #include <QTimer>
 
+#include "dbmanager/database_files.h"
 #include "dbmanager/sql_window.h"
 #include "dbmanager/startup.h"
 #include "dbmanager/structure_tree.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/ui/widgets.h"
 #include "tests/dbmanager/manager_fixture.h"
@@ -123,17 +125,38 @@ TEST_F(SqlWindowTest, AQueryShowsOnlyTheStartOfALongText) {
   EXPECT_EQ(grid.cell(1, 2), "3000000");
 }
 
-// The user attaches a file that is not there yet, named in Chinese in a GBK file: it is
-// created under that name as the file system spells it, and takes the user's table.
+// The user attaches a file that is not there yet, named in Chinese: it is created under that
+// name as the file system spells it, whichever button runs the statement, in a GBK file and in
+// one whose encoding the user is asked for first, and takes the user's table.
 TEST_F(SqlWindowTest, AttachCreatesTheFileItNames) {
-  open();
-  const std::string attached = dir.file("附加.sdb");
-  run("attach '"_gbk + dir.path() +
-          "/附加.sdb' as 附加; create table 附加.t(v); "
-          "insert into 附加.t values('值');"_gbk,
-      false);
-  EXPECT_EQ(only_message(), "SQL语句执行成功！"_gbk);
-  EXPECT_EQ(sqlite_shell(dir, attached, "select v from t;"), "值\n"_gbk);
+  struct Case {
+    std::string file_sql;
+    bool query;
+    bool asks = false;  // the file holds no text beyond ASCII
+  } cases[] = {
+      {"create table t(x);", false, true},
+      {"create table t(x);", true, true},
+      {"create table t(x); insert into t values('\xD6\xD0\xCE\xC4');", false},  // GBK
+      {"create table t(x); insert into t values('\xD6\xD0\xCE\xC4');", true},
+  };
+  start();
+  dunlin::load_sql_window();
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file_sql + (c.query ? " query" : " execute"));
+    const std::string name = "附加" + std::to_string(++n) + ".sdb";
+    ASSERT_TRUE(dunlin::close_database());
+    ASSERT_TRUE(
+        dunlin::open_database_file(make_db("a" + std::to_string(n) + ".sdb", c.file_sql), false));
+    if (c.asks) prompts.answer(PromptReply{platform::kAnswerYes, {}});
+    run("attach '"_gbk + dir.path() + "/" + platform::utf8_to_gbk(name) + "' as x1"_gbk, c.query);
+    EXPECT_TRUE(platform::file_exists(dir.file(name)));
+    if (!c.query) {
+      run("create table x1.t(v); insert into x1.t values('值');"_gbk, false);
+      EXPECT_EQ(only_message(), "SQL语句执行成功！"_gbk);
+      EXPECT_EQ(sqlite_shell(dir, dir.file(name), "select v from t;"), "值\n"_gbk);
+    }
+  }
 }
 
 TEST_F(SqlWindowTest, AStatementUnderTheQueryButtonRunsOnce) {

@@ -66,7 +66,7 @@ unset QT_QPA_PLATFORM
 export XDG_RUNTIME_DIR="$dir/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export dir slow_rule
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+bash "$(dirname "$0")/../support/with_xvfb.sh" bash -c '
   set -u
   pid=
   fail() { echo "$*"; kill "$pid" 2>/dev/null; exit 1; }
