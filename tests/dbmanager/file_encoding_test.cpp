@@ -671,6 +671,32 @@ TEST_F(FileEncoding, AnObjectNamedInBytesThatAreNoUtf8IsReachedByThem) {
   EXPECT_EQ(sqlite_shell(dir, path, ".dump 表格"), untouched);
 }
 
+// Before the first text beyond ASCII is written on little evidence, the whole file is searched:
+// every table is read by the names the file stores, whatever the program's text makes of them
+// (columns named in UTF-8 Chinese, a table another program named in GBK).
+TEST_F(FileEncoding, TheWholeFileSearchReadsEveryTableByItsOwnNames) {
+  const std::string path = dir.file("search.sdb");
+  ASSERT_EQ(sqlite_shell(dir, path,
+                         "CREATE TABLE 客户(编号 INTEGER PRIMARY KEY, 名称 TEXT, 备注 TEXT);"
+                         "INSERT INTO 客户 VALUES(1, '张三', '重要客户'), (2, '李四😀', 'ok'), "
+                         "(3, '王五', '普通');"
+                         "CREATE TABLE \"\xB1\xED\xB8\xF1\"(a, b TEXT);"
+                         "INSERT INTO \"\xB1\xED\xB8\xF1\" VALUES(1, '你好'), (2, 'x');"),
+            "");
+  start({path});
+  ASSERT_NE(log().find("文本编码：UTF-8"_gbk), std::string::npos);
+  select(program("客户"));
+  w().高级选择夹1.setCurrentIndex(0);
+  grid().set_cursor(1, 3);
+  set_text(w().编辑框_文本字段值, program("很重要"));
+  w().按钮_写文本字段值.click();
+  EXPECT_EQ(last_message(), "已成功写入字段值！"_gbk);
+  EXPECT_EQ(log().substr(log().rfind("\r\n")),
+            "\r\n文本编码：UTF-8（已查遍全文件的非ASCII文本）"_gbk);
+  EXPECT_EQ(sqlite_shell(dir, path, "SELECT hex(备注) FROM 客户 WHERE 编号 = 1;"),
+            hex("很重要") + "\n");
+}
+
 // A long text's length is told in the bytes the file holds it in, by the grid, the value panel
 // and the SQL window's query alike, and so is the length of a text typed into the insert window.
 TEST_F(FileEncoding, LengthsCountTheBytesTheFileHolds) {
