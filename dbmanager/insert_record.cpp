@@ -228,7 +228,8 @@ void on_insert_text_changed() {
   // A character the file cannot hold makes the text one that cannot be stored at all.
   const platform::SqliteDB& db = globals().manager_db;
   const std::string text = platform::ui::text_of(u.编辑框_文本字段值);
-  const bool held = !platform::first_unheld_character(u.编辑框_文本字段值.toPlainText());
+  const bool held =
+      !platform::first_unheld_character(platform::ui::shown_text(u.编辑框_文本字段值));
   platform::ui::set_text(
       u.标签_文本长度,
       "文本长度(字符数)："_gbk +

@@ -3,10 +3,9 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QSignalBlocker>
-#include <set>
-#include <utility>
 
 #include "dbmanager/database_waits.h"
+#include "dbmanager/kept_values.h"
 #include "dbmanager/manager.h"
 #include "dbmanager/operation_log.h"
 #include "dbmanager/stored_sql.h"
@@ -31,27 +30,30 @@ void open_failed(const std::string& kind, const std::string& name, const std::st
   append_log_line("[×]打开"_gbk + kind + "失败！"_gbk + name);
 }
 
-// The cells of the shown rows that hold bytes the file's encoding cannot read.
-std::set<std::pair<int, int>> unreadable_cells;
-
-// Whether an editor hands a text back as the bytes it was given.
-bool readable_whole(const std::string& text) {
-  return platform::is_ascii(text) || platform::from_qstring(platform::to_qstring(text)) == text;
-}
-
+// Says why the cell the user tried to edit cannot be edited.
 void on_grid_edit_refused(int row, int column) {
-  if (unreadable_cells.contains({row, column}))
-    show_message(unreadable_value_reason(), 0, &manager_window().window);
+  ManagerWindow& w = manager_window();
+  const platform::ui::DataGrid& grid = w.高级表格1;
+  std::string why;
+  if (grid.editable()) {
+    const std::optional<Kept> kept = kept_cell(row, column);
+    if (!kept) return;
+    why = kept_reason(*kept);
+  } else if (grid.fixed_rows() == 0) {
+    return;  // no rows shown
+  } else if (is_view_selected()) {
+    why = kept_reason(Kept::kView);
+  } else if (is_table_selected()) {
+    const std::string table = read_only_reason(globals().shown_table);
+    if (table.empty()) return;
+    why = table + kept_reason(Kept::kRowless);
+  } else {
+    why = kept_reason(Kept::kQueryResult);
+  }
+  show_message(why, 0, &w.window);
 }
 
 }  // namespace
-
-bool editable_in_place(const std::string& text) {
-  // Line breaks and other control bytes do not survive a one-line editor.
-  for (char c : text)
-    if (static_cast<unsigned char>(c) < 0x20) return false;
-  return readable_whole(text);
-}
 
 void fill_grid_from_array(platform::ui::DataGrid& grid,
                           const std::vector<std::vector<std::string>>& rows, bool header,
@@ -174,28 +176,23 @@ void show_table_or_view(const std::string& stored_name, int item_data) {
   // Rows without a row id to write them back by are shown read-only.
   const bool editable = table && g.shown_table.rows_addressable();
   w.高级表格1.set_editable(editable);
-  unreadable_cells.clear();
+  forget_kept_cells();
   if (editable) {
-    // A cell whose bytes an editor cannot hand back unchanged is not edited in place.
+    // A cell whose bytes an editor cannot hand back unchanged is not edited in place; the user
+    // is told why when trying.
     for (const auto& [r, c] : g.shown_rows.blob_cells)
-      w.高级表格1.set_cell_read_only(static_cast<int>(r) + 1, static_cast<int>(c) + 1);
-    // Nor a text shown with a mark where the program's text could not carry it: the user is told
-    // why when trying.
+      keep_cell(static_cast<int>(r) + 1, static_cast<int>(c) + 1, Kept::kBlob);
+    // Nor a text shown with a mark where the program's text could not carry it.
     for (const auto& [r, c] : g.shown_rows.marked_cells)
-      unreadable_cells.emplace(static_cast<int>(r) + 1, static_cast<int>(c) + 1);
+      keep_cell(static_cast<int>(r) + 1, static_cast<int>(c) + 1, Kept::kUnreadable);
     // Writing a cut text back would cut the stored one.
     for (const platform::TableRows::CutText& cut : g.shown_rows.cut_texts)
-      w.高级表格1.set_cell_read_only(static_cast<int>(cut.row) + 1,
-                                     static_cast<int>(cut.column) + 1);
+      keep_cell(static_cast<int>(cut.row) + 1, static_cast<int>(cut.column) + 1,
+                cut.bytes > kEditorTextBytes ? Kept::kLongText : Kept::kCutText);
     for (size_t r = 0; r < g.shown_rows.rows.size(); ++r)
-      for (size_t c = 0; c < g.shown_rows.rows[r].size(); ++c) {
-        const std::string& text = g.shown_rows.rows[r][c];
-        if (!readable_whole(text))
-          unreadable_cells.emplace(static_cast<int>(r) + 1, static_cast<int>(c) + 1);
-        else if (!editable_in_place(text))
-          w.高级表格1.set_cell_read_only(static_cast<int>(r) + 1, static_cast<int>(c) + 1);
-      }
-    for (const auto& [row, column] : unreadable_cells) w.高级表格1.set_cell_read_only(row, column);
+      for (size_t c = 0; c < g.shown_rows.rows[r].size(); ++c)
+        if (const std::optional<Kept> why = kept_in_grid(g.shown_rows.rows[r][c]))
+          keep_cell(static_cast<int>(r) + 1, static_cast<int>(c) + 1, *why);
   }
   w.高级表格1.fit_columns(240);
   // The value panel addresses records by row id, as edits do.
@@ -237,8 +234,9 @@ void show_table_or_view(const std::string& stored_name, int item_data) {
   }
   summary += "耗时"_gbk + std::to_string(elapsed.elapsed()) + "毫秒。"_gbk;
   if (editable)
-    summary += unreadable_cells.empty() ? "可直接修改文本字段。"_gbk
-                                        : "可直接修改文本字段（含无法读出字节的字段值除外）。"_gbk;
+    summary += any_cell_kept(Kept::kUnreadable)
+                   ? "可直接修改文本字段（含无法读出字节的字段值除外）。"_gbk
+                   : "可直接修改文本字段。"_gbk;
   platform::ui::set_text(w.编辑框_表基本信息, summary);
 
   append_log_line("打开"_gbk + kind + "："_gbk + name);
@@ -267,6 +265,7 @@ void clear_table_view() {
   grid.reset_grid();
   grid.set_cell(0, 0, "无数据"_gbk);
   grid.set_editable(false);
+  forget_kept_cells();
   platform::ui::set_text(w.编辑框_表基本信息, "");
   platform::ui::set_text(w.编辑框_表或视图定义, "");
   w.组合框_记录序号.clear();

@@ -31,8 +31,6 @@ void refresh_current_object();
 // Why the records of the open table can only be viewed; empty when they can be written.
 std::string read_only_reason(const platform::SqliteTable& table);
 
-// Whether a text survives the grid's editor byte for byte: GBK without control bytes.
-bool editable_in_place(const std::string& text);
 void clear_table_view();
 
 // Fills a grid from rows of texts: with `header` the first row becomes the fixed header row;

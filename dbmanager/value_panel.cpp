@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "dbmanager/database_waits.h"
+#include "dbmanager/kept_values.h"
 #include "dbmanager/manager.h"
 #include "dbmanager/manager_window_design.h"
 #include "dbmanager/operation_log.h"
@@ -42,11 +43,6 @@ platform::SqlValue number_value(const std::string& text, ValueKind kind) {
   return std::get<double>(number);
 }
 
-// The editors hold a text whole up to this size. Beyond it laying the text out would keep the
-// window from answering for seconds: a text page's text is kept apart and written back whole,
-// its editor showing the start read-only; a number page shows the start, which holds the
-// leading number it writes, and "……".
-constexpr size_t kEditorTextBytes = 1 << 20;
 // Laying out a wrapped line takes time that grows with the square of its length (16 KB take
 // a tenth of a second, 256 KB ten seconds): a text with a longer line is shown unwrapped.
 constexpr size_t kWrappedLineBytes = 16 * 1024;
@@ -93,13 +89,17 @@ void show_text_page(std::string stored) {
   globals().text_page_text = std::move(stored);
   loaded_long_text.reset();
   wrap_for(box, longest_line(shown));
-  const bool editable = platform::ui::set_stored_text(box, shown) && whole;
+  const bool shows_whole = platform::ui::set_stored_text(box, shown);
+  const bool editable = shows_whole && whole;
   box.setReadOnly(!editable);
-  // A long text goes back whole as it was read, and so does one the box cannot show whole; one
-  // with bytes the file's encoding cannot read would go back as what the program reads in their
-  // place.
+  // A long text goes back whole as it was read. One with bytes the file's encoding cannot read
+  // would go back as what the program reads in their place, one the box cannot show whole as
+  // what it shows: 写入 says why it keeps them.
   const bool unreadable = !whole || platform::from_qstring(platform::to_qstring(shown)) != shown;
-  text_page_read_only_reason = fits && unreadable ? unreadable_value_reason() : std::string();
+  text_page_read_only_reason = !fits          ? std::string()
+                               : unreadable   ? kept_reason(Kept::kUnreadable)
+                               : !shows_whole ? kept_reason(Kept::kUnshowable)
+                                              : std::string();
   globals().text_page_filled = editable ? platform::ui::text_of(box) : std::string();
 }
 

@@ -18,7 +18,10 @@ constexpr size_t kShownTextBytes = 4000;
 // characters): "<长文本 共52428800字节，只显示开头>x中文……".
 std::string long_text_placeholder(std::string_view text, size_t bytes);
 
-// Why a value holding bytes the open file's encoding cannot read is not edited where it shows.
-std::string unreadable_value_reason();
+// The value panel's editors hold a text whole up to this size. Beyond it laying the text out
+// would keep the window from answering for seconds: a text page's text is kept apart and written
+// back whole, its editor showing the start read-only; a number page shows the start, which
+// holds the leading number it writes, and "……".
+constexpr size_t kEditorTextBytes = 1 << 20;
 
 }  // namespace dunlin

@@ -409,8 +409,8 @@ bool DataGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
   const bool attempt = (editTriggers() & trigger) &&
                        (trigger != AnyKeyPressed ||
                         (key && !key->text().isEmpty() && key->text().front().isPrint()));
-  if (!started && !was_editing && attempt && index.isValid() && model_->editable &&
-      model_->read_only.contains({grid_row(index), grid_column(index)}))
+  if (!started && !was_editing && attempt && index.isValid() &&
+      !cell_editable(grid_row(index), grid_column(index)))
     emit edit_refused(grid_row(index), grid_column(index));
   return started;
 }

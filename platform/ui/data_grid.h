@@ -81,8 +81,8 @@ class DataGrid : public QTableView {
   void edit_begins(int row, int column);
   // The cell already holds the new text.
   void edit_finished(int row, int column);
-  // The user tried to edit a cell kept from editing in an editable grid (a double click, F2 or a
-  // character typed on it).
+  // The user tried to edit a cell kept from editing, alone or with the whole grid (a double
+  // click, F2 or a character typed on it).
   void edit_refused(int row, int column);
   void key_down(int key, int modifiers);
   void right_button_up(int x, int y);

@@ -89,6 +89,33 @@ bool taken_for_line_break(QChar c) {
          c == QChar(0xFDD0) || c == QChar(0xFDD1);
 }
 
+// A stored text as a box shows it (set_stored_text).
+struct StoredText {
+  QString text;
+  bool bare_line_feeds;
+  bool whole;
+};
+
+StoredText stored_text(std::string_view gbk) {
+  // "\r" and "\n" are never part of a double-byte character.
+  size_t feeds = 0, crlfs = 0;
+  for (size_t i = 0; i < gbk.size(); ++i)
+    if (gbk[i] == '\n') {
+      ++feeds;
+      if (i > 0 && gbk[i - 1] == '\r') ++crlfs;
+    }
+  const std::string lines = crlf_to_lf(gbk);
+  StoredText stored{to_qstring(lines), crlfs == 0 && feeds > 0, false};
+  // Bytes that are no character show as U+FFFD already.
+  stored.whole = (crlfs == 0 || crlfs == feeds) && from_qstring(stored.text) == lines;
+  for (QChar& c : stored.text)
+    if (taken_for_line_break(c)) {
+      c = QChar::ReplacementCharacter;
+      stored.whole = false;
+    }
+  return stored;
+}
+
 std::string content_of(const QPlainTextEdit& box) {
   QString text = shown_text(box);
   // Where the program's text has no no-break space, it goes as the space it looks like; where
@@ -111,25 +138,14 @@ QString shown_text(const QPlainTextEdit& box) {
 }
 
 bool set_stored_text(QPlainTextEdit& box, std::string_view gbk) {
-  // "\r" and "\n" are never part of a double-byte character.
-  size_t feeds = 0, crlfs = 0;
-  for (size_t i = 0; i < gbk.size(); ++i)
-    if (gbk[i] == '\n') {
-      ++feeds;
-      if (i > 0 && gbk[i - 1] == '\r') ++crlfs;
-    }
-  const std::string lines = crlf_to_lf(gbk);
-  QString text = to_qstring(lines);
-  // Bytes that are no character show as U+FFFD already.
-  bool whole = (crlfs == 0 || crlfs == feeds) && from_qstring(text) == lines;
-  for (QChar& c : text)
-    if (taken_for_line_break(c)) {
-      c = QChar::ReplacementCharacter;
-      whole = false;
-    }
+  StoredText stored = stored_text(gbk);
   take_pending(&box);
-  replace_content(box, text, crlfs == 0 && feeds > 0);
-  return whole;
+  replace_content(box, stored.text, stored.bare_line_feeds);
+  return stored.whole;
+}
+
+bool stored_text_shows_whole(std::string_view gbk) {
+  return stored_text(gbk).whole;
 }
 
 std::string text_of(const QWidget& unit) {

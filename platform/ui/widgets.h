@@ -32,6 +32,8 @@ QString shown_text(const QPlainTextEdit& box);
 // its own (a carriage return without its line feed, a line or paragraph separator), which show
 // as U+FFFD, or line breaks of both kinds.
 bool set_stored_text(QPlainTextEdit& box, std::string_view gbk);
+// Whether set_stored_text shows the text whole.
+bool stored_text_shows_whole(std::string_view gbk);
 
 // Appends to a multi-line edit box; the view follows the last line, from its start when the
 // line wraps over more rows than the box shows.

@@ -200,6 +200,12 @@ TEST_F(EditorText, EditorsHandOnWhatTheyShow) {
       EXPECT_NE(said.find(c.refused), std::string::npos) << said;
     else
       EXPECT_EQ(said.find("U+"), std::string::npos) << said;
+    // A text shown read-only says why it is kept.
+    if (c.read_only_shows) {
+      EXPECT_EQ(said,
+                "该字段值含有编辑框会当作换行的字符（单独的回车符、行分隔符或段分隔符）或两种换行，"
+                "无法原样显示，为保留原值，不能在此修改；可在SQL窗口中用UPDATE语句修改。"_gbk);
+    }
     dunlin::unload_insert_record_window();
     dunlin::unload_sql_window();
     ASSERT_TRUE(dunlin::close_database());

@@ -710,8 +710,10 @@ TEST_F(FileEncoding, LengthsCountTheBytesTheFileHolds) {
     const char* file;
     size_t per_character;
     const char* with_emoji;  // the length of 好😀: counted, or why there is none
-  } cases[] = {
-      {"utf8.sdb", 3, "7"}, {"gbk.sdb", 2, "含无法保存的字符"}, {"utf16_customers.sdb", 2, "6"}};
+    const char* with_nbsp;   // the same of 好\u00A0好
+  } cases[] = {{"utf8.sdb", 3, "7", "8"},
+               {"gbk.sdb", 2, "含无法保存的字符", "含无法保存的字符"},
+               {"utf16_customers.sdb", 2, "6", "6"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     start({file(c.file)});
@@ -735,6 +737,8 @@ TEST_F(FileEncoding, LengthsCountTheBytesTheFileHolds) {
               "文本长度(字符数)："_gbk + std::to_string(2 * c.per_character));
     u.编辑框_文本字段值.setPlainText(QString::fromUtf8("好😀"));
     EXPECT_EQ(text_of(u.标签_文本长度), "文本长度(字符数)："_gbk + program(c.with_emoji));
+    u.编辑框_文本字段值.setPlainText(QString::fromUtf8("好\u00A0好"));
+    EXPECT_EQ(text_of(u.标签_文本长度), "文本长度(字符数)："_gbk + program(c.with_nbsp));
     dunlin::unload_insert_record_window();
 
     dunlin::load_sql_window();

@@ -1,10 +1,15 @@
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
+#include <QTest>
+#include <functional>
 #include <regex>
 
 #include "dbmanager/database_files.h"
 #include "dbmanager/record_grid.h"
+#include "dbmanager/sql_window.h"
 #include "dbmanager/structure_tree.h"
 #include "platform/text.h"
 #include "platform/ui/widgets.h"
@@ -292,4 +297,93 @@ TEST_F(RecordGrid, ATableOfTwoThousandColumnsIsShownReadOnly) {
   const std::string text = log();
   EXPECT_EQ(text.substr(text.rfind("\r\n")),
             "\r\n表 wide 有2000个字段，再加上行号就超出了一次能读出的列数，其记录只能查看。"_gbk);
+}
+
+// A cell the grid keeps from editing says why, once for each try (a double click, F2, a
+// character typed), and where it is edited instead; so does each cell of a grid that only shows
+// rows.
+TEST_F(RecordGrid, ACellKeptFromEditingSaysWhy) {
+  start({make_db("a.sdb",
+                 "create table t(id integer primary key, v);"
+                 "insert into t values(1, x'0102');"
+                 "insert into t values(2, replace(hex(zeroblob(2500)), '0', 'a'));"
+                 "insert into t values(3, replace(hex(zeroblob(600000)), '0', 'a'));"
+                 "insert into t values(4, 'a' || char(13, 10) || 'b');"
+                 "insert into t values(5, 'a' || char(9) || 'b');"
+                 "insert into t values(6, 'a' || char(13) || 'b');"
+                 "insert into t values(7, 'a' || char(13, 10) || 'b' || char(10) || 'c');"
+                 "insert into t values(8, '中文价格说明');"  // a UTF-8 file
+                 "insert into t values(9, 'a' || char(8232) || 'b');"
+                 "insert into t values(10, 'a' || char(8233) || 'b');"
+                 "create view v as select id from t;"
+                 "create table keyed(k primary key, v) without rowid;"
+                 "insert into keyed values(1, 2);")});
+  const std::string text_page = "请在右侧“字段读写”的“文本型”页中修改。"_gbk;
+  const std::string unshowable =
+      "该字段值含有编辑框会当作换行的字符（单独的回车符、行分隔符或段分隔符）或两种换行，"
+      "无法原样显示，为保留原值，不能在此修改；可在SQL窗口中用UPDATE语句修改。"_gbk;
+  struct Case {
+    std::function<void()> show;
+    int row;
+    int column;
+    std::string why;
+  };
+  const Case cases[] = {
+      {[&] { select("t"); }, 1, 2,
+       "该字段值是二进制数据，不能在表格中修改，请在右侧“字段读写”的“字节集型”页中修改。"_gbk},
+      {[&] { select("t"); }, 2, 2,
+       "该字段值是长文本，表格中只显示开头，不能在此修改，"_gbk + text_page},
+      {[&] { select("t"); }, 3, 2,
+       "该字段值是长文本，表格和“文本型”页都只显示开头，不能直接修改；请在右侧“字段读写”的"
+       "“文本型”页中用“写到文件”存出，修改后用“从文件读”读入，再点“写入”。"_gbk},
+      {[&] { select("t"); }, 4, 2,
+       "该字段值含有换行符等控制字符，不能在表格中修改，"_gbk + text_page},
+      {[&] { select("t"); }, 5, 2,
+       "该字段值含有换行符等控制字符，不能在表格中修改，"_gbk + text_page},
+      {[&] { select("t"); }, 6, 2, unshowable},
+      {[&] { select("t"); }, 7, 2, unshowable},
+      {[&] { select("t"); }, 9, 2, unshowable},
+      {[&] { select("t"); }, 10, 2, unshowable},
+      {[&] { select("v"); }, 1, 1,
+       "视图的记录只能查看，不能在此修改；请到视图所依据的表中修改。"_gbk},
+      {[&] { select("keyed"); }, 1, 2,
+       "表 keyed 没有行号（WITHOUT ROWID），其记录不能逐条定位，只能查看。"
+       "可在SQL窗口中用UPDATE语句修改。"_gbk},
+      {[&] {
+         dunlin::load_sql_window();
+         dunlin::SqlWindow& s = dunlin::sql_window();
+         platform::ui::set_text(s.编辑框_SQL语句, "select id from t");
+         s.单选框_查询类SQL.setChecked(true);
+         s.按钮_确定.click();
+         dunlin::unload_sql_window();
+       },
+       1, 1,
+       "查询结果只能查看，不能在此修改；要修改记录，请在左侧选择其表，或在SQL窗口中执行UPDATE"
+       "语句。"_gbk},
+  };
+  platform::ui::DataGrid& grid = w().高级表格1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.row) + ", " + std::to_string(c.column));
+    c.show();
+    grid.set_cursor(c.row, c.column);
+    ASSERT_FALSE(grid.cell_editable(c.row, c.column));
+    prompts.clear();
+    const QPoint at = grid.visualRect(grid.model()->index(c.row - 1, c.column - 1)).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonDblClick}) {
+      QMouseEvent click(type, at, grid.viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                        {});
+      QApplication::sendEvent(grid.viewport(), &click);
+    }
+    QTest::keyClick(&grid, Qt::Key_F2);
+    QTest::keyClick(&grid, Qt::Key_X);
+    const auto seen = prompts.seen();
+    ASSERT_EQ(seen.size(), 3u);
+    for (const auto& prompt : seen) EXPECT_EQ(prompt.text, c.why);
+  }
+  // Nothing shown, nothing to say.
+  dunlin::clear_table_view();
+  prompts.clear();
+  grid.set_cursor(0, 0);
+  QTest::keyClick(&grid, Qt::Key_F2);
+  EXPECT_TRUE(prompts.seen().empty());
 }

@@ -170,7 +170,7 @@ TEST_F(ValuePanel, ReadThenWriteKeepsTheStoredValue) {
   struct Case {
     std::string sql;
     Page page;
-    bool readable = true;  // else 写入 says why it leaves the text alone
+    std::string said = "已成功写入字段值！"_gbk;  // else why 写入 leaves the text alone
   } cases[] = {
       {"1.0 / 3", kDecimal},
       {"1.0 / 3", kInteger},
@@ -183,8 +183,13 @@ TEST_F(ValuePanel, ReadThenWriteKeepsTheStoredValue) {
       {"9007199254740993", kInteger},
       {"9223372036854775807", kInteger},
       {"'a text'", kText},
-      {"CAST(X'636166E920E280A2' AS TEXT)", kText, false},  // bytes no editor can hand back
-      {"'line' || char(10) || 'feed' || char(13)", kText},  // breaks the editor would change
+      // bytes no editor can hand back
+      {"CAST(X'636166E920E280A2' AS TEXT)", kText,
+       "该字段值含有本文件编码（GBK）无法读出的字节，为保留原值，不能在此修改。"_gbk},
+      // breaks the editor would change
+      {"'line' || char(10) || 'feed' || char(13)", kText,
+       "该字段值含有编辑框会当作换行的字符（单独的回车符、行分隔符或段分隔符）或两种换行，"
+       "无法原样显示，为保留原值，不能在此修改；可在SQL窗口中用UPDATE语句修改。"_gbk},
   };
   std::vector<std::string> values;
   for (const Case& c : cases) values.push_back(c.sql);
@@ -209,10 +214,7 @@ TEST_F(ValuePanel, ReadThenWriteKeepsTheStoredValue) {
     prompts.clear();
     choose(c.page, rowid);
     write[c.page]->click();
-    EXPECT_EQ(last_message(),
-              c.readable
-                  ? "已成功写入字段值！"_gbk
-                  : "该字段值含有本文件编码（GBK）无法读出的字节，为保留原值，不能在此修改。"_gbk);
+    EXPECT_EQ(last_message(), c.said);
     EXPECT_EQ(stored_value(rowid), before) << "shown as " << editor(c.page);
   }
 }
