@@ -19,7 +19,8 @@ bool rename_table(const std::string& old_stored_name, const std::string& new_nam
 bool rename_view(const std::string& old_stored_name, const std::string& new_name,
                  std::string& engine_text);
 // The stored CREATE VIEW text with the view's name replaced; empty when the text has not the
-// expected shape.
+// expected shape. The texts may be a file's own bytes (UTF-8 or another encoding's): what is
+// searched before the name and " AS " is plain ASCII in a statement of that shape.
 std::string renamed_view_sql(const std::string& create_sql, const std::string& old_name,
                              const std::string& new_name);
 // Drops the table or view named as the file stores the name.
