@@ -11,6 +11,7 @@
 #include "dbmanager/manager_window_design.h"
 #include "dbmanager/operation_log.h"
 #include "dbmanager/record_grid.h"
+#include "dbmanager/stored_sql.h"
 #include "dbmanager/tree_selection.h"
 #include "dbmanager/typed_text.h"
 #include "platform/paths.h"
@@ -28,6 +29,9 @@ std::unique_ptr<InsertRecordWindow> the_units;
 bool closing = false;
 std::string insert_table_name;
 std::vector<std::string> insert_columns;
+// The same names as the file stores them, which the INSERT is made of.
+std::string insert_stored_name;
+std::vector<std::string> insert_stored_columns;
 std::vector<PendingFieldValue> the_pending;
 // The values the INSERT will write, by field; a field without one is left out.
 std::vector<std::optional<platform::SqlValue>> set_values;
@@ -124,14 +128,16 @@ void insert_window_created() {
   ManagerGlobals& g = globals();
   // Only a table shown from the tree: not a view, not the rows of a query.
   if (!is_table_selected() || !g.shown_table.is_open() || g.shown_table.is_view() ||
-      g.shown_table.table_name() != selected_object_name()) {
+      g.shown_table.stored_name() != selected_object_stored_name()) {
     say("没有要操作的表！"_gbk);
     return close_window();
   }
   insert_table_name = g.shown_table.table_name();
+  insert_stored_name = g.shown_table.stored_name();
   the_window->setWindowTitle(
       platform::to_qstring("向表 "_gbk + insert_table_name + " 中插入新记录..."_gbk));
   insert_columns = g.shown_table.column_names();
+  insert_stored_columns = g.shown_table.stored_column_names();
   if (insert_columns.empty()) {
     say("表中没有字段，无法插入记录！"_gbk);
     return close_window();
@@ -262,7 +268,7 @@ void commit_inserted_record() {
       columns += ",";
       marks += ",";
     }
-    columns += platform::quote_identifier(insert_columns[i]);
+    columns += platform::quote_identifier(insert_stored_columns[i]);
     params.push_back(*set_values[i]);
     marks += "?" + std::to_string(params.size());
   }
@@ -271,9 +277,10 @@ void commit_inserted_record() {
   // A trigger can make the insert run long; a stopped one leaves the window as the user left it.
   const std::optional<bool> inserted = run_stoppable(
       the_window.data(), "正在插入记录……"_gbk, "已停止插入记录，未作任何修改。"_gbk, [&] {
-        return db.execute("INSERT INTO " + platform::quote_identifier(insert_table_name) + "(" +
-                              columns + ") VALUES(" + marks + ")",
-                          params);
+        return execute_stored(db,
+                              "INSERT INTO " + platform::quote_identifier(insert_stored_name) +
+                                  "(" + columns + ") VALUES(" + marks + ")",
+                              params);
       });
   if (!inserted) return;
   if (!*inserted)

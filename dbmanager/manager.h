@@ -39,6 +39,7 @@ struct ManagerGlobals {
   std::optional<std::string> text_page_text;
   std::string text_page_filled;
   int row_limit = 0;
+  // The names of the objects as the file stores them.
   std::vector<std::string> table_list, view_list, temp_table_list, temp_view_list;
 };
 

@@ -8,6 +8,7 @@
 #include "dbmanager/kept_values.h"
 #include "dbmanager/manager.h"
 #include "dbmanager/operation_log.h"
+#include "dbmanager/stored_sql.h"
 #include "dbmanager/tree_selection.h"
 #include "dbmanager/typed_text.h"
 #include "dbmanager/value_panel.h"
@@ -117,19 +118,21 @@ std::string read_only_reason(const platform::SqliteTable& table) {
   return {};
 }
 
-void show_table_or_view(const std::string& name, int item_data) {
+void show_table_or_view(const std::string& stored_name, int item_data) {
   // A read already running lets events in through its box; another one waits for a new choice.
-  if (name.empty() || StoppableStatements::running()) return;
+  if (stored_name.empty() || StoppableStatements::running()) return;
   ManagerGlobals& g = globals();
   ManagerWindow& w = manager_window();
   QElapsedTimer elapsed;
   elapsed.start();
-  platform::ui::set_text(w.编辑框_表或视图定义, g.manager_db.create_sql(name));
+  const std::string name = g.manager_db.program_text(stored_name);
+  platform::ui::set_text(w.编辑框_表或视图定义,
+                         g.manager_db.program_text(stored_create_sql(g.manager_db, stored_name)));
   const bool table = item_data == kTableItem;
   const std::string kind = table ? "表"_gbk : "视图"_gbk;
 
   // Showing the same table again keeps the cursor cell, and with it the value panel's field.
-  const bool again = g.shown_table.is_open() && g.shown_table.table_name() == name;
+  const bool again = g.shown_table.is_open() && g.shown_table.stored_name() == stored_name;
   const int cursor_row = again ? w.高级表格1.cursor_row() : -1;
   const int cursor_column = again ? w.高级表格1.cursor_column() : -1;
 
@@ -140,7 +143,7 @@ void show_table_or_view(const std::string& name, int item_data) {
   std::string engine_text;
   {
     StoppableStatements reading(&w.window, "正在读取"_gbk + kind + " " + name + "……"_gbk);
-    if (g.shown_table.open(g.manager_db, name))
+    if (g.shown_table.open_stored(g.manager_db, stored_name))
       read = g.shown_table.read_first_rows(g.row_limit, kShownTextBytes);
     if (!read) engine_text = g.manager_db.short_error_text();
   }
@@ -248,7 +251,7 @@ void show_selected_object() {
     clear_table_view();
     return;
   }
-  show_table_or_view(item_name(*item), data);
+  show_table_or_view(item_stored_name(*item), data);
 }
 
 void refresh_current_object() {

@@ -21,8 +21,9 @@ namespace dunlin {
 struct ManagerWindow;
 
 // Reads the table or view into the grid, its first row_limit rows and its row count; the user
-// may stop a long read. A failure clears the view and shows the engine's message.
-void show_table_or_view(const std::string& name, int item_data);
+// may stop a long read. A failure clears the view and shows the engine's message. The name is
+// given as the file stores it.
+void show_table_or_view(const std::string& stored_name, int item_data);
 // Shows the table or view selected in the structure tree; clears the view for a root or no
 // selection.
 void show_selected_object();

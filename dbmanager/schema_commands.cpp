@@ -4,6 +4,7 @@
 #include "dbmanager/manager.h"
 #include "dbmanager/operation_log.h"
 #include "dbmanager/record_grid.h"
+#include "dbmanager/stored_sql.h"
 #include "dbmanager/structure_tree.h"
 #include "dbmanager/typed_text.h"
 #include "platform/prompt.h"
@@ -11,11 +12,11 @@
 #include "platform/ui/prompt_windows.h"
 
 namespace dunlin {
-bool rename_table(const std::string& old_name, const std::string& new_name,
+bool rename_table(const std::string& old_stored_name, const std::string& new_name,
                   std::string& engine_text) {
   platform::SqliteDB& db = globals().manager_db;
-  if (db.execute("ALTER TABLE " + platform::quote_identifier(old_name) + " RENAME TO " +
-                 platform::quote_identifier(new_name)))
+  if (execute_stored(db, "ALTER TABLE " + platform::quote_identifier(old_stored_name) +
+                             " RENAME TO " + platform::quote_identifier(db.written_text(new_name))))
     return true;
   engine_text = db.short_error_text();
   return false;
@@ -46,14 +47,17 @@ std::string renamed_view_sql(const std::string& create_sql, const std::string& o
          create_sql.substr(static_cast<size_t>(after - 1));
 }
 
-bool rename_view(const std::string& old_name, const std::string& new_name,
+bool rename_view(const std::string& old_stored_name, const std::string& new_name,
                  std::string& engine_text) {
   platform::SqliteDB& db = globals().manager_db;
-  const std::string sql = renamed_view_sql(db.create_sql(old_name), old_name, new_name);
+  // Made of the stored definition's bytes: only the name changes.
+  const std::string sql = renamed_view_sql(stored_create_sql(db, old_stored_name), old_stored_name,
+                                           db.written_text(new_name));
   if (sql.empty()) return false;
   platform::SqliteSavepoint savepoint(db);
-  if (savepoint.ok() && db.execute("DROP VIEW " + platform::quote_identifier(old_name)) &&
-      db.execute(sql) && savepoint.release())
+  if (savepoint.ok() &&
+      execute_stored(db, "DROP VIEW " + platform::quote_identifier(old_stored_name)) &&
+      execute_stored(db, sql) && savepoint.release())
     return true;
   // Taken before the savepoint's rollback replaces it.
   engine_text = db.short_error_text();
@@ -65,19 +69,22 @@ void rename_object(bool is_table) {
   if (!is_table_selected() && !is_view_selected())
     return show_message("请先选择要改名的"_gbk + kind + "！"_gbk);
   const std::string old_name = selected_object_name();
+  const std::string old_stored_name = selected_object_stored_name();
   std::optional<std::string> new_name =
       platform::ui::input_box("请输入新的"_gbk + kind + "名称："_gbk, {}, old_name,
                               &manager_window().window, held_by_file(kind + "名称"_gbk));
   if (!new_name) return;
   if (new_name->empty()) return show_message(kind + "名称不能为空！"_gbk);
-  if (*new_name == old_name)
+  // Compared as the file would store it: a name the file holds in bytes of another encoding
+  // (another program's GBK in a UTF-8 file) is written anew in the file's own.
+  if (globals().manager_db.file_text(*new_name) == old_stored_name)
     return show_message("您输入的"_gbk + kind + "名称与原名称相同！无需修改。"_gbk);
   std::string engine_text;
   const std::optional<bool> done =
       run_stoppable(&manager_window().window, "正在修改"_gbk + kind + "名称……"_gbk,
                     "已停止修改"_gbk + kind + "名称，未作任何修改。"_gbk, [&] {
-                      return is_table ? rename_table(old_name, *new_name, engine_text)
-                                      : rename_view(old_name, *new_name, engine_text);
+                      return is_table ? rename_table(old_stored_name, *new_name, engine_text)
+                                      : rename_view(old_stored_name, *new_name, engine_text);
                     });
   if (!done) return;
   if (!*done) return show_db_error("修改"_gbk + kind + "名称时发生错误！"_gbk, engine_text);
@@ -86,21 +93,22 @@ void rename_object(bool is_table) {
   refresh_current_object();
 }
 
-void drop_object(const std::string& name, bool is_table) {
+void drop_object(const std::string& stored_name, bool is_table) {
   const std::string kind = is_table ? "表"_gbk : "视图"_gbk;
+  const std::string name = globals().manager_db.program_text(stored_name);
   if (!is_table_selected() && !is_view_selected())
     return show_message("请先选中一个"_gbk + kind + "，然后执行删除操作！"_gbk);
   if (platform::ui::message_box("您确认要删除"_gbk + kind + " " + name + " 吗？"_gbk, {},
                                 platform::kButtonsYesNoCancel | platform::kIconQuestion,
                                 &manager_window().window) != platform::kAnswerYes)
     return;
-  const std::optional<bool> dropped =
-      run_stoppable(&manager_window().window, "正在删除"_gbk + kind + " " + name + "……"_gbk,
-                    "已停止删除"_gbk + kind + " " + name + "，未作任何修改。"_gbk, [&] {
-                      return globals().manager_db.execute(std::string("drop") +
-                                                          (is_table ? " table " : " view ") +
-                                                          platform::quote_identifier(name));
-                    });
+  const std::optional<bool> dropped = run_stoppable(
+      &manager_window().window, "正在删除"_gbk + kind + " " + name + "……"_gbk,
+      "已停止删除"_gbk + kind + " " + name + "，未作任何修改。"_gbk, [&] {
+        return execute_stored(globals().manager_db, std::string("drop") +
+                                                        (is_table ? " table " : " view ") +
+                                                        platform::quote_identifier(stored_name));
+      });
   if (!dropped) return;
   if (!*dropped) return show_message("删除失败！"_gbk, platform::kIconError);
   show_message("已删除。"_gbk);
@@ -130,17 +138,18 @@ void modify_view_by_input() {
       "SELECT * FROM <表名>"_gbk, &manager_window().window, held_by_file("SQL语句"_gbk));
   if (!select) return;
   platform::SqliteDB& db = globals().manager_db;
-  const std::string quoted = platform::quote_identifier(name);
+  // The view's name as the file stores it; the definition typed goes in the file's encoding.
+  const std::string quoted = platform::quote_identifier(selected_object_stored_name());
   QWidget* over = &manager_window().window;
   StoppableStatements replacing(over, "正在修改视图 "_gbk + name + "……"_gbk);
   // Dropping and re-creating is one change: a definition the engine refuses leaves the old
   // view exactly as it was.
   platform::SqliteSavepoint savepoint(db);
-  const bool dropped = savepoint.ok() && db.execute("DROP VIEW " + quoted);
+  const bool dropped = savepoint.ok() && execute_stored(db, "DROP VIEW " + quoted);
   // The engine takes a view of a missing table; reading it once tells a usable definition.
-  platform::SqliteDataset probe(db);
-  const bool replaced = dropped && db.execute("CREATE VIEW " + quoted + " AS " + *select) &&
-                        probe.open("SELECT * FROM " + quoted + " LIMIT 0") && savepoint.release();
+  const bool replaced =
+      dropped && execute_stored(db, "CREATE VIEW " + quoted + " AS " + db.written_text(*select)) &&
+      execute_stored(db, "SELECT * FROM " + quoted + " LIMIT 0") && savepoint.release();
   const std::string engine_text = db.short_error_text();
   savepoint.rollback();
   replacing.end();
@@ -159,10 +168,10 @@ void on_rename_view_menu() {
   rename_object(false);
 }
 void on_drop_table_menu() {
-  drop_object(selected_object_name(), true);
+  drop_object(selected_object_stored_name(), true);
 }
 void on_drop_view_menu() {
-  drop_object(selected_object_name(), false);
+  drop_object(selected_object_stored_name(), false);
 }
 
 void bind_schema_commands(ManagerWindow& w) {

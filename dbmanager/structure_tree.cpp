@@ -19,10 +19,11 @@ void add_root(QTreeWidget& tree, const std::string& caption, int data,
   auto* root = new QTreeWidgetItem(&tree);
   root->setText(0, platform::to_qstring(caption + " (" + std::to_string(names.size()) + ")"));
   set_item_object(*root, data);
-  for (const std::string& name : names) {
+  for (const std::string& stored : names) {
     auto* child = new QTreeWidgetItem(root);
+    const std::string name = globals().manager_db.program_text(stored);
     child->setText(0, platform::to_qstring(name));
-    set_item_object(*child, child_data, name);
+    set_item_object(*child, child_data, name, stored);
   }
   root->setExpanded(true);
 }
@@ -46,10 +47,10 @@ void popup(const char* menu) {
 
 void load_object_name_lists() {
   ManagerGlobals& g = globals();
-  g.table_list = g.manager_db.table_names(true, false);
-  g.view_list = g.manager_db.table_names(false, true);
-  g.temp_table_list = g.manager_db.table_names(true, false, true);
-  g.temp_view_list = g.manager_db.table_names(false, true, true);
+  g.table_list = g.manager_db.stored_table_names(true, false);
+  g.view_list = g.manager_db.stored_table_names(false, true);
+  g.temp_table_list = g.manager_db.stored_table_names(true, false, true);
+  g.temp_view_list = g.manager_db.stored_table_names(false, true, true);
 }
 
 void rebuild_structure_tree() {

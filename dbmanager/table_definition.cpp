@@ -6,6 +6,7 @@
 #include <cmath>
 #include <variant>
 
+#include "dbmanager/stored_sql.h"
 #include "platform/sqlite_table.h"
 #include "platform/text.h"
 
@@ -288,18 +289,7 @@ std::optional<TableDefinition> parse_table_definition(std::string_view create_sq
 
 std::optional<TableDefinition> stored_table_definition(platform::SqliteDB& db,
                                                        std::string_view table) {
-  sqlite3_stmt* stmt = platform::prepare_bound(
-      db,
-      "SELECT sql FROM sqlite_master WHERE name = ?1 AND type = 'table' "
-      "UNION ALL SELECT sql FROM sqlite_temp_master WHERE name = ?1 AND type = 'table'",
-      {std::string(table)});
-  if (!stmt) return std::nullopt;
-  std::string sql;
-  if (sqlite3_step(stmt) == SQLITE_ROW) sql = platform::stored_text(stmt, 0);
-  sqlite3_finalize(stmt);
-  db.saw_file_text(sql);
-  db.settle_text_encoding();
-  return parse_table_definition(sql);
+  return parse_table_definition(stored_create_sql(db, db.written_text(table), true));
 }
 
 std::optional<TableDefinition> read_table_definition(platform::SqliteDB& db,
@@ -315,12 +305,6 @@ std::optional<TableDefinition> read_table_definition(platform::SqliteDB& db,
   for (std::string* text : {&definition->options, &definition->head, &definition->tail})
     program(*text);
   return definition;
-}
-
-bool execute_stored(platform::SqliteDB& db, const std::string& sql) {
-  // Straight to the engine: the connection's execute would convert it as the program's text.
-  return db.handle() &&
-         sqlite3_exec(db.handle(), sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 }  // namespace dunlin

@@ -80,7 +80,5 @@ std::optional<TableDefinition> stored_table_definition(platform::SqliteDB& db,
 // the program cannot read leaves the others readable.
 std::optional<TableDefinition> read_table_definition(platform::SqliteDB& db,
                                                      std::string_view table);
-// Runs SQL given in the file's own bytes.
-bool execute_stored(platform::SqliteDB& db, const std::string& sql);
 
 }  // namespace dunlin

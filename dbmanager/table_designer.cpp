@@ -81,7 +81,15 @@ void open_designer_for_create() {
 
 void open_designer_for_modify() {
   if (!is_table_selected()) return show_message("请先选中一个表，然后执行修改操作！"_gbk);
-  run_modal(0, selected_object_name());
+  // The designer and its rebuild name the table in the program's text: a name that text cannot
+  // carry back to the file's bytes would reach another table, or none.
+  const std::string name = selected_object_name();
+  if (globals().manager_db.file_text(name) != selected_object_stored_name())
+    return show_message(
+        "表 "_gbk + name +
+            " 的名称含有本程序不能原样写回的字节，表设计器无法修改它。可先用“修改表名称”为它改名。"_gbk,
+        platform::kIconWarning);
+  run_modal(0, name);
 }
 
 bool load_table_designer(int mode, const std::string& table_name) {

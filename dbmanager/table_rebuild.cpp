@@ -8,6 +8,7 @@
 #include "dbmanager/manager.h"
 #include "dbmanager/operation_log.h"
 #include "dbmanager/record_grid.h"
+#include "dbmanager/stored_sql.h"
 #include "dbmanager/structure_tree.h"
 #include "dbmanager/table_definition.h"
 #include "dbmanager/transactions.h"

@@ -179,10 +179,12 @@ void SqliteSavepoint::rollback() {
   db_.execute("RELEASE platform_savepoint");
 }
 
-sqlite3_stmt* prepare_bound(SqliteDB& db, std::string_view sql,
-                            const std::vector<SqlValue>& params) {
+namespace {
+
+sqlite3_stmt* prepare_with(SqliteDB& db, std::string_view sql, bool stored,
+                           const std::vector<SqlValue>& params) {
   if (!db.handle()) return nullptr;
-  const std::string text = db.written_text(sql);
+  const std::string text = stored ? std::string(sql) : db.written_text(sql);
   sqlite3_stmt* stmt = nullptr;
   if (prepare_written(db, text, &stmt, nullptr) != SQLITE_OK || !stmt) {
     sqlite3_finalize(stmt);
@@ -220,6 +222,18 @@ sqlite3_stmt* prepare_bound(SqliteDB& db, std::string_view sql,
     ++index;
   }
   return stmt;
+}
+
+}  // namespace
+
+sqlite3_stmt* prepare_bound(SqliteDB& db, std::string_view sql,
+                            const std::vector<SqlValue>& params) {
+  return prepare_with(db, sql, false, params);
+}
+
+sqlite3_stmt* prepare_stored(SqliteDB& db, std::string_view sql,
+                             const std::vector<SqlValue>& params) {
+  return prepare_with(db, sql, true, params);
 }
 
 bool SqliteDB::execute(std::string_view sql, const std::vector<SqlValue>& params) {
@@ -272,6 +286,12 @@ std::string SqliteDB::short_error_text() const {
 }
 
 std::vector<std::string> SqliteDB::table_names(bool tables, bool views, bool temporary) {
+  std::vector<std::string> names = stored_table_names(tables, views, temporary);
+  for (std::string& name : names) name = program_text(name);
+  return names;
+}
+
+std::vector<std::string> SqliteDB::stored_table_names(bool tables, bool views, bool temporary) {
   std::vector<std::string> names;
   if (!tables && !views) return names;
   std::string sql = "SELECT name FROM ";
@@ -283,7 +303,7 @@ std::vector<std::string> SqliteDB::table_names(bool tables, bool views, bool tem
   sqlite3_stmt* stmt = prepare_bound(*this, sql, {});
   if (!stmt) return names;
   int rc;
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) names.push_back(column_text(*this, stmt, 0));
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) names.emplace_back(stored_text(stmt, 0));
   sqlite3_finalize(stmt);
   if (rc != SQLITE_DONE) names.clear();
   return names;

@@ -105,6 +105,9 @@ class SqliteDB {
   // Names of the tables and/or views of the main (or the temporary) database, in name order;
   // empty without a connection or on an engine error.
   std::vector<std::string> table_names(bool tables, bool views, bool temporary = false);
+  // The same names in the file's own bytes, which SQL given to prepare_stored names them by where
+  // the program's text cannot carry a name whole.
+  std::vector<std::string> stored_table_names(bool tables, bool views, bool temporary = false);
   // True when the main database has a table or view of that name. The name is compared
   // exactly except for the case of ASCII letters; it is a value, never a pattern.
   bool table_exists(std::string_view name);
@@ -232,6 +235,10 @@ class SqliteSavepoint {
 // Prepares one statement of the connection and binds the values; nullptr on failure.
 sqlite3_stmt* prepare_bound(SqliteDB& db, std::string_view sql,
                             const std::vector<SqlValue>& params);
+// The same for a statement given in the file's own bytes (names and texts as stored_text gives
+// them), which goes to the engine unconverted.
+sqlite3_stmt* prepare_stored(SqliteDB& db, std::string_view sql,
+                             const std::vector<SqlValue>& params);
 
 // A record set: opened on an SQL text, it reads every row as texts.
 class SqliteDataset {

@@ -111,8 +111,9 @@ std::optional<std::pair<sqlite3_int64, sqlite3_int64>> rowid_range(sqlite3* db,
 // tell as much as the first ones, and a table's middle as much as its ends.
 int look_at_table(SqliteDB& db, const std::string& name, TextEvidence& evidence) {
   SqliteTable table;
-  if (!table.open(db, name) || table.column_names().empty()) return 0;
-  const std::vector<std::string>& columns = table.column_names();
+  // The SQL below goes to the engine as it stands: the names are the file's own bytes.
+  if (!table.open_stored(db, name) || table.column_names().empty()) return 0;
+  const std::vector<std::string>& columns = table.stored_column_names();
   const std::string from = quote_identifier(name);
   const std::string& rowid = table.rowid_alias();
   // Without a row id to reach rows by, the first rows alone.
@@ -181,8 +182,8 @@ constexpr std::string_view kBeyondAscii = "*[^\x01-\x7f]*";
 // until the evidence is clear. False when a statement was stopped.
 bool search_table(SqliteDB& db, const std::string& name, TextEvidence& evidence) {
   SqliteTable table;
-  if (!table.open(db, name) || table.column_names().empty()) return true;
-  const std::vector<std::string>& columns = table.column_names();
+  if (!table.open_stored(db, name) || table.column_names().empty()) return true;
+  const std::vector<std::string>& columns = table.stored_column_names();
   const std::string& rowid = table.rowid_alias();
   std::string picked, any;
   for (const std::string& column : columns) {

@@ -67,27 +67,36 @@ bool drop_table(SqliteDB& db, std::string_view name) {
 }
 
 bool SqliteTable::open(SqliteDB& db, std::string_view name) {
+  if (!open_stored(db, db.written_text(name))) return false;
+  name_ = name;
+  return true;
+}
+
+bool SqliteTable::open_stored(SqliteDB& db, std::string_view stored_name) {
   close();
-  if (name.empty() || !db.is_open()) return false;
-  const std::string quoted = quote_identifier(name);
+  if (stored_name.empty() || !db.is_open()) return false;
+  const std::string quoted = quote_identifier(stored_name);
 
   // An unqualified name means the temporary object first, as the engine resolves it.
-  Statement kind{prepare_bound(
+  Statement kind{prepare_stored(
       db,
       "SELECT type FROM sqlite_temp_master WHERE name = ?1 AND type IN ('table','view') "
       "UNION ALL SELECT type FROM sqlite_master WHERE name = ?1 AND type IN ('table','view')",
-      {std::string(name)})};
+      {FileText{std::string(stored_name)}})};
   if (!kind || sqlite3_step(kind.stmt) != SQLITE_ROW) return false;
   const bool view = column_text(db, kind.stmt, 0) == "view";
   // Finished now: finalizing it later would clear the error of a statement below.
   sqlite3_finalize(kind.stmt);
   kind.stmt = nullptr;
 
-  Statement head{prepare_bound(db, "SELECT * FROM " + quoted + " LIMIT 0", {})};
+  Statement head{prepare_stored(db, "SELECT * FROM " + quoted + " LIMIT 0", {})};
   if (!head) return false;
-  std::vector<std::string> columns;
-  for (int i = 0, n = sqlite3_column_count(head.stmt); i < n; ++i)
+  std::vector<std::string> columns, stored_columns;
+  for (int i = 0, n = sqlite3_column_count(head.stmt); i < n; ++i) {
     columns.push_back(column_name(db, head.stmt, i));
+    const char* stored = sqlite3_column_name(head.stmt, i);
+    stored_columns.emplace_back(stored ? stored : "");
+  }
 
   // A view has no row ids of its own, and a column of the same name hides an alias.
   std::string alias;
@@ -102,7 +111,7 @@ bool SqliteTable::open(SqliteDB& db, std::string_view name) {
       for (const std::string& column : columns) shadowed |= equals_ignore_case(column, candidate);
       if (shadowed) continue;
       // A table WITHOUT ROWID rejects every alias.
-      Statement probe{prepare_bound(
+      Statement probe{prepare_stored(
           db, std::string("SELECT ") + candidate + " FROM " + quoted + " LIMIT 0", {})};
       if (probe) alias = candidate;
       read_only = probe ? ReadOnly::kNo : ReadOnly::kWithoutRowid;
@@ -111,9 +120,11 @@ bool SqliteTable::open(SqliteDB& db, std::string_view name) {
   }
 
   db_ = &db;
-  name_ = name;
+  name_ = db.program_text(stored_name);
+  stored_name_ = stored_name;
   view_ = view;
   columns_ = std::move(columns);
+  stored_columns_ = std::move(stored_columns);
   rowid_alias_ = std::move(alias);
   read_only_ = read_only;
   return true;
@@ -125,13 +136,14 @@ bool SqliteTable::count_rows() {
   if (!view_) {
     // Without making a row; a single step of the engine, which only an interrupt from another
     // thread can stop.
-    Statement stmt{prepare_bound(*db_, "SELECT count(*) FROM " + quote_identifier(name_), {})};
+    Statement stmt{
+        prepare_stored(*db_, "SELECT count(*) FROM " + quote_identifier(stored_name_), {})};
     if (!stmt || db_->step_aside(stmt.stmt) != SQLITE_ROW) return false;
     row_count_ = sqlite3_column_int64(stmt.stmt, 0);
     return true;
   }
   // Row by row, so a count stopped part-way still tells how far it got.
-  Statement stmt{prepare_bound(*db_, "SELECT 1 FROM " + quote_identifier(name_), {})};
+  Statement stmt{prepare_stored(*db_, "SELECT 1 FROM " + quote_identifier(stored_name_), {})};
   if (!stmt) return false;
   row_count_ = 0;
   int rc;
@@ -142,8 +154,10 @@ bool SqliteTable::count_rows() {
 void SqliteTable::close() {
   db_ = nullptr;
   name_.clear();
+  stored_name_.clear();
   view_ = false;
   columns_.clear();
+  stored_columns_.clear();
   row_count_.reset();
   rowid_alias_.clear();
   read_only_ = ReadOnly::kNo;
@@ -151,14 +165,14 @@ void SqliteTable::close() {
 
 std::optional<TableRows> SqliteTable::read_first_rows(int limit, size_t text_limit) const {
   if (!db_) return std::nullopt;
-  const std::string quoted = quote_identifier(name_);
+  const std::string quoted = quote_identifier(stored_name_);
   const bool addressed = rows_addressable();
   // Ordering by the row id lets the engine walk the table's own b-tree: no sort, and it
   // stops after `limit` rows.
   std::string sql = addressed ? "SELECT " + rowid_alias_ + ", * FROM " + quoted + " ORDER BY " +
                                     rowid_alias_ + " LIMIT ?1"
                               : "SELECT * FROM " + quoted + " LIMIT ?1";
-  Statement stmt{prepare_bound(*db_, sql, {std::int64_t{limit}})};
+  Statement stmt{prepare_stored(*db_, sql, {std::int64_t{limit}})};
   if (!stmt) return std::nullopt;
   TableRows result;
   // Texts stay in the file's bytes until every row has been seen: they may settle the encoding,
@@ -207,10 +221,10 @@ std::optional<TableRows> SqliteTable::read_first_rows(int limit, size_t text_lim
 std::optional<std::int64_t> SqliteTable::update_field(std::int64_t rowid, int column,
                                                       const SqlValue& value) {
   if (!db_ || !rows_addressable() || column < 0 || column >= column_count()) return std::nullopt;
-  std::string sql = "UPDATE " + quote_identifier(name_) + " SET " +
-                    quote_identifier(columns_[static_cast<size_t>(column)]) + " = ?1 WHERE " +
-                    rowid_alias_ + " = ?2 RETURNING " + rowid_alias_;
-  Statement stmt{prepare_bound(*db_, sql, {value, rowid})};
+  std::string sql = "UPDATE " + quote_identifier(stored_name_) + " SET " +
+                    quote_identifier(stored_columns_[static_cast<size_t>(column)]) +
+                    " = ?1 WHERE " + rowid_alias_ + " = ?2 RETURNING " + rowid_alias_;
+  Statement stmt{prepare_stored(*db_, sql, {value, rowid})};
   if (!stmt) return std::nullopt;
   if (sqlite3_step(stmt.stmt) != SQLITE_ROW) return std::nullopt;
   std::int64_t now = sqlite3_column_int64(stmt.stmt, 0);
@@ -221,9 +235,9 @@ std::optional<std::int64_t> SqliteTable::update_field(std::int64_t rowid, int co
 
 std::optional<std::string> SqliteTable::read_field(std::int64_t rowid, int column) const {
   if (!db_ || !rows_addressable() || column < 0 || column >= column_count()) return std::nullopt;
-  std::string sql = "SELECT " + quote_identifier(columns_[static_cast<size_t>(column)]) + " FROM " +
-                    quote_identifier(name_) + " WHERE " + rowid_alias_ + " = ?1";
-  Statement stmt{prepare_bound(*db_, sql, {rowid})};
+  std::string sql = "SELECT " + quote_identifier(stored_columns_[static_cast<size_t>(column)]) +
+                    " FROM " + quote_identifier(stored_name_) + " WHERE " + rowid_alias_ + " = ?1";
+  Statement stmt{prepare_stored(*db_, sql, {rowid})};
   if (!stmt || sqlite3_step(stmt.stmt) != SQLITE_ROW) return std::nullopt;
   switch (sqlite3_column_type(stmt.stmt, 0)) {
     case SQLITE_FLOAT:
@@ -246,9 +260,10 @@ std::optional<std::string> SqliteTable::read_field(std::int64_t rowid, int colum
 
 bool SqliteTable::delete_row(std::int64_t rowid) {
   if (!db_ || !rows_addressable()) return false;
-  return db_->execute("DELETE FROM " + quote_identifier(name_) + " WHERE " + rowid_alias_ + " = ?1",
-                      {rowid}) &&
-         db_->changes() == 1;
+  Statement stmt{prepare_stored(
+      *db_, "DELETE FROM " + quote_identifier(stored_name_) + " WHERE " + rowid_alias_ + " = ?1",
+      {rowid})};
+  return stmt && sqlite3_step(stmt.stmt) == SQLITE_DONE && db_->changes() == 1;
 }
 
 }  // namespace platform

@@ -69,12 +69,18 @@ class SqliteTable {
   // addressed by. False (and closed) when the object cannot be read. Its rows are counted
   // apart (count_rows), since counting a view can take long.
   bool open(SqliteDB& db, std::string_view name);
+  // The same for a name given in the file's own bytes (SqliteDB::stored_table_names), which
+  // reaches an object whose name the program's text cannot carry whole.
+  bool open_stored(SqliteDB& db, std::string_view stored_name);
   void close();
   bool is_open() const { return db_ != nullptr; }
 
   const std::string& table_name() const { return name_; }
+  // The names in the file's own bytes, which every statement of the object names them by.
+  const std::string& stored_name() const { return stored_name_; }
   bool is_view() const { return view_; }
   const std::vector<std::string>& column_names() const { return columns_; }
+  const std::vector<std::string>& stored_column_names() const { return stored_columns_; }
   int column_count() const { return static_cast<int>(columns_.size()); }
   // Counts the rows for row_count(). False when the count fails or is stopped (SqliteStoppable).
   // The engine counts a table's rows in one go, from its b-tree; a view's rows are made one by
@@ -109,9 +115,9 @@ class SqliteTable {
 
  private:
   SqliteDB* db_ = nullptr;
-  std::string name_;
+  std::string name_, stored_name_;
   bool view_ = false;
-  std::vector<std::string> columns_;
+  std::vector<std::string> columns_, stored_columns_;
   std::optional<std::int64_t> row_count_;
   std::string rowid_alias_;
   ReadOnly read_only_ = ReadOnly::kNo;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "dbmanager/operation_log.h"
 #include "dbmanager/record_commands.h"
 #include "dbmanager/record_grid.h"
+#include "dbmanager/schema_commands.h"
 #include "dbmanager/sql_window.h"
 #include "dbmanager/structure_tree.h"
 #include "dbmanager/table_designer.h"
@@ -43,6 +45,11 @@ const char* const kGbkFile =
     "INSERT INTO 客户 VALUES(1, '张三', '重要客户', X'89504E47D6D0');"
     "INSERT INTO 客户 VALUES(2, '李四', 'ok', NULL);"
     "INSERT INTO 客户 VALUES(3, 'plain', '普通', NULL);";
+
+// Bytes as the engine's hex() prints them.
+std::string hex(const std::string& bytes) {
+  return QByteArray::fromStdString(bytes).toHex().toUpper().toStdString();
+}
 
 class FileEncoding : public ManagerTest {
  protected:
@@ -462,9 +469,6 @@ TEST_F(FileEncoding, RebuildKeepsTheSchemasOwnBytes) {
         "SELECT type, hex(name), hex(sql) FROM sqlite_master WHERE " + where + " ORDER BY 1, 2;");
   };
   const std::string others = schema("name IN ('log', 'tr')");
-  auto hex = [](const std::string& bytes) {
-    return QByteArray::fromStdString(bytes).toHex().toUpper().toStdString();
-  };
   start({path});
   ASSERT_NE(log().find("文本编码：UTF-8"_gbk), std::string::npos);
 
@@ -518,6 +522,185 @@ TEST_F(FileEncoding, RebuildKeepsTheSchemasOwnBytes) {
                          "SELECT hex(a), hex(b2), 说明 FROM t WHERE 名称 IN ('x', '张三');"
                          "SELECT hex(x) FROM log;"),
             "31|31|r\n61FF62|C4ACC8CF|\nB4A5B7A2\n");
+}
+
+// A UTF-8 file's view definitions may hold bytes that are no UTF-8 (another program's GBK, a
+// stray byte), beside UTF-8 texts. Renaming a view changes its name and nothing else.
+TEST_F(FileEncoding, RenamingAViewKeepsTheBytesOfItsDefinition) {
+  const std::string path = dir.file("views.sdb");
+  ASSERT_EQ(sqlite_shell(dir, path,
+                         "CREATE TABLE t(a);"
+                         "INSERT INTO t VALUES('张三'), ('李四'), ('王五'), ('赵六');"
+                         "CREATE VIEW gbk AS SELECT a, '\xC4\xAC\xC8\xCF' AS b FROM t;"
+                         "CREATE VIEW stray AS SELECT '中文', 'a\xFF"
+                         "b' AS c;"
+                         "CREATE VIEW clean AS SELECT a AS \"名称\" FROM t;"),
+            "");
+  struct Case {
+    const char* view;
+    const char* typed;       // the new name
+    std::string definition;  // afterwards, as the file holds it
+  } cases[] = {
+      {"gbk", "g2", "CREATE VIEW \"g2\" AS SELECT a, '\xC4\xAC\xC8\xCF' AS b FROM t"},
+      {"stray", "新名",
+       "CREATE VIEW \"新名\" AS SELECT '中文', 'a\xFF"
+       "b' AS c"},
+      {"clean", "干净", "CREATE VIEW \"干净\" AS SELECT a AS \"名称\" FROM t"},
+  };
+  start({path});
+  ASSERT_NE(log().find("文本编码：UTF-8"_gbk), std::string::npos);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view);
+    select(c.view);
+    prompts.answer(PromptReply{platform::kAnswerOk, program(c.typed)});
+    dunlin::on_rename_view_menu();
+    EXPECT_EQ(last_message(), "已成功修改视图名称！"_gbk);
+    EXPECT_EQ(sqlite_shell(dir, path,
+                           std::string("SELECT hex(sql) FROM sqlite_master WHERE name = '") +
+                               c.typed + "';"),
+              hex(c.definition) + "\n");
+  }
+}
+
+// Another program may have named a table or view of a UTF-8 file in bytes that are no UTF-8 (here
+// GBK's 表格 and 视图), beside a table whose UTF-8 name reads the same. Every command reaches the
+// object by its own bytes, never the other table; the designer, which cannot, says why.
+TEST_F(FileEncoding, AnObjectNamedInBytesThatAreNoUtf8IsReachedByThem) {
+  const std::string path = file("utf8.sdb");
+  const std::string table = "\xB1\xED\xB8\xF1", view = "\xCA\xD3\xCD\xBC";
+  ASSERT_EQ(sqlite_shell(dir, path,
+                         "CREATE TABLE \"" + table +
+                             "\"(a INTEGER, b TEXT);"
+                             "INSERT INTO \"" +
+                             table +
+                             "\" VALUES(1, '你好'), (2, '张三');"
+                             "CREATE TABLE 表格(a INTEGER, b TEXT);"
+                             "INSERT INTO 表格 VALUES(9, '别动');"
+                             "CREATE VIEW \"" +
+                             view + "\" AS SELECT b FROM \"" + table + "\";"),
+            "");
+  start({path});
+  ASSERT_NE(log().find("文本编码：UTF-8"_gbk), std::string::npos);
+  QTreeWidget& tree = w().树型框1;
+  auto pick = [&](int root) { tree.setCurrentItem(tree.topLevelItem(root)->child(0)); };
+  auto contents = [&](const std::string& name) {
+    return sqlite_shell(dir, path, "SELECT a, b FROM \"" + name + "\" ORDER BY a;");
+  };
+  const std::string untouched = sqlite_shell(dir, path, ".dump 表格");
+
+  pick(0);
+  EXPECT_TRUE(prompts.seen().empty()) << last_message();
+  EXPECT_EQ(grid().cell(1, 2), program("你好"));
+  EXPECT_TRUE(text_of(w().编辑框_表基本信息).starts_with("共2条记录，"_gbk));
+  EXPECT_NE(text_of(w().编辑框_表或视图定义).find("CREATE TABLE"), std::string::npos);
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::string message;  // the last box afterwards
+    std::string rows;     // the table's rows afterwards
+  } steps[] = {
+      {"grid edit", [&] { edit_cell(2, 2, "x"); }, "", "1|你好\n2|x\n"},
+      {"value panel",
+       [&] {
+         w().高级选择夹1.setCurrentIndex(0);
+         grid().set_cursor(1, 2);
+         EXPECT_EQ(text_of(w().编辑框_文本字段值), program("你好"));
+         set_text(w().编辑框_文本字段值, program("您好"));
+         w().按钮_写文本字段值.click();
+       },
+       "已成功写入字段值！"_gbk, "1|您好\n2|x\n"},
+      {"empty record", [&] { dunlin::insert_empty_record(); }, "已成功插入空记录。"_gbk,
+       "|\n1|您好\n2|x\n"},
+      {"delete record",
+       [&] {
+         grid().set_cursor(3, 1);
+         prompts.answer(PromptReply{platform::kAnswerYes, {}});
+         dunlin::delete_current_record();
+       },
+       "已成功删除当前记录。"_gbk, "1|您好\n2|x\n"},
+      {"insert window",
+       [&] {
+         ASSERT_TRUE(dunlin::load_insert_record_window());
+         dunlin::InsertRecordWindow& u = dunlin::insert_record_window();
+         u.高级表格1.set_cursor(0, 0);
+         u.高级选择夹1.setCurrentIndex(0);
+         set_text(u.编辑框_文本字段值, "3");
+         u.按钮_写文本字段值.click();
+         u.按钮_确定.click();
+       },
+       "已成功插入记录！"_gbk, "1|您好\n2|x\n3|\n"},
+      {"designer",
+       [&] {
+         // Were the designer to open, it would wait for the user: it is closed at once.
+         QObject guard;
+         QTimer::singleShot(100, &guard, [] {
+           ADD_FAILURE() << "the designer opened";
+           dunlin::close_table_designer();
+         });
+         dunlin::open_designer_for_modify();
+       },
+       "表 "_gbk + program("表格") +
+           " 的名称含有本程序不能原样写回的字节，表设计器无法修改它。可先用“修改表名称”为它改名。"_gbk,
+       "1|您好\n2|x\n3|\n"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    prompts.clear();
+    step.act();
+    if (!step.message.empty()) {
+      EXPECT_EQ(last_message(), step.message);
+    }
+    EXPECT_EQ(contents(table), step.rows);
+  }
+
+  // Renamed under a name typed, the view follows it. The view's name, confirmed as shown, is
+  // written in UTF-8; then the view is shown and dropped.
+  prompts.answer(PromptReply{platform::kAnswerOk, program("新表格")});
+  dunlin::on_rename_table_menu();
+  EXPECT_EQ(last_message(), "已成功修改表名称！"_gbk);
+  EXPECT_EQ(contents("新表格"), "1|您好\n2|x\n3|\n");
+  pick(1);
+  prompts.answer(PromptReply{platform::kAnswerOk, program("视图")});
+  dunlin::on_rename_view_menu();
+  EXPECT_EQ(last_message(), "已成功修改视图名称！"_gbk);
+  EXPECT_EQ(sqlite_shell(dir, path, "SELECT b FROM 视图 ORDER BY b;"), "\nx\n您好\n");
+  select(program("视图"));
+  EXPECT_EQ(grid().cell(1, 1), program("您好"));
+  prompts.answer(PromptReply{platform::kAnswerYes, {}});
+  dunlin::on_drop_view_menu();
+  EXPECT_EQ(last_message(), "已删除。"_gbk);
+  EXPECT_EQ(sqlite_shell(dir, path,
+                         "SELECT type, hex(name) FROM sqlite_master "
+                         "WHERE name NOT IN ('客户', '慢视图') ORDER BY 1, 2;"),
+            "table|" + hex("新表格") + "\ntable|" + hex("表格") + "\n");
+  EXPECT_EQ(sqlite_shell(dir, path, ".dump 表格"), untouched);
+}
+
+// Before the first text beyond ASCII is written on little evidence, the whole file is searched:
+// every table is read by the names the file stores, whatever the program's text makes of them
+// (columns named in UTF-8 Chinese, a table another program named in GBK).
+TEST_F(FileEncoding, TheWholeFileSearchReadsEveryTableByItsOwnNames) {
+  const std::string path = dir.file("search.sdb");
+  ASSERT_EQ(sqlite_shell(dir, path,
+                         "CREATE TABLE 客户(编号 INTEGER PRIMARY KEY, 名称 TEXT, 备注 TEXT);"
+                         "INSERT INTO 客户 VALUES(1, '张三', '重要客户'), (2, '李四😀', 'ok'), "
+                         "(3, '王五', '普通');"
+                         "CREATE TABLE \"\xB1\xED\xB8\xF1\"(a, b TEXT);"
+                         "INSERT INTO \"\xB1\xED\xB8\xF1\" VALUES(1, '你好'), (2, 'x');"),
+            "");
+  start({path});
+  ASSERT_NE(log().find("文本编码：UTF-8"_gbk), std::string::npos);
+  select(program("客户"));
+  w().高级选择夹1.setCurrentIndex(0);
+  grid().set_cursor(1, 3);
+  set_text(w().编辑框_文本字段值, program("很重要"));
+  w().按钮_写文本字段值.click();
+  EXPECT_EQ(last_message(), "已成功写入字段值！"_gbk);
+  EXPECT_EQ(log().substr(log().rfind("\r\n")),
+            "\r\n文本编码：UTF-8（已查遍全文件的非ASCII文本）"_gbk);
+  EXPECT_EQ(sqlite_shell(dir, path, "SELECT hex(备注) FROM 客户 WHERE 编号 = 1;"),
+            hex("很重要") + "\n");
 }
 
 // A long text's length is told in the bytes the file holds it in, by the grid, the value panel
