@@ -3,7 +3,10 @@
 // spaces stay, a character the file cannot hold is refused, and a text they cannot show whole is
 // read-only and keeps its bytes. What was stored is read with the engine's own shell.
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QDropEvent>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextCursor>
@@ -28,10 +31,13 @@ enum Start {
   kShown,     // shown by the program (read from the cell, an earlier assignment, a loaded SQL
               // text) and written unchanged
   kZAtStart,  // shown by the program, then "Z" typed at its start
+  kShiftEnterAfterFirst,  // pasted, then Shift+Enter typed after its first character
+  kDropped,               // dragged from elsewhere and dropped into the empty editor
 };
 
 const char* const kEditorNames[] = {"value panel", "insert window", "SQL window"};
-const char* const kStartNames[] = {"pasted", "shown", "Z typed at its start"};
+const char* const kStartNames[] = {"pasted", "shown", "Z typed at its start",
+                                   "Shift+Enter typed after its first character", "dropped"};
 
 struct Case {
   Editor editor;
@@ -71,15 +77,21 @@ const Case kCases[] = {
     {kInsert, false, kShown, "好 好", "BAC320BAC3"},
     {kSql, false, kShown, "好 好", "BAC320BAC3"},
     // Line and paragraph separators show as the editor's own line breaks: a stored text that
-    // holds them cannot be told apart from one with line breaks, and stays as it is; pasted,
-    // they are the line breaks they show as.
+    // holds them cannot be told apart from one with line breaks, and stays as it is; a pasted
+    // one is refused whole, and Shift+Enter types the same line break as Enter.
     {kPanel, true, kShown, kSeparators, "61E280A862E280A963", nullptr, "a\uFFFDb\uFFFDc"},
-    {kPanel, true, kPasted, kSeparators, "610D0A620D0A63"},
-    {kInsert, true, kPasted, kSeparators, "610D0A620D0A63"},
-    {kSql, true, kPasted, kSeparators, "610D0A620D0A63"},
-    {kPanel, false, kPasted, kSeparators, "610D0A620D0A63"},
-    {kInsert, false, kPasted, kSeparators, "610D0A620D0A63"},
-    {kSql, false, kPasted, kSeparators, "610D0A620D0A63"},
+    {kPanel, true, kPasted, kSeparators, "", "U+2028"},
+    {kInsert, true, kPasted, kSeparators, "", "U+2028"},
+    {kSql, true, kPasted, kSeparators, "", "U+2028"},
+    {kPanel, false, kPasted, kSeparators, "", "U+2028"},
+    {kInsert, false, kPasted, kSeparators, "", "U+2028"},
+    {kSql, false, kPasted, kSeparators, "", "U+2028"},
+    {kPanel, true, kPasted, "a\u2029b", "", "U+2029"},
+    {kPanel, true, kDropped, kSeparators, "", "U+2028"},
+    {kPanel, true, kDropped, kMixed, kMixedHex},
+    {kPanel, true, kShiftEnterAfterFirst, "ab", "610D0A62"},
+    {kInsert, true, kShiftEnterAfterFirst, "ab", "610D0A62"},
+    {kSql, true, kShiftEnterAfterFirst, "ab", "610D0A62"},
     // A stored text keeps its own line breaks; a carriage return alone, which the editor would
     // show as one, or line breaks of both kinds, cannot be shown whole.
     {kPanel, true, kZAtStart, "甲\n乙", "5AE794B20AE4B999"},
@@ -116,11 +128,29 @@ class EditorText : public ManagerTest {
     QGuiApplication::clipboard()->setText(QString::fromUtf8(utf8));
     box.paste();
   }
-  static void type_z_at(QPlainTextEdit& box, int position) {
+  static void drop(QPlainTextEdit& box, const char* utf8) {
+    box.clear();
+    QMimeData data;
+    data.setText(QString::fromUtf8(utf8));
+    const QPoint at = box.viewport()->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(box.viewport(), &enter);
+    QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(box.viewport(), &dropped);
+    QCoreApplication::processEvents();  // a refusal is said once the drag is over
+  }
+  static void put_caret(QPlainTextEdit& box, int position) {
     QTextCursor cursor = box.textCursor();
     cursor.setPosition(position);
     box.setTextCursor(cursor);
+  }
+  static void type_z_at(QPlainTextEdit& box, int position) {
+    put_caret(box, position);
     QTest::keyClicks(&box, "Z");
+  }
+  static void shift_enter_at(QPlainTextEdit& box, int position) {
+    put_caret(box, position);
+    QTest::keyClick(&box, Qt::Key_Return, Qt::ShiftModifier);
   }
 };
 
@@ -134,7 +164,9 @@ TEST_F(EditorText, EditorsHandOnWhatTheyShow) {
                  hex_of(c.text));
     // Row 1 tells the file's encoding; row 2 holds the text shown, or nothing.
     const std::string evidence = "中文价格说明";
-    const std::string kept = c.start == kPasted ? std::string() : stored(c, c.text);
+    const bool pasted =
+        c.start == kPasted || c.start == kShiftEnterAfterFirst || c.start == kDropped;
+    const std::string kept = pasted ? std::string() : stored(c, c.text);
     const std::string path = make_db("f" + std::to_string(++n) + ".sdb",
                                      "CREATE TABLE t(id INTEGER PRIMARY KEY, v TEXT);"
                                      "INSERT INTO t VALUES(1, '" +
@@ -142,6 +174,7 @@ TEST_F(EditorText, EditorsHandOnWhatTheyShow) {
                                          "');"
                                          "INSERT INTO t VALUES(2, CAST(X'" +
                                          hex_of(c.editor == kPanel ? kept : "") + "' AS TEXT));");
+    const std::string file_before = test_support::read_file(path);
     start({path});
     select("t");
     prompts.clear();
@@ -157,8 +190,12 @@ TEST_F(EditorText, EditorsHandOnWhatTheyShow) {
         } else {
           EXPECT_FALSE(box->isReadOnly());
         }
-        if (c.start == kPasted) paste(*box, c.text);
+        if (c.start == kDropped)
+          drop(*box, c.text);
+        else if (pasted)
+          paste(*box, c.text);
         if (c.start == kZAtStart) type_z_at(*box, 0);
+        if (c.start == kShiftEnterAfterFirst) shift_enter_at(*box, 1);
         w().按钮_写文本字段值.click();
         break;
       }
@@ -169,8 +206,10 @@ TEST_F(EditorText, EditorsHandOnWhatTheyShow) {
         u.高级选择夹1.setCurrentIndex(0);
         box = &u.编辑框_文本字段值;
         paste(*box, c.text);
-        u.按钮_写文本字段值.click();
-        if (c.start != kPasted) {
+        if (c.start == kShiftEnterAfterFirst) shift_enter_at(*box, 1);
+        // A refused paste leaves nothing to assign.
+        if (!box->toPlainText().isEmpty()) u.按钮_写文本字段值.click();
+        if (!pasted) {
           // Back on the field, the editor shows the text assigned.
           u.高级表格1.set_cursor(0, 0);
           u.高级表格1.set_cursor(1, 0);
@@ -185,18 +224,25 @@ TEST_F(EditorText, EditorsHandOnWhatTheyShow) {
         dunlin::SqlWindow& s = dunlin::sql_window();
         box = &s.编辑框_SQL语句;
         const std::string statement = std::string("UPDATE t SET v = '") + c.text + "' WHERE id = 2";
-        if (c.start == kPasted)
+        if (pasted)
           paste(*box, statement.c_str());
         else
           platform::ui::set_text(*box, program(statement.c_str()));  // as loaded from a file
         if (c.start == kZAtStart) type_z_at(*box, box->toPlainText().indexOf('\'') + 1);
+        if (c.start == kShiftEnterAfterFirst)
+          shift_enter_at(*box, box->toPlainText().indexOf('\'') + 2);
         s.按钮_确定.click();
         break;
       }
     }
     // A refusal comes first, before anything else the editor's window says.
     const std::string said = prompts.seen().empty() ? "(none)" : prompts.seen()[0].text;
-    if (c.refused)
+    const QString text = QString::fromUtf8(c.text);
+    const std::string how = c.start == kDropped ? "拖入"_gbk : "粘贴"_gbk;
+    if (pasted && (text.contains(QChar::LineSeparator) || text.contains(QChar::ParagraphSeparator)))
+      EXPECT_EQ(said, how + "的文本中的字符 "_gbk + c.refused +
+                          " 会被编辑框当作换行，无法原样保留，未"_gbk + how + "。"_gbk);
+    else if (c.refused)
       EXPECT_NE(said.find(c.refused), std::string::npos) << said;
     else
       EXPECT_EQ(said.find("U+"), std::string::npos) << said;
@@ -214,6 +260,9 @@ TEST_F(EditorText, EditorsHandOnWhatTheyShow) {
         std::string(c.hex) + "\n");
     EXPECT_EQ(sqlite_shell(dir, path, "SELECT count(*) FROM t;"),
               c.editor == kInsert && !c.refused ? "3\n" : "2\n");
+    if (c.refused) {
+      EXPECT_TRUE(test_support::read_file(path) == file_before) << "the file has changed";
+    }
     dunlin::unload_manager_window();
   }
 }
