@@ -25,6 +25,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "platform/text.h"
@@ -82,11 +83,12 @@ void replace_content(QPlainTextEdit& box, std::string_view gbk) {
   replace_content(box, to_qstring(crlf_to_lf(gbk)));
 }
 
-// Characters that a box, given them, turns into its own line breaks: a new paragraph starts at
-// each (QTextCursor::insertText), and a line separator shows as a line break.
-bool taken_for_line_break(QChar c) {
-  return c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator ||
-         c == QChar(0xFDD0) || c == QChar(0xFDD1);
+// Characters that are no line break but that a box, given them, turns into one of its own: a new
+// paragraph starts at each (QTextCursor::insertText, as at a lone "\r"), and a line separator
+// shows as a line break.
+bool line_break_lookalike(QChar c) {
+  return c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == QChar(0xFDD0) ||
+         c == QChar(0xFDD1);
 }
 
 // A stored text as a box shows it (set_stored_text).
@@ -109,7 +111,7 @@ StoredText stored_text(std::string_view gbk) {
   // Bytes that are no character show as U+FFFD already.
   stored.whole = (crlfs == 0 || crlfs == feeds) && from_qstring(stored.text) == lines;
   for (QChar& c : stored.text)
-    if (taken_for_line_break(c)) {
+    if (c == u'\r' || line_break_lookalike(c)) {
       c = QChar::ReplacementCharacter;
       stored.whole = false;
     }
@@ -146,6 +148,12 @@ bool set_stored_text(QPlainTextEdit& box, std::string_view gbk) {
 
 bool stored_text_shows_whole(std::string_view gbk) {
   return stored_text(gbk).whole;
+}
+
+std::optional<char32_t> first_line_break_lookalike(const QString& text) {
+  for (const QChar c : text)
+    if (line_break_lookalike(c)) return c.unicode();
+  return std::nullopt;
 }
 
 std::string text_of(const QWidget& unit) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,11 @@ QString shown_text(const QPlainTextEdit& box);
 bool set_stored_text(QPlainTextEdit& box, std::string_view gbk);
 // Whether set_stored_text shows the text whole.
 bool stored_text_shows_whole(std::string_view gbk);
+
+// The first character of a text that a multi-line edit box would take for a line break of its
+// own although it is none: a line or paragraph separator, or one of the two characters Qt keeps
+// for its frames. A text holding one cannot go into the box and come out as it was.
+std::optional<char32_t> first_line_break_lookalike(const QString& text);
 
 // Appends to a multi-line edit box; the view follows the last line, from its start when the
 // line wraps over more rows than the box shows.

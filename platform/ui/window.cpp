@@ -5,28 +5,37 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <algorithm>
+#include <optional>
+#include <string>
 
+#include "platform/prompt.h"
+#include "platform/text.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/html_viewer.h"
 #include "platform/ui/splitter_bar.h"
+#include "platform/ui/widgets.h"
 
 namespace platform::ui {
 namespace {
@@ -36,7 +45,8 @@ QString q(std::string_view utf8) {
 }
 
 // A multi-line edit box shows whole lines only, centred in its height: a box sized for one
-// line never shows part of the next one above or below it.
+// line never shows part of the next one above or below it. It takes in no character it would
+// show as a line break and hand on as another (widgets.h, first_line_break_lookalike).
 class LinesBox : public QPlainTextEdit {
  public:
   LinesBox(const QString& text, QWidget* parent) : QPlainTextEdit(text, parent) {
@@ -45,6 +55,33 @@ class LinesBox : public QPlainTextEdit {
   }
 
  protected:
+  // Shift+Enter, or a key that types such a character, gives the line break Enter gives.
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->matches(QKeySequence::InsertLineSeparator) ||
+        (event->text().size() == 1 && first_line_break_lookalike(event->text()))) {
+      QKeyEvent enter(event->type(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+      QPlainTextEdit::keyPressEvent(&enter);
+      event->setAccepted(enter.isAccepted());
+      return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+  }
+
+  // A pasted or dropped text holding one is refused whole.
+  void insertFromMimeData(const QMimeData* source) override {
+    const std::optional<char32_t> c = first_line_break_lookalike(source->text());
+    if (!c) return QPlainTextEdit::insertFromMimeData(source);
+    refuse(*c, "粘贴"_gbk);
+  }
+  void dropEvent(QDropEvent* event) override {
+    const std::optional<char32_t> c = first_line_break_lookalike(event->mimeData()->text());
+    if (!c) return QPlainTextEdit::dropEvent(event);
+    event->ignore();  // so the drag's source keeps a text it would move
+    QDragLeaveEvent leave;
+    QPlainTextEdit::dragLeaveEvent(&leave);  // takes the drop caret away
+    // Said once the drag is over: its source waits for the answer to the drop.
+    QTimer::singleShot(0, this, [this, c] { refuse(*c, "拖入"_gbk); });
+  }
   void resizeEvent(QResizeEvent* event) override {
     const int line = fontMetrics().lineSpacing();
     const int room = contentsRect().height();
@@ -55,6 +92,14 @@ class LinesBox : public QPlainTextEdit {
 
  private:
   static constexpr int kTextIndent = 2;
+
+  // `how` is what the user did: "粘贴" or "拖入".
+  void refuse(char32_t c, const std::string& how) {
+    // The box's own text names the character by its code point: it may hold no such character.
+    platform::message_box(how + "的文本中的字符 "_gbk + platform::code_point_text(c) +
+                              " 会被编辑框当作换行，无法原样保留，未"_gbk + how + "。"_gbk,
+                          {}, platform::kIconWarning);
+  }
 };
 
 // The smallest font a page control's captions shrink to.
