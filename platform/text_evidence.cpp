@@ -120,6 +120,11 @@ int long_character(char32_t c) {
 int sign(const std::u32string& s, size_t i) {
   static constexpr std::u32string_view kMute = U"¤¦¨¬­¯´¸";
   if (kMute.find(s[i]) != std::u32string_view::npos) return 0;
+  // Fractions and superscript digits are numbers themselves: ½ cup, ¾ tsp.
+  static constexpr std::u32string_view kNumerals = U"¹²³¼½¾";
+  const auto numeral = [](char32_t c) {
+    return ascii_digit(c) || kNumerals.find(c) != std::u32string_view::npos;
+  };
   const auto at = [&](size_t k) { return k < s.size() ? s[k] : U' '; };
   const char32_t before = i > 0 ? s[i - 1] : U' ', after = at(i + 1);
   const auto alnum = [](char32_t c) {
@@ -128,7 +133,8 @@ int sign(const std::u32string& s, size_t i) {
   if (alnum(before) || alnum(after)) return 3;
   const char32_t far_before = i > 1 && before == U' ' ? s[i - 2] : U' ';
   const char32_t far_after = after == U' ' ? at(i + 2) : U' ';
-  if (ascii_digit(far_before) || ascii_digit(far_after)) return 3;
+  if (numeral(far_before) || numeral(far_after)) return 3;
+  if (numeral(s[i]) && (alnum(far_before) || alnum(far_after))) return 3;
   if (alnum(far_before) && alnum(far_after)) return 3;
   if (alnum(far_before) || alnum(far_after)) return 2;
   return 1;

@@ -82,6 +82,8 @@ TEST(TextEvidence, WeighsBothReadings) {
       {{"αβγ"}, kUtf8, false},
       {{"25°C"}, kUtf8, false},
       {{"½ cup", "±5%"}, kUtf8, false},
+      {{"½ cup"}, kUtf8, false},  // a fraction is a number, a unit a space away
+      {{"¾ tsp", "x²"}, kUtf8, false},
       {{"\xD0\x96"}, kUtf8, false},         // Ж: beyond GB2312 as GBK
       {{"\xC2\x85\xD0\x96"}, kGbk, false},  // a C1 control in UTF-8
       // Three-byte sequences, and texts that are no UTF-8.
