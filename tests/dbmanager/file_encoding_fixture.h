@@ -1,0 +1,88 @@
+// The fixture of the tests of dunlin on files whose texts are UTF-8 or GBK: the files that
+// tests/dbmanager/make_encoded_files.py makes, and what the engine's own shell says of them.
+#pragma once
+
+#include <QByteArray>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dbmanager/insert_record.h"
+#include "dbmanager/sql_window.h"
+#include "dbmanager/table_designer.h"
+#include "platform/sqlite.h"
+#include "platform/text.h"
+#include "platform/ui/data_grid.h"
+#include "tests/dbmanager/manager_fixture.h"
+
+namespace dunlin_test {
+// The GBK file holds what utf8.sdb holds, but for the character beyond GBK.
+inline constexpr const char* kGbkFile =
+    "CREATE TABLE 客户(编号 INTEGER PRIMARY KEY, 名称 TEXT, 备注 TEXT, 照片 BLOB);"
+    "CREATE VIEW 慢视图 AS SELECT 名称 FROM 客户 WHERE 备注 LIKE '%重要%';"
+    "INSERT INTO 客户 VALUES(1, '张三', '重要客户', X'89504E47D6D0');"
+    "INSERT INTO 客户 VALUES(2, '李四', 'ok', NULL);"
+    "INSERT INTO 客户 VALUES(3, 'plain', '普通', NULL);";
+
+// Bytes as the engine's hex() prints them.
+inline std::string hex(const std::string& bytes) {
+  return QByteArray::fromStdString(bytes).toHex().toUpper().toStdString();
+}
+
+class FileEncoding : public ManagerTest {
+ protected:
+  void SetUp() override {
+    ManagerTest::SetUp();
+    std::filesystem::create_directories(dir.file("files"));
+    const std::string command =
+        std::string(PYTHON3) + " '" + ENCODED_FILES_SCRIPT + "' '" + dir.file("files") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  void TearDown() override {
+    dunlin::unload_insert_record_window();
+    dunlin::unload_table_designer();
+    dunlin::unload_sql_window();
+    ManagerTest::TearDown();
+  }
+
+  std::string file(const char* name) {
+    if (std::string(name) == "gbk.sdb")
+      return make_db("files/gbk.sdb", platform::utf8_to_gbk(kGbkFile));
+    return dir.file(std::string("files/") + name);
+  }
+  // A text of the source as the program holds it while the file is open.
+  static std::string program(const char* utf8) { return platform::utf8_to_gbk(utf8); }
+  // The engine shell's dump of a file that no connection holds open.
+  static std::string dump(const std::string& path) {
+    std::string text;
+    FILE* shell = popen((std::string(SQLITE3_SHELL) + " '" + path + "' .dump").c_str(), "r");
+    if (!shell) return "(no shell)";
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, shell)) > 0;) text.append(buffer, n);
+    pclose(shell);
+    return text;
+  }
+  std::string last_message() const {
+    auto seen = prompts.seen();
+    return seen.empty() ? "(none)" : seen.back().text;
+  }
+  platform::ui::DataGrid& grid() { return w().高级表格1; }
+  // Rows of a query through dunlin's own connection (hex() keeps the bytes in sight).
+  std::vector<std::vector<std::string>> rows(const std::string& sql) {
+    platform::SqliteDataset set(g().manager_db);
+    EXPECT_TRUE(set.open(sql)) << g().manager_db.error_text();
+    return set.rows();
+  }
+  void set_design_row(int row, const std::string& name, const std::string& type) {
+    platform::ui::DataGrid& design = dunlin::table_designer_window().高级表格1;
+    design.set_cell(row, 1, name);
+    design.set_cell(row, 2, type);
+    design.set_cell(row, 3, "0");
+    design.set_cursor(row, 1);
+    dunlin::on_design_cell_edited();
+  }
+};
+
+}  // namespace dunlin_test
