@@ -30,13 +30,15 @@ until_true() {
   return 1
 }
 visible() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
-window() { xdotool search --onlyvisible --name "$1" | head -1; }
+window() { xdotool search --onlyvisible --limit 1 --name "$1"; }
 running() { kill -0 "$pid" 2>/dev/null; }
+stopped() { ! running; }
+gone() { ! visible "$1"; }
 # Answers the box of that title with Enter.
 answer() {
   until_true 10 visible "^$1\$" || fail "no box \"$1\""
   xdotool key Return
-  until_true 10 eval "! visible '^$1\$'" || fail "the box \"$1\" stayed"
+  until_true 10 gone "^$1\$" || fail "the box \"$1\" stayed"
 }
 
 start() {
@@ -104,8 +106,9 @@ for scene in "TERM idle" "HUP idle" "INT idle" "TERM reading" "TERM question"; d
       until_true 10 visible "^信息：\$" || fail "$scene: the stop question did not appear"
       ;;
   esac
+  running || fail "$scene: dunlin ended before SIG$signal"
   kill -"$signal" "$pid"
-  until_true 15 eval "! running" || fail "$scene: SIG$signal left dunlin running"
+  until_true 15 stopped || fail "$scene: SIG$signal left dunlin running"
   rc=0
   wait "$pid" || rc=$?
   pid=
@@ -114,5 +117,5 @@ for scene in "TERM idle" "HUP idle" "INT idle" "TERM reading" "TERM question"; d
   [ "$(rows)" = "$before" ] || fail "$scene: after SIG$signal the file holds $(rows)"
 done
 compgen -G "$work/program/数据库备份/test.sdb__*" >/dev/null || fail "no backup copy: the file was not opened"
-test -f "$work/program/SqliteDB.ico"
+test -f "$work/program/SqliteDB.ico" || fail "no icon beside the program"
 echo "dunlin smoke test passed"

@@ -81,7 +81,7 @@ bash "$(dirname "$0")/../support/with_xvfb.sh" bash -c '
   start() {
     "$dir/prog/vorlan" & pid=$!
     until_true 30 visible "^沃兰新文章监控提醒$" || fail "the main window did not appear"
-    win=$(xdotool search --onlyvisible --name "^沃兰新文章监控提醒$" | head -1)
+    win=$(xdotool search --onlyvisible --limit 1 --name "^沃兰新文章监控提醒$")
     sleep 1
     running || fail "vorlan ended by itself"
   }
