@@ -72,7 +72,14 @@ bool encoding_settled_for_writing(QWidget* parent) {
       run_stoppable(parent, "正在查找本数据库文件中的非ASCII文本，以确定文本编码……"_gbk,
                     "已停止查找文本编码，未写入任何内容。"_gbk,
                     [&] { return platform::search_text_encoding(db); });
-  if (!searched || !*searched) return false;
+  if (!searched) return false;
+  if (!*searched) {
+    // Half a search tells nothing sure: nothing is written on it.
+    if (!platform::was_interrupted(db))
+      show_db_error("查找文本编码时读取数据库文件失败，未写入任何内容。"_gbk, db.short_error_text(),
+                    parent);
+    return false;
+  }
   if (const std::optional<TextEncoding> encoding = (*searched)->encoding) {
     take(*encoding, true);
     append_log_line(encoding_line("（已查遍全文件的非ASCII文本）"_gbk));

@@ -179,10 +179,12 @@ std::vector<std::string> stored_tables(sqlite3* db) {
 constexpr std::string_view kBeyondAscii = "*[^\x01-\x7f]*";
 
 // Every TEXT value beyond ASCII of a table, the engine picking them: the start of each is seen
-// until the evidence is clear. False when a statement was stopped.
+// until the evidence is clear. False when the table could not be searched to its end, or as far
+// as the evidence needed: a statement was stopped or failed.
 bool search_table(SqliteDB& db, const std::string& name, TextEvidence& evidence) {
   SqliteTable table;
-  if (!table.open_stored(db, name) || table.column_names().empty()) return true;
+  if (!table.open_stored(db, name)) return false;
+  if (table.column_names().empty()) return true;
   const std::vector<std::string>& columns = table.stored_column_names();
   const std::string& rowid = table.rowid_alias();
   std::string picked, any;
@@ -200,7 +202,7 @@ bool search_table(SqliteDB& db, const std::string& name, TextEvidence& evidence)
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v2(db.handle(), sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
     sqlite3_finalize(stmt);
-    return true;
+    return false;
   }
   sqlite3_bind_text(stmt, 1, kBeyondAscii.data(), static_cast<int>(kBeyondAscii.size()),
                     SQLITE_STATIC);
@@ -216,8 +218,9 @@ bool search_table(SqliteDB& db, const std::string& name, TextEvidence& evidence)
       }
     }
   }
+  // The engine's error, if any, stays with the connection for the caller to tell.
   sqlite3_finalize(stmt);
-  return rc != SQLITE_INTERRUPT;
+  return rc == SQLITE_DONE || rc == SQLITE_ROW;
 }
 
 // What evidence found, the names and CREATE texts included.

@@ -27,7 +27,8 @@ TextEncodingFound detect_text_encoding(SqliteDB& db);
 
 // The same from every text beyond ASCII in the stored tables of the file, the engine picking
 // them, until the evidence is clear; of each, only its start is read. nullopt when the search
-// was stopped (SqliteStoppable).
+// did not get through: it was stopped (SqliteStoppable, was_interrupted) or a table could not be
+// read (the engine's error_text says why).
 std::optional<TextEncodingFound> search_text_encoding(SqliteDB& db);
 
 }  // namespace platform
