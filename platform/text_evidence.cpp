@@ -145,6 +145,10 @@ int sign(const std::u32string& s, size_t i) {
 // with a vowel. A sign is judged by its neighbours: beside digits most of all.
 int utf8_points(const std::u32string& s) {
   int points = 0;
+  // The word of the letters last looked at: [start, end), letters of more than one script in
+  // it, a vowel, a letter of the everyday alphabet.
+  size_t start = 0, end = 0;
+  bool mixed = false, vowel = false, core = false;
   for (size_t i = 0; i < s.size(); ++i) {
     const char32_t c = s[i];
     if (c < 0x80) continue;
@@ -169,20 +173,23 @@ int utf8_points(const std::u32string& s) {
       }
       continue;
     }
-    // The word around the letter: its scripts, its vowels.
-    size_t start = i, end = i + 1;
-    const auto in_word = [](char32_t c) {
-      const Letter l = letter(c);
-      return l.script != Script::kNone || l.mark;
-    };
-    while (start > 0 && in_word(s[start - 1])) --start;
-    while (end < s.size() && in_word(s[end])) ++end;
-    bool mixed = false, vowel = false, core = false;
-    for (size_t k = start; k < end; ++k) {
-      const Letter other = letter(s[k]);
-      mixed |= !other.mark && other.script != l.script;
-      vowel |= other.vowel;
-      core |= other.core;
+    // The word around the letter: its scripts, its vowels. Worked out once for all its letters.
+    if (i >= end) {
+      start = i;
+      end = i + 1;
+      const auto in_word = [](char32_t c) {
+        const Letter l = letter(c);
+        return l.script != Script::kNone || l.mark;
+      };
+      while (start > 0 && in_word(s[start - 1])) --start;
+      while (end < s.size() && in_word(s[end])) ++end;
+      mixed = vowel = core = false;
+      for (size_t k = start; k < end; ++k) {
+        const Letter other = letter(s[k]);
+        mixed |= !other.mark && other.script != l.script;
+        vowel |= other.vowel;
+        core |= other.core;
+      }
     }
     const size_t length = end - start;
     if (mixed) {
