@@ -181,6 +181,8 @@ std::optional<TableRows> SqliteTable::read_first_rows(int limit, size_t text_lim
   const int first = addressed ? 1 : 0;
   const int n = sqlite3_column_count(stmt.stmt);
   for (int i = first; i < n; ++i) result.columns.push_back(column_name(*db_, stmt.stmt, i));
+  // Asked once, not for every cut text: the engine would run a statement each time.
+  const bool utf16 = !utf16_storage(*db_).empty();
   int rc;
   while ((rc = sqlite3_step(stmt.stmt)) == SQLITE_ROW) {
     if (addressed) result.rowids.push_back(sqlite3_column_int64(stmt.stmt, 0));
@@ -200,7 +202,8 @@ std::optional<TableRows> SqliteTable::read_first_rows(int limit, size_t text_lim
         texts.emplace_back(result.rows.size(), column);
         row.emplace_back(start);
         if (text.size() > text_limit)
-          result.cut_texts.push_back({result.rows.size(), column, db_->stored_size(text)});
+          result.cut_texts.push_back(
+              {result.rows.size(), column, platform::stored_size(text, utf16)});
       } else {
         row.push_back(cell_text(*db_, stmt.stmt, i));
       }
