@@ -1,10 +1,12 @@
 #include "dbmanager/database_waits.h"
 
+#include <QPointer>
+
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 #include <utility>
-#include <vector>
 
 #include "dbmanager/manager.h"
 #include "dbmanager/operation_log.h"
@@ -29,7 +31,8 @@ QWidget* box_parent() {
 }
 
 int statements_running = 0;
-std::vector<std::function<void()>> after_last_statement;
+// The window whose close waits until the last statement has ended.
+QPointer<QWidget> window_to_close;
 bool stopping_for_good = false;
 
 bool keep_going() {
@@ -69,7 +72,7 @@ void wait_for_locks_with_box(platform::SqliteDB& db) {
       wait_number = box.wait_number();
       waited.start();
     }
-    return waited.elapsed() < kLockWaitMs && box.keep_going() && !stopping_for_good;
+    return waited.elapsed() < kLockWaitMs && keep_going();
   });
 }
 
@@ -91,7 +94,8 @@ void StoppableStatements::end() {
   stoppable_.reset();
   wait_box().end();
   if (--statements_running > 0) return;
-  for (auto& then : std::exchange(after_last_statement, {})) QTimer::singleShot(0, qApp, then);
+  if (QWidget* window = std::exchange(window_to_close, nullptr))
+    QTimer::singleShot(0, window, [window] { window->close(); });
 }
 
 bool StoppableStatements::stopped() const {
@@ -110,11 +114,12 @@ void stop_statements_for_good() {
   stopping_for_good = true;
 }
 
-void after_statements(std::function<void()> then) {
-  if (StoppableStatements::running())
-    after_last_statement.push_back(std::move(then));
-  else
-    then();
+bool statements_stopped_for_good() {
+  return stopping_for_good;
+}
+
+void close_after_statements(QWidget& window) {
+  window_to_close = &window;
 }
 
 std::string earlier_changes_undone() {

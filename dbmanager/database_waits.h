@@ -54,10 +54,13 @@ class StoppableStatements {
 // undoes that transaction, as the engine does.
 void stop_statements_for_good();
 
-// Runs `then` once no stoppable statement runs: at once when none does, else in the event pass
-// after the last one has ended. Work that must not run inside a statement (a question, a COMMIT)
-// waits this way for a statement that a box's events reached.
-void after_statements(std::function<void()> then);
+// True once stop_statements_for_good has been called.
+bool statements_stopped_for_good();
+
+// Closes `window` in the event pass after the last stoppable statement running now has ended:
+// a close that asks a question or runs a COMMIT must not run inside a statement that a box's
+// events reached. Asked for again meanwhile, the window still closes once.
+void close_after_statements(QWidget& window);
 
 // What a command says when the transaction open before it was rolled back.
 std::string earlier_changes_undone();

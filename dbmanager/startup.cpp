@@ -51,13 +51,10 @@ class LeftButtonDown : public QObject {
   void (*handler_)();
 };
 
-bool ended_from_outside = false;
-
 // A termination request (log-out, kill, Ctrl+C) ends the program at once and asks nothing,
 // whatever runs: a statement running is stopped, every box and window goes, and the message
 // loop ends; the open transaction is then rolled back as the connection closes.
 void end_from_outside() {
-  ended_from_outside = true;
   stop_statements_for_good();
   platform::ui::end_all_event_loops();
 }
@@ -167,7 +164,7 @@ void load_manager_window(const std::vector<std::string>& args) {
   // while a statement runs (its box lets events in) waits until the statement has stopped.
   w.window.on_close_query = [] {
     if (!StoppableStatements::running()) return settle_open_transaction();
-    after_statements([] { manager_window().window.close(); });
+    close_after_statements(manager_window().window);
     return false;
   };
   w.window.show();
@@ -244,7 +241,7 @@ int program_start(int argc, char** argv) {
   load_manager_window(args);
   // Ended while starting (a box of the start-up runs events), the loop is not entered: the
   // end would be lost when it begins.
-  if (!ended_from_outside) QApplication::exec();
+  if (!statements_stopped_for_good()) QApplication::exec();
   unload_manager_window();
   release_globals();
   return 0;
