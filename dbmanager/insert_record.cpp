@@ -11,7 +11,6 @@
 #include "dbmanager/manager_window_design.h"
 #include "dbmanager/operation_log.h"
 #include "dbmanager/record_grid.h"
-#include "dbmanager/stored_sql.h"
 #include "dbmanager/tree_selection.h"
 #include "dbmanager/typed_text.h"
 #include "platform/paths.h"
@@ -277,10 +276,9 @@ void commit_inserted_record() {
   // A trigger can make the insert run long; a stopped one leaves the window as the user left it.
   const std::optional<bool> inserted = run_stoppable(
       the_window.data(), "正在插入记录……"_gbk, "已停止插入记录，未作任何修改。"_gbk, [&] {
-        return execute_stored(db,
-                              "INSERT INTO " + platform::quote_identifier(insert_stored_name) +
-                                  "(" + columns + ") VALUES(" + marks + ")",
-                              params);
+        return db.execute_stored("INSERT INTO " + platform::quote_identifier(insert_stored_name) +
+                                     "(" + columns + ") VALUES(" + marks + ")",
+                                 params);
       });
   if (!inserted) return;
   if (!*inserted)

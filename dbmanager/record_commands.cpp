@@ -4,7 +4,6 @@
 #include "dbmanager/manager.h"
 #include "dbmanager/operation_log.h"
 #include "dbmanager/record_grid.h"
-#include "dbmanager/stored_sql.h"
 #include "dbmanager/structure_tree.h"
 #include "dbmanager/value_panel.h"
 #include "platform/prompt.h"
@@ -22,9 +21,9 @@ void insert_empty_record() {
   const std::optional<bool> inserted = run_stoppable(
       &manager_window().window, "正在插入空记录……"_gbk, "已停止插入空记录，未作任何修改。"_gbk,
       [&] {
-        return execute_stored(
-            g.manager_db, "insert into " + platform::quote_identifier(g.shown_table.stored_name()) +
-                              " values(" + values + ")");
+        return g.manager_db.execute_stored("insert into " +
+                                           platform::quote_identifier(g.shown_table.stored_name()) +
+                                           " values(" + values + ")");
       });
   if (!inserted) return;
   if (!*inserted)

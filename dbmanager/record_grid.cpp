@@ -8,7 +8,6 @@
 #include "dbmanager/kept_values.h"
 #include "dbmanager/manager.h"
 #include "dbmanager/operation_log.h"
-#include "dbmanager/stored_sql.h"
 #include "dbmanager/tree_selection.h"
 #include "dbmanager/typed_text.h"
 #include "dbmanager/value_panel.h"
@@ -127,7 +126,7 @@ void show_table_or_view(const std::string& stored_name, int item_data) {
   elapsed.start();
   const std::string name = g.manager_db.program_text(stored_name);
   platform::ui::set_text(w.编辑框_表或视图定义,
-                         g.manager_db.program_text(stored_create_sql(g.manager_db, stored_name)));
+                         g.manager_db.program_text(g.manager_db.stored_create_sql(stored_name)));
   const bool table = item_data == kTableItem;
   const std::string kind = table ? "表"_gbk : "视图"_gbk;
 

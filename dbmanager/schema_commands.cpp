@@ -4,7 +4,6 @@
 #include "dbmanager/manager.h"
 #include "dbmanager/operation_log.h"
 #include "dbmanager/record_grid.h"
-#include "dbmanager/stored_sql.h"
 #include "dbmanager/structure_tree.h"
 #include "dbmanager/typed_text.h"
 #include "platform/prompt.h"
@@ -15,8 +14,8 @@ namespace dunlin {
 bool rename_table(const std::string& old_stored_name, const std::string& new_name,
                   std::string& engine_text) {
   platform::SqliteDB& db = globals().manager_db;
-  if (execute_stored(db, "ALTER TABLE " + platform::quote_identifier(old_stored_name) +
-                             " RENAME TO " + platform::quote_identifier(db.written_text(new_name))))
+  if (db.execute_stored("ALTER TABLE " + platform::quote_identifier(old_stored_name) +
+                        " RENAME TO " + platform::quote_identifier(db.written_text(new_name))))
     return true;
   engine_text = db.short_error_text();
   return false;
@@ -51,13 +50,13 @@ bool rename_view(const std::string& old_stored_name, const std::string& new_name
                  std::string& engine_text) {
   platform::SqliteDB& db = globals().manager_db;
   // Made of the stored definition's bytes: only the name changes.
-  const std::string sql = renamed_view_sql(stored_create_sql(db, old_stored_name), old_stored_name,
+  const std::string sql = renamed_view_sql(db.stored_create_sql(old_stored_name), old_stored_name,
                                            db.written_text(new_name));
   if (sql.empty()) return false;
   platform::SqliteSavepoint savepoint(db);
   if (savepoint.ok() &&
-      execute_stored(db, "DROP VIEW " + platform::quote_identifier(old_stored_name)) &&
-      execute_stored(db, sql) && savepoint.release())
+      db.execute_stored("DROP VIEW " + platform::quote_identifier(old_stored_name)) &&
+      db.execute_stored(sql) && savepoint.release())
     return true;
   // Taken before the savepoint's rollback replaces it.
   engine_text = db.short_error_text();
@@ -105,9 +104,9 @@ void drop_object(const std::string& stored_name, bool is_table) {
   const std::optional<bool> dropped = run_stoppable(
       &manager_window().window, "正在删除"_gbk + kind + " " + name + "……"_gbk,
       "已停止删除"_gbk + kind + " " + name + "，未作任何修改。"_gbk, [&] {
-        return execute_stored(globals().manager_db, std::string("drop") +
-                                                        (is_table ? " table " : " view ") +
-                                                        platform::quote_identifier(stored_name));
+        return globals().manager_db.execute_stored(std::string("drop") +
+                                                   (is_table ? " table " : " view ") +
+                                                   platform::quote_identifier(stored_name));
       });
   if (!dropped) return;
   if (!*dropped) return show_message("删除失败！"_gbk, platform::kIconError);
@@ -145,11 +144,11 @@ void modify_view_by_input() {
   // Dropping and re-creating is one change: a definition the engine refuses leaves the old
   // view exactly as it was.
   platform::SqliteSavepoint savepoint(db);
-  const bool dropped = savepoint.ok() && execute_stored(db, "DROP VIEW " + quoted);
+  const bool dropped = savepoint.ok() && db.execute_stored("DROP VIEW " + quoted);
   // The engine takes a view of a missing table; reading it once tells a usable definition.
   const bool replaced =
-      dropped && execute_stored(db, "CREATE VIEW " + quoted + " AS " + db.written_text(*select)) &&
-      execute_stored(db, "SELECT * FROM " + quoted + " LIMIT 0") && savepoint.release();
+      dropped && db.execute_stored("CREATE VIEW " + quoted + " AS " + db.written_text(*select)) &&
+      db.execute_stored("SELECT * FROM " + quoted + " LIMIT 0") && savepoint.release();
   const std::string engine_text = db.short_error_text();
   savepoint.rollback();
   replacing.end();

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <variant>
 
-#include "dbmanager/stored_sql.h"
 #include "platform/sqlite_table.h"
 #include "platform/text.h"
 
@@ -289,7 +288,7 @@ std::optional<TableDefinition> parse_table_definition(std::string_view create_sq
 
 std::optional<TableDefinition> stored_table_definition(platform::SqliteDB& db,
                                                        std::string_view table) {
-  return parse_table_definition(stored_create_sql(db, db.written_text(table), true));
+  return parse_table_definition(db.stored_create_sql(db.written_text(table), true));
 }
 
 std::optional<TableDefinition> read_table_definition(platform::SqliteDB& db,

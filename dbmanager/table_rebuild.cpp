@@ -8,7 +8,6 @@
 #include "dbmanager/manager.h"
 #include "dbmanager/operation_log.h"
 #include "dbmanager/record_grid.h"
-#include "dbmanager/stored_sql.h"
 #include "dbmanager/structure_tree.h"
 #include "dbmanager/table_definition.h"
 #include "dbmanager/transactions.h"
@@ -98,13 +97,13 @@ bool rename_columns(platform::SqliteDB& db, const std::string& table,
       db.written_text("ALTER TABLE " + quote_identifier(table) + " RENAME COLUMN ");
   const std::string stem = db.written_text(temporary_table_name(table) + "_column_");
   for (size_t i = 0; i < renames.size(); ++i)
-    if (!execute_stored(db, alter + quote_identifier(renames[i].first) + " TO " +
-                                quote_identifier(stem + std::to_string(i))))
+    if (!db.execute_stored(alter + quote_identifier(renames[i].first) + " TO " +
+                           quote_identifier(stem + std::to_string(i))))
       return false;
   for (size_t i = 0; i < renames.size(); ++i)
     if (!renames[i].second.empty() &&
-        !execute_stored(db, alter + quote_identifier(stem + std::to_string(i)) + " TO " +
-                                quote_identifier(renames[i].second)))
+        !db.execute_stored(alter + quote_identifier(stem + std::to_string(i)) + " TO " +
+                           quote_identifier(renames[i].second)))
       return false;
   return true;
 }
@@ -246,31 +245,31 @@ RebuildResult run_rebuild(platform::SqliteDB& db, const std::string& table,
   const std::string file_table = db.written_text(quote_identifier(table));
   if (kept.empty()) {
     // No column is kept: there is nothing to copy.
-    if (!platform::drop_table(db, table) || !execute_stored(db, create_table)) return failed();
+    if (!platform::drop_table(db, table) || !db.execute_stored(create_table)) return failed();
   } else {
     const std::string temporary = temporary_table_name(table);
     const std::string file_temporary = db.written_text(quote_identifier(temporary));
-    if (!execute_stored(db, "CREATE TABLE " + file_temporary + " " + layout->layout))
+    if (!db.execute_stored("CREATE TABLE " + file_temporary + " " + layout->layout))
       return failed();
     const std::string order = old_rowid.empty() ? "" : " ORDER BY " + old_rowid;
-    if (!execute_stored(db, "INSERT INTO " + file_temporary + " (" + joined(kept, ",") +
-                                ") SELECT " + joined(kept, ",") + " FROM " + file_table + order))
+    if (!db.execute_stored("INSERT INTO " + file_temporary + " (" + joined(kept, ",") +
+                           ") SELECT " + joined(kept, ",") + " FROM " + file_table + order))
       return failed();
     platform::SqliteTable copy;
     const std::string copy_order = copy.open(db, temporary) && copy.rows_addressable()
                                        ? " ORDER BY " + copy.rowid_alias()
                                        : "";
     copy.close();
-    if (!platform::drop_table(db, table) || !execute_stored(db, create_table) ||
-        !execute_stored(db, "INSERT INTO " + file_table + " (" + joined(filled, ",") + ") SELECT " +
-                                joined(filled, ",") + " FROM " + file_temporary + copy_order) ||
+    if (!platform::drop_table(db, table) || !db.execute_stored(create_table) ||
+        !db.execute_stored("INSERT INTO " + file_table + " (" + joined(filled, ",") + ") SELECT " +
+                           joined(filled, ",") + " FROM " + file_temporary + copy_order) ||
         !platform::drop_table(db, temporary))
       return failed();
   }
   if (!keep_counter(db, table, counter)) return failed();
   RebuildResult result{RebuildResult::kDone, {}, {}};
   for (const auto& [name, sql] : dependents)
-    if (!execute_stored(db, sql)) result.lost.push_back(db.program_text(name));
+    if (!db.execute_stored(sql)) result.lost.push_back(db.program_text(name));
 
   // Views and triggers that worked before must work after.
   std::vector<std::string> broken;

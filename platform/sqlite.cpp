@@ -86,9 +86,11 @@ void SqliteDB::settle_text_encoding() {
 }
 
 bool SqliteDB::execute(std::string_view sql) {
-  if (!db_) return false;
-  std::string text = written_text(sql);
-  return sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  return execute_stored(written_text(sql));
+}
+
+bool SqliteDB::execute_stored(const std::string& sql) {
+  return db_ && sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 namespace {
@@ -236,14 +238,26 @@ sqlite3_stmt* prepare_stored(SqliteDB& db, std::string_view sql,
   return prepare_with(db, sql, true, params);
 }
 
-bool SqliteDB::execute(std::string_view sql, const std::vector<SqlValue>& params) {
-  sqlite3_stmt* stmt = prepare_bound(*this, sql, params);
+namespace {
+
+// Steps a prepared statement (nullptr when it failed to prepare) to its end and finalizes it.
+bool run_to_end(sqlite3_stmt* stmt) {
   if (!stmt) return false;
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
   }
   sqlite3_finalize(stmt);
   return rc == SQLITE_DONE;
+}
+
+}  // namespace
+
+bool SqliteDB::execute(std::string_view sql, const std::vector<SqlValue>& params) {
+  return run_to_end(prepare_bound(*this, sql, params));
+}
+
+bool SqliteDB::execute_stored(std::string_view sql, const std::vector<SqlValue>& params) {
+  return run_to_end(prepare_stored(*this, sql, params));
 }
 
 std::optional<std::int64_t> SqliteDB::query_int(std::string_view sql,
@@ -320,15 +334,22 @@ bool SqliteDB::table_exists(std::string_view name) {
 }
 
 std::string SqliteDB::create_sql(std::string_view name) {
-  sqlite3_stmt* stmt = prepare_bound(
+  return program_text(stored_create_sql(written_text(name)));
+}
+
+std::string SqliteDB::stored_create_sql(std::string_view stored_name, bool tables_only) {
+  const std::string types = tables_only ? "type = 'table'" : "type IN ('table','view')";
+  sqlite3_stmt* stmt = prepare_stored(
       *this,
-      "SELECT sql FROM sqlite_master WHERE name = ?1 AND type IN ('table','view') "
-      "UNION ALL SELECT sql FROM sqlite_temp_master WHERE name = ?1 AND type IN ('table','view')",
-      {std::string(name)});
+      "SELECT sql FROM sqlite_master WHERE name = ?1 AND " + types +
+          " UNION ALL SELECT sql FROM sqlite_temp_master WHERE name = ?1 AND " + types,
+      {FileText{std::string(stored_name)}});
   if (!stmt) return {};
   std::string sql;
-  if (sqlite3_step(stmt) == SQLITE_ROW) sql = column_text(*this, stmt, 0);
+  if (sqlite3_step(stmt) == SQLITE_ROW) sql = stored_text(stmt, 0);
   sqlite3_finalize(stmt);
+  saw_file_text(sql);
+  settle_text_encoding();
   return sql;
 }
 

@@ -76,6 +76,12 @@ class SqliteDB {
   StatementsRun execute_each(std::string_view sql);
   // Runs one statement with bound values; false when it fails.
   bool execute(std::string_view sql, const std::vector<SqlValue>& params);
+  // The same two for SQL given in the file's own bytes (names and texts as stored_text gives
+  // them), which goes to the engine unconverted: statements that carry over or name what the
+  // program's text cannot carry whole (another program's GBK in a UTF-8 file, a stray byte).
+  // Texts bound as std::string are the program's, converted.
+  bool execute_stored(const std::string& sql);
+  bool execute_stored(std::string_view sql, const std::vector<SqlValue>& params);
   // The first column of the first row of one statement as an integer; nullopt on failure
   // (no row reads as 0).
   std::optional<std::int64_t> query_int(std::string_view sql,
@@ -114,6 +120,9 @@ class SqliteDB {
   // The stored CREATE statement of a table or view (the main database before the temporary
   // one), the name compared exactly; empty when there is none.
   std::string create_sql(std::string_view name);
+  // The same in the file's own bytes, of a table or view (a table alone with `tables_only`)
+  // named in them.
+  std::string stored_create_sql(std::string_view stored_name, bool tables_only = false);
   sqlite3* handle() const { return db_; }
 
   // What the connection knows of the encoding the texts of the open file are in: GBK until it is
