@@ -226,13 +226,13 @@ void on_insert_text_changed() {
   // The bytes the file would hold, as every length of a stored text counts them.
   // A character the file cannot hold makes the text one that cannot be stored at all.
   const platform::SqliteDB& db = globals().manager_db;
-  const std::string text = platform::ui::text_of(u.编辑框_文本字段值);
   const bool held =
       !platform::first_unheld_character(platform::ui::shown_text(u.编辑框_文本字段值));
-  platform::ui::set_text(
-      u.标签_文本长度,
-      "文本长度(字符数)："_gbk +
-          (held ? std::to_string(db.stored_size(db.file_text(text))) : "含无法保存的字符"_gbk));
+  platform::ui::set_text(u.标签_文本长度,
+                         "文本长度(字符数)："_gbk +
+                             (held ? std::to_string(db.stored_size(
+                                         db.file_text(platform::ui::text_of(u.编辑框_文本字段值))))
+                                   : "含无法保存的字符"_gbk));
 }
 
 void on_insert_clear_blob_clicked() {

@@ -1,5 +1,6 @@
 #include "dbmanager/kept_values.h"
 
+#include <QString>
 #include <algorithm>
 #include <map>
 #include <utility>
@@ -49,16 +50,19 @@ std::string kept_reason(Kept why) {
 
 std::optional<Kept> kept_in_grid(const std::string& text) {
   const bool ascii = platform::is_ascii(text);
-  // An editor would hand back what the program reads in place of such bytes.
-  if (!ascii && platform::from_qstring(platform::to_qstring(text)) != text)
-    return Kept::kUnreadable;
+  // An editor would hand back what the program reads in place of such bytes. Converted once:
+  // this runs for every cell shown.
+  const QString shown = ascii ? QString() : platform::to_qstring(text);
+  if (!ascii && platform::from_qstring(shown) != text) return Kept::kUnreadable;
   // Line breaks and other control bytes do not survive a one-line editor, which shows a line or
   // paragraph separator as a space; the text page keeps what it can show whole.
   const bool controls = std::any_of(text.begin(), text.end(),
                                     [](char c) { return static_cast<unsigned char>(c) < 0x20; });
-  if ((controls || !ascii) && !platform::ui::stored_text_shows_whole(text))
-    return Kept::kUnshowable;
-  if (controls) return Kept::kControls;
+  if (controls) {
+    if (!platform::ui::stored_text_shows_whole(text)) return Kept::kUnshowable;
+    return Kept::kControls;
+  }
+  if (!ascii && platform::ui::first_line_break_lookalike(shown)) return Kept::kUnshowable;
   return std::nullopt;
 }
 
