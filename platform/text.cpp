@@ -87,13 +87,17 @@ Converter& into_program_text() {
   thread_local Converter narrow("GBK", "UTF-8"), wide("GB18030", "UTF-8");
   return wide_text_on ? wide : narrow;
 }
+Converter& from_gb18030() {
+  thread_local Converter wide("UTF-8", "GB18030");
+  return wide;
+}
 Converter& out_of_program_text() {
-  thread_local Converter narrow("UTF-8", "GBK"), wide("UTF-8", "GB18030");
-  return wide_text_on ? wide : narrow;
+  thread_local Converter narrow("UTF-8", "GBK");
+  return wide_text_on ? from_gb18030() : narrow;
 }
 
 // The screen's mark for a byte that is no character: U+FFFD.
-constexpr std::string_view kUtf8Mark = "\xEF\xBF\xBD";
+constexpr std::string_view kReplacementMark = "\xEF\xBF\xBD";
 
 int ascii_lower(int c) {
   return (c >= 'A' && c <= 'Z') ? c + 32 : c;
@@ -200,8 +204,7 @@ std::string gbk_to_utf8(std::string_view gbk) {
 }
 
 std::string gb18030_to_utf8(std::string_view text) {
-  thread_local Converter converter("UTF-8", "GB18030");
-  return converter.run(text, gbk_char_length, kUtf8Mark);
+  return from_gb18030().run(text, gbk_char_length, kReplacementMark);
 }
 
 bool is_valid_utf8(std::string_view text) {
@@ -250,7 +253,7 @@ std::string percent_byte(unsigned char c) {
 
 QString to_qstring(std::string_view gbk) {
   if (gbk.empty()) return {};
-  const std::string utf8 = out_of_program_text().run(gbk, gbk_char_length, kUtf8Mark);
+  const std::string utf8 = out_of_program_text().run(gbk, gbk_char_length, kReplacementMark);
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 

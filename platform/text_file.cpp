@@ -43,11 +43,15 @@ QString text_file_text(std::string_view bytes) {
   } else {
     const std::string own = to_text(bytes);
     std::string_view rest = own;
-    const bool utf8 = rest.starts_with(kUtf8Mark) || encoding_of_lines(rest) == TextEncoding::kUtf8;
-    if (rest.starts_with(kUtf8Mark)) rest.remove_prefix(kUtf8Mark.size());
-    // GB18030 reads every GBK text the same, and a character GBK lacks as well.
-    const std::string in_utf8 = utf8 ? std::string(rest) : platform::gb18030_to_utf8(rest);
-    text = QString::fromUtf8(in_utf8.data(), static_cast<qsizetype>(in_utf8.size()));
+    const bool marked = rest.starts_with(kUtf8Mark);
+    if (marked) rest.remove_prefix(kUtf8Mark.size());
+    if (marked || encoding_of_lines(rest) == TextEncoding::kUtf8) {
+      text = QString::fromUtf8(rest.data(), static_cast<qsizetype>(rest.size()));
+    } else {
+      // GB18030 reads every GBK text the same, and a character GBK lacks as well.
+      const std::string in_utf8 = platform::gb18030_to_utf8(rest);
+      text = QString::fromUtf8(in_utf8.data(), static_cast<qsizetype>(in_utf8.size()));
+    }
   }
   text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   return text;
