@@ -15,9 +15,11 @@ class DataGrid;
 namespace dunlin {
 
 // Whether the open file can hold every character of a text the user typed as `what` (a word
-// such as "字段值"). When it cannot, a box over `parent` (the main window when none is given)
-// names the first character it cannot hold and says `outcome`, and the answer is false: the
-// caller then stores nothing.
+// such as "字段值"). A text beyond ASCII first needs the file's encoding settled: where it rests
+// on little evidence, the whole file is searched, or the user asked (encoding_decision.h), and a
+// stop or a cancel answers false. When the file cannot hold a character, a box over `parent`
+// (the main window when none is given) names the first it cannot hold and says `outcome`, and
+// the answer is false: the caller then stores nothing.
 bool file_can_hold(const QString& typed, const std::string& what, const std::string& outcome,
                    QWidget* parent = nullptr);
 // The same for the text just typed into a cell of a grid (DataGrid::edited_text); a refused

@@ -7,8 +7,9 @@ namespace platform {
 namespace {
 
 // Prepares the first statement of an SQL text as the file holds it (SqliteDB::written_text).
-// Every statement of the connection goes through here, so that an ATTACH names its file alike
-// whichever way it runs: where the text reaches the engine in GBK, the file name goes in UTF-8.
+// The statements the user's SQL may hold (execute_each, prepare_bound and prepare_stored) go
+// through here, so that an ATTACH names its file alike whichever way it runs: where the text
+// reaches the engine in GBK, the file name goes in UTF-8.
 int prepare_written(const SqliteDB& db, std::string_view sql, sqlite3_stmt** stmt,
                     const char** tail) {
   return prepare_statement(db.handle(), db.text_encoding() == TextEncoding::kGbk, sql, stmt, tail);

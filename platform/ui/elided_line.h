@@ -1,8 +1,8 @@
 // A one-line edit box whose text may be wider than its field: without the keyboard focus it
-// shows the start and the end of the text with "…" between, so that neither is lost, cut
-// between clauses (after "，" or "。") so that no number is cut and the start stays; with the
-// focus it shows the text as any field does, to scroll through and select. The content stays
-// the whole text.
+// shows as many whole clauses (cut after "，" or "。") from its start as fit, then from its end,
+// with "…" between, so that no number is cut; where not even one clause fits, the text is cut at
+// its end. With the focus it shows the text as any field does, to scroll through and select.
+// The content stays the whole text.
 #pragma once
 
 #include <QString>

@@ -2,7 +2,7 @@
 // content uses "\r\n" line breaks (a stored text keeps its own, set_stored_text) and writing it
 // raises its content-changed signal once; writing a combo box's text raises nothing and
 // chooses the matching item, or none. A box hands on exactly what it shows: a no-break space
-// stays one.
+// stays one where the program's text holds it (else it goes as the space it looks like).
 #pragma once
 
 #include <functional>
