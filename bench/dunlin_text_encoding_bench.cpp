@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -19,30 +20,36 @@ constexpr int kRows = 64;
 constexpr int kBlobBytes = 8 * 1024 * 1024;
 std::string work_dir;
 
+// A new file at `path` made by `sql`; a file that could not be made ends the benchmark, which
+// would otherwise time an empty table.
+void make(const std::string& path, const std::string& sql) {
+  platform::SqliteDB db;
+  if (db.open(path, true) && db.execute(sql)) return;
+  std::fprintf(stderr, "cannot make %s: %s\n", path.c_str(), db.error_text().c_str());
+  std::exit(1);
+}
+
 std::string make_file(const std::string& name, bool blobs) {
   const std::string path = work_dir + "/" + name;
-  platform::SqliteDB db;
-  db.open(path, true);
-  db.execute(
-      "create table t(id integer primary key, title text, picture blob);"
-      "with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
-      std::to_string(kRows) + ") insert into t select i, 'title ' || i, " +
-      (blobs ? "zeroblob(" + std::to_string(kBlobBytes) + ")" : std::string("null")) + " from n;");
+  make(path,
+       "create table t(id integer primary key, title text, picture blob);"
+       "with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
+           std::to_string(kRows) + ") insert into t select i, 'title ' || i, " +
+           (blobs ? "zeroblob(" + std::to_string(kBlobBytes) + ")" : std::string("null")) +
+           " from n;");
   return path;
 }
 
 // 24 values of 8 MB of Chinese, as texts or as BLOBs.
 std::string make_large_file(const std::string& name, bool texts) {
   const std::string path = work_dir + "/" + name;
-  platform::SqliteDB db;
-  db.open(path, true);
   const std::string value =
       "replace(hex(zeroblob(" + std::to_string(kBlobBytes / 6) + ")), '00', char(20013, 25991))";
-  db.execute(
-      "create table t(id integer primary key, body);"
-      "with recursive n(i) as (select 1 union all select i + 1 from n where i < 24) "
-      "insert into t select i, " +
-      (texts ? value : "cast(" + value + " as blob)") + " from n;");
+  make(path,
+       "create table t(id integer primary key, body);"
+       "with recursive n(i) as (select 1 union all select i + 1 from n where i < 24) "
+       "insert into t select i, " +
+           (texts ? value : "cast(" + value + " as blob)") + " from n;");
   return path;
 }
 

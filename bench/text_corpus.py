@@ -206,6 +206,9 @@ def main():
     with multiprocessing.Pool(4) as pool:
         chardet_answers = pool.map(chardet_answer, joined, chunksize=64)
     uchardet = uchardet_answers(joined)
+    if len(uchardet) != len(files) or len(chardet_answers) != len(files):
+        sys.exit("uchardet or chardet gave %d and %d answers for %d files"
+                 % (len(uchardet), len(chardet_answers), len(files)))
     out = sys.stdout
     for (cls, size, texts), u, c in zip(files, uchardet, chardet_answers):
         truth = "GBK" if cls == "GBK Chinese" else "UTF-8"

@@ -7,11 +7,11 @@
 // python3-chardet and uchardet; PYTHON names another interpreter than /usr/bin/python3.
 //
 //   text_evidence_corpus_bench [--seed N] [--files N]
+#include <QByteArray>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,20 +27,6 @@ double goal(const std::string& cls, int texts) {
   if (texts >= 5) return 1.0;
   if (texts >= 2) return 0.995;
   return cls == "Cyrillic" || cls == "Greek" ? 0.95 : 0.97;
-}
-
-std::string from_hex(std::string_view hex) {
-  std::string bytes;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2)
-    bytes += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
-  return bytes;
-}
-
-std::vector<std::string> split(const std::string& line, char by) {
-  std::vector<std::string> parts;
-  std::istringstream in(line);
-  for (std::string part; std::getline(in, part, by);) parts.push_back(part);
-  return parts;
 }
 
 struct Tally {
@@ -64,18 +50,22 @@ int main(int argc, char** argv) {
   std::vector<std::string> order;
   std::map<std::pair<std::string, int>, Tally> tallies;
   std::string line;
+  int malformed = 0;
   for (int c; (c = std::fgetc(corpus)) != EOF;) {
     if (c != '\n') {
       line += static_cast<char>(c);
       continue;
     }
-    const std::vector<std::string> f = split(line, '\t');
+    const std::vector<std::string> f = platform::split_text(line, "\t");
     line.clear();
-    if (f.size() != 6) continue;
+    if (f.size() != 6) {
+      ++malformed;
+      continue;
+    }
     platform::TextEvidence evidence;
     std::vector<std::string> texts;
-    for (const std::string& hex : split(f[5], ',')) {
-      texts.push_back(from_hex(hex));
+    for (const std::string& hex : platform::split_text(f[5], ",")) {
+      texts.push_back(QByteArray::fromHex(QByteArray::fromStdString(hex)).toStdString());
       evidence.see(texts.back());
     }
     const auto verdict = evidence.verdict();
@@ -94,15 +84,16 @@ int main(int argc, char** argv) {
       t.missed.push_back(shown);
     }
   }
-  if (pclose(corpus) != 0) {
-    std::fprintf(stderr, "%s failed\n", command.c_str());
+  if (pclose(corpus) != 0 || malformed > 0 || order.empty()) {
+    std::fprintf(stderr, "%s failed, or gave %d lines of another form and %zu classes\n",
+                 command.c_str(), malformed, order.size());
     return 1;
   }
   std::printf("%-16s %5s %6s %8s %7s %9s %8s\n", "class", "texts", "files", "evidence", "goal",
               "uchardet", "chardet");
   bool met = true;
   for (const std::string& key : order) {
-    const std::vector<std::string> k = split(key, '\t');
+    const std::vector<std::string> k = platform::split_text(key, "\t");
     const int size = std::stoi(k[1]);
     const Tally& t = tallies[{k[0], size}];
     const auto share = [&](int n) { return 100.0 * n / t.files; };
@@ -115,7 +106,7 @@ int main(int argc, char** argv) {
   }
   if (std::getenv("MISSED")) {
     for (const std::string& key : order) {
-      const std::vector<std::string> k = split(key, '\t');
+      const std::vector<std::string> k = platform::split_text(key, "\t");
       for (const std::string& m : tallies[{k[0], std::stoi(k[1])}].missed)
         std::printf("missed %s/%s: %s\n", k[0].c_str(), k[1].c_str(), m.c_str());
     }
