@@ -23,7 +23,7 @@ void add_root(QTreeWidget& tree, const std::string& caption, int data,
     auto* child = new QTreeWidgetItem(root);
     const std::string name = globals().manager_db.program_text(stored);
     child->setText(0, platform::to_qstring(name));
-    set_item_object(*child, child_data, name, stored);
+    set_item_object(*child, child_data, stored);
   }
   root->setExpanded(true);
 }

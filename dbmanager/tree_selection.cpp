@@ -8,14 +8,9 @@ namespace dunlin {
 namespace {
 
 constexpr int kDataRole = Qt::UserRole;
-// The name's own bytes: a name that is not valid GBK survives no round trip through a QString.
-constexpr int kNameRole = Qt::UserRole + 1;
-// The name as the file stores it, which SQL names the object by.
-constexpr int kStoredNameRole = Qt::UserRole + 2;
-
-QByteArray bytes_of(const std::string& text) {
-  return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
-}
+// The name as the file stores it, which SQL names the object by; its own bytes, since a name
+// that is not valid text survives no round trip through a QString.
+constexpr int kStoredNameRole = Qt::UserRole + 1;
 
 int current_item_data() {
   QTreeWidgetItem* item = manager_window().树型框1.currentItem();
@@ -24,12 +19,11 @@ int current_item_data() {
 
 }  // namespace
 
-void set_item_object(QTreeWidgetItem& item, int data, const std::string& name,
-                     const std::string& stored_name) {
+void set_item_object(QTreeWidgetItem& item, int data, const std::string& stored_name) {
   item.setData(0, kDataRole, data);
-  if (name.empty()) return;
-  item.setData(0, kNameRole, bytes_of(name));
-  item.setData(0, kStoredNameRole, bytes_of(stored_name));
+  if (!stored_name.empty())
+    item.setData(0, kStoredNameRole,
+                 QByteArray(stored_name.data(), static_cast<qsizetype>(stored_name.size())));
 }
 
 int item_data(const QTreeWidgetItem& item) {
@@ -37,7 +31,7 @@ int item_data(const QTreeWidgetItem& item) {
 }
 
 std::string item_name(const QTreeWidgetItem& item) {
-  return item.data(0, kNameRole).toByteArray().toStdString();
+  return globals().manager_db.program_text(item_stored_name(item));
 }
 
 std::string item_stored_name(const QTreeWidgetItem& item) {

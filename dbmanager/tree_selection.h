@@ -12,12 +12,12 @@ namespace dunlin {
 constexpr int kTableItem = 100;
 constexpr int kViewItem = 200;
 
-// Marks an item as standing for a table or view (or, with an empty name, a root), named in the
-// program's text and as the file stores the name.
-void set_item_object(QTreeWidgetItem& item, int data, const std::string& name = {},
-                     const std::string& stored_name = {});
+// Marks an item as standing for a table or view (or, with an empty name, a root), named as the
+// file stores the name.
+void set_item_object(QTreeWidgetItem& item, int data, const std::string& stored_name = {});
 // An item's data (kTableItem, kViewItem, or below for a root) and the name it stands for, in the
-// program's text and as the file stores it.
+// program's text (read from the stored name as the file's encoding now reads it) and as the file
+// stores it.
 int item_data(const QTreeWidgetItem& item);
 std::string item_name(const QTreeWidgetItem& item);
 std::string item_stored_name(const QTreeWidgetItem& item);
