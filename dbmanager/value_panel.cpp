@@ -95,7 +95,9 @@ void show_text_page(std::string stored) {
   // A long text goes back whole as it was read. One with bytes the file's encoding cannot read
   // would go back as what the program reads in their place, one the box cannot show whole as
   // what it shows: 写入 says why it keeps them.
-  const bool unreadable = !whole || platform::from_qstring(platform::to_qstring(shown)) != shown;
+  // A text the box shows whole came through the round trip already (set_stored_text).
+  const bool unreadable =
+      !whole || (!shows_whole && platform::from_qstring(platform::to_qstring(shown)) != shown);
   text_page_read_only_reason = !fits          ? std::string()
                                : unreadable   ? kept_reason(Kept::kUnreadable)
                                : !shows_whole ? kept_reason(Kept::kUnshowable)
