@@ -101,13 +101,6 @@ const Case kCases[] = {
     {kPanel, false, kShown, "a\r\nb\nc", "610D0A620A63", nullptr, "a\nb\nc"},
 };
 
-std::string hex_of(std::string_view bytes) {
-  return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()))
-      .toHex()
-      .toUpper()
-      .toStdString();
-}
-
 class EditorText : public ManagerTest {
  protected:
   void TearDown() override {
@@ -120,8 +113,6 @@ class EditorText : public ManagerTest {
   static std::string stored(const Case& c, const char* utf8) {
     return c.utf8 ? std::string(utf8) : platform::utf8_to_gbk(utf8);
   }
-  // A text as the program holds it while the file is open.
-  static std::string program(const char* utf8) { return platform::utf8_to_gbk(utf8); }
 
   static void paste(QPlainTextEdit& box, const char* utf8) {
     box.clear();
@@ -161,7 +152,7 @@ TEST_F(EditorText, EditorsHandOnWhatTheyShow) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(kEditorNames[c.editor]) +
                  (c.utf8 ? ", UTF-8 file, " : ", GBK file, ") + kStartNames[c.start] + ", text " +
-                 hex_of(c.text));
+                 hex(c.text));
     // Row 1 tells the file's encoding; row 2 holds the text shown, or nothing.
     const std::string evidence = "中文价格说明";
     const bool pasted =
@@ -173,7 +164,7 @@ TEST_F(EditorText, EditorsHandOnWhatTheyShow) {
                                          stored(c, evidence.c_str()) +
                                          "');"
                                          "INSERT INTO t VALUES(2, CAST(X'" +
-                                         hex_of(c.editor == kPanel ? kept : "") + "' AS TEXT));");
+                                         hex(c.editor == kPanel ? kept : "") + "' AS TEXT));");
     const std::string file_before = test_support::read_file(path);
     start({path});
     select("t");

@@ -2,7 +2,6 @@
 // tests/dbmanager/make_encoded_files.py makes, and what the engine's own shell says of them.
 #pragma once
 
-#include <QByteArray>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,11 +25,6 @@ inline constexpr const char* kGbkFile =
     "INSERT INTO 客户 VALUES(2, '李四', 'ok', NULL);"
     "INSERT INTO 客户 VALUES(3, 'plain', '普通', NULL);";
 
-// Bytes as the engine's hex() prints them.
-inline std::string hex(const std::string& bytes) {
-  return QByteArray::fromStdString(bytes).toHex().toUpper().toStdString();
-}
-
 class FileEncoding : public ManagerTest {
  protected:
   void SetUp() override {
@@ -52,8 +46,6 @@ class FileEncoding : public ManagerTest {
       return make_db("files/gbk.sdb", platform::utf8_to_gbk(kGbkFile));
     return dir.file(std::string("files/") + name);
   }
-  // A text of the source as the program holds it while the file is open.
-  static std::string program(const char* utf8) { return platform::utf8_to_gbk(utf8); }
   // The engine shell's dump of a file that no connection holds open.
   static std::string dump(const std::string& path) {
     std::string text;

@@ -1,6 +1,7 @@
 #include "tests/dbmanager/manager_fixture.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QLineEdit>
 #include <QTest>
 #include <cstdlib>
@@ -14,6 +15,17 @@
 #include "platform/ui/widgets.h"
 
 namespace dunlin_test {
+
+std::string hex(std::string_view bytes) {
+  return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()))
+      .toHex()
+      .toUpper()
+      .toStdString();
+}
+
+std::string program(const char* utf8) {
+  return platform::utf8_to_gbk(utf8);
+}
 
 std::string sqlite_shell(const test_support::TempDir& dir, const std::string& path,
                          const std::string& sql) {

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dbmanager/manager.h"
@@ -52,6 +53,10 @@ void type_into_cell(platform::ui::DataGrid& grid, int row, int column, const QSt
 // columns split by "|"); the statements go through a file of `dir`.
 std::string sqlite_shell(const test_support::TempDir& dir, const std::string& path,
                          const std::string& sql);
+// Bytes as the engine's hex() prints them.
+std::string hex(std::string_view bytes);
+// A text of the (UTF-8) source as the program holds it while a file is open.
+std::string program(const char* utf8);
 
 // The fixed time of backup copies: 18 September 2017, 10:05:03.
 std::tm fixed_time();
