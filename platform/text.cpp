@@ -440,7 +440,9 @@ std::string real_text(double value) {
   char* end =
       std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
   const char* e = std::find(buffer, end, 'e');
-  const int exponent = std::atoi(e + 1);
+  // The buffer holds no terminating zero: the exponent is read up to `end` and no further.
+  int exponent = 0;
+  std::from_chars(e + 1 + (e + 1 < end && e[1] == '+'), end, exponent);
   if (exponent >= -4 && exponent < 15) {
     end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr;
     std::string text(buffer, end);
