@@ -3,6 +3,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/sqlite.h"
 
@@ -17,6 +19,11 @@ std::string text_encoding_name(const SqliteDB& db);
 struct TextEncodingFound {
   std::optional<TextEncoding> encoding;
   bool clear = false;
+  // Up to three of the texts beyond ASCII that were weighed, in the file's own bytes, so that a
+  // doubtful verdict can be shown to the user in both readings.
+  std::vector<std::string> examples = {};
+  // The tables the search had to leave out, each with the engine's reason.
+  std::vector<std::pair<std::string, std::string>> left_out = {};
 };
 
 // The encoding of the open file's texts: UTF-8 for a UTF-16 file, else what a sample of them
