@@ -770,6 +770,7 @@ TEST_F(FileEncoding, ALoadedTextFileKeepsWhatItSaysOrIsRefused) {
       select("f");
       w().高级选择夹1.setCurrentIndex(0);
       grid().set_cursor(1, 1);
+      prompts.clear();
       prompts.answer(PromptReply{platform::kAnswerOk, text_file});
       w().按钮_从文件读入文本.click();
       if (!c.refusal.empty()) {
