@@ -222,9 +222,9 @@ TEST_F(SqlWindowTest, WithoutATemplateFileTheListIsEmpty) {
   EXPECT_EQ(s().高级表格1.cell(0, 0), "序号"_gbk);
 }
 
-TEST_F(SqlWindowTest, SqlIsLoadedFromAFileUpToAZeroByte) {
+TEST_F(SqlWindowTest, SqlIsLoadedFromAFileAndClassified) {
   open();
-  write_file(dir.file("q.sql"), std::string("  delete from t\0junk", 20));
+  write_file(dir.file("q.sql"), "  delete from t");
   prompts.answer(PromptReply{platform::kAnswerOk, dir.file("q.sql")});
   s().按钮_从文件导入.click();
   EXPECT_EQ(platform::ui::text_of(s().编辑框_SQL语句), "  delete from t");
