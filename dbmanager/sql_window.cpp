@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "dbmanager/database_waits.h"
+#include "dbmanager/loaded_text.h"
 #include "dbmanager/manager.h"
 #include "dbmanager/operation_log.h"
 #include "dbmanager/record_grid.h"
@@ -16,8 +17,8 @@
 #include "dbmanager/typed_text.h"
 #include "dbmanager/value_text.h"
 #include "platform/paths.h"
+#include "platform/prompt.h"
 #include "platform/text.h"
-#include "platform/text_file.h"
 #include "platform/ui/prompt_windows.h"
 #include "platform/ui/widgets.h"
 
@@ -284,8 +285,17 @@ void load_sql_from_file() {
   if (!path || path->empty()) return;
   // The file's text is the user's, as if typed, in whichever encoding it was saved: it runs in
   // the open file's encoding, or a character the open file cannot hold is refused.
-  s.编辑框_SQL语句.setPlainText(
-      platform::text_file_text(platform::read_whole_file(*path).value_or("")));
+  const std::optional<QString> text =
+      loaded_text(platform::read_whole_file(*path).value_or(""), *path, "未导入。"_gbk, &s.window);
+  if (!text) return;
+  // Its line breaks go in as they are, or a statement would run altered.
+  if (!platform::ui::stored_text_shows_whole(*text))
+    return show_message(
+        "文件 "_gbk + path_text(*path) +
+            " 中既有 CR LF 换行又有单独的 LF 换行，或有单独的回车符、行分隔符、段分隔符："
+            "SQL语句框不能原样显示它们，语句会被改动，未导入。"_gbk,
+        platform::kIconWarning, &s.window);
+  platform::ui::set_stored_text(s.编辑框_SQL语句, *text);
 }
 
 void on_sql_tree_double_click(QTreeWidgetItem* item) {

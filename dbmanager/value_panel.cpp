@@ -7,6 +7,7 @@
 
 #include "dbmanager/database_waits.h"
 #include "dbmanager/kept_values.h"
+#include "dbmanager/loaded_text.h"
 #include "dbmanager/manager.h"
 #include "dbmanager/manager_window_design.h"
 #include "dbmanager/operation_log.h"
@@ -16,7 +17,6 @@
 #include "platform/paths.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
-#include "platform/text_file.h"
 #include "platform/ui/prompt_windows.h"
 #include "platform/ui/widgets.h"
 
@@ -59,9 +59,10 @@ size_t longest_line(std::string_view text) {
 
 // Why 写入 leaves the text page's text alone; empty while it writes.
 std::string text_page_read_only_reason;
-// A text file's text too long for the editor, as the program holds it: written whole while the
-// page shows its start.
-std::optional<std::string> loaded_long_text;
+// A text file's text that the editor cannot hold or hand back as it is (too long for it, or with
+// line breaks it would change), as the program holds it: written whole while the page shows it
+// read-only.
+std::optional<std::string> loaded_kept_text;
 
 // A text whose longest line is that long is laid out unwrapped. A change of wrap mode lays out
 // what the editor holds: the old text goes first, so that a long line is never laid out wrapped.
@@ -87,7 +88,7 @@ void show_text_page(std::string stored) {
                            : long_text_placeholder(db.program_start(stored, kShownTextBytes),
                                                    db.stored_size(stored));
   globals().text_page_text = std::move(stored);
-  loaded_long_text.reset();
+  loaded_kept_text.reset();
   wrap_for(box, longest_line(shown));
   const bool shows_whole = platform::ui::set_stored_text(box, shown);
   const bool editable = shows_whole && whole;
@@ -207,15 +208,15 @@ void write_field_value(ValueKind kind) {
   // The text the page was filled with goes back as the bytes it was read as, lent to the write
   // rather than copied.
   std::optional<std::string>& kept = globals().text_page_text;
-  const bool lend = kind == kValueText && text_page_unchanged() && !loaded_long_text;
+  const bool lend = kind == kValueText && text_page_unchanged() && !loaded_kept_text;
   platform::SqlValue value;
   switch (kind) {
     case kValueText:
-      if (!text_page_read_only_reason.empty()) return show_message(text_page_read_only_reason);
-      if (loaded_long_text && text_page_unchanged()) {
-        value = *loaded_long_text;
+      if (loaded_kept_text && text_page_unchanged()) {
+        value = *loaded_kept_text;
         break;
       }
+      if (!text_page_read_only_reason.empty()) return show_message(text_page_read_only_reason);
       if (lend) {
         value = platform::FileText{std::move(*kept)};
         break;
@@ -278,19 +279,23 @@ void on_load_text_from_file_clicked() {
   // The file's text is the user's, as if typed: 写入 stores it in the open file's encoding, or
   // refuses a character the open file cannot hold.
   const std::string bytes = platform::read_whole_file(*path).value_or("");
-  const QString text = platform::text_file_text(bytes);
-  if (bytes.size() <= kEditorTextBytes) {
+  const std::optional<QString> text = loaded_text(
+      bytes, *path,
+      "未读入。要把文件的全部字节原样存入字段，请用“字节集型”页的“从文件写入...”。"_gbk, &w.window);
+  if (!text) return;
+  if (bytes.size() <= kEditorTextBytes && platform::ui::stored_text_shows_whole(*text)) {
     show_text_page({});
     QPlainTextEdit& box = w.编辑框_文本字段值;
     wrap_for(box, longest_line(bytes));
-    box.setPlainText(text);
+    platform::ui::set_stored_text(box, *text);
     return;
   }
-  // Too long to lay out: checked now, and kept apart to be written whole.
-  if (!file_can_hold(text, "字段值"_gbk, "未读入。"_gbk)) return show_text_page({});
-  std::string program = platform::lf_to_crlf(platform::from_qstring(text));
+  // Too long to lay out, or with line breaks the editor would change: checked now, and kept
+  // apart to be written whole.
+  if (!file_can_hold(*text, "字段值"_gbk, "未读入。"_gbk)) return show_text_page({});
+  std::string program = platform::from_qstring(*text);
   show_text_page(globals().manager_db.file_text(program));
-  loaded_long_text = std::move(program);
+  loaded_kept_text = std::move(program);
 }
 
 void on_save_text_to_file_clicked() {

@@ -28,11 +28,13 @@ class Converter {
   Converter& operator=(const Converter&) = delete;
 
   // Converts, putting `mark` for every character that cannot be converted and skipping
-  // `skip(bytes, left)` input bytes for it; `whole` tells whether there was none.
+  // `skip(bytes, left)` input bytes for it; `whole` tells whether there was none, `first_bad`
+  // the offset of the first (the input's size when there was none).
   template <class Skip>
   std::string run(std::string_view in, Skip skip, std::string_view mark = "?",
-                  bool* whole = nullptr) {
+                  bool* whole = nullptr, size_t* first_bad = nullptr) {
     if (whole) *whole = true;
+    if (first_bad) *first_bad = in.size();
     std::string out;
     out.reserve(in.size() * 2 + 16);
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);
@@ -49,6 +51,7 @@ class Converter {
         // EILSEQ (not convertible or invalid) or EINVAL (cut short at the end).
         out.append(mark);
         if (whole) *whole = false;
+        if (first_bad && *first_bad == in.size()) *first_bad = src - in.data();
         size_t n = skip(reinterpret_cast<const unsigned char*>(src), left);
         src += n;
         left -= n;
@@ -203,11 +206,15 @@ std::string gbk_to_utf8(std::string_view gbk) {
   return out_of_program_text().run(gbk, gbk_char_length);
 }
 
-std::string gb18030_to_utf8(std::string_view text) {
-  return from_gb18030().run(text, gbk_char_length, kReplacementMark);
+std::string gb18030_to_utf8(std::string_view text, size_t* first_unreadable) {
+  return from_gb18030().run(text, gbk_char_length, kReplacementMark, nullptr, first_unreadable);
 }
 
 bool is_valid_utf8(std::string_view text) {
+  return utf8_length(text) == text.size();
+}
+
+size_t utf8_length(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const size_t n = text.size();
   for (size_t i = 0; i < n;) {
@@ -230,14 +237,14 @@ bool is_valid_utf8(std::string_view text) {
       if (c == 0xF0) low = 0x90;   // overlong
       if (c == 0xF4) high = 0x8F;  // past U+10FFFF
     } else {
-      return false;
+      return i;
     }
-    if (n - i < length || p[i + 1] < low || p[i + 1] > high) return false;
+    if (n - i < length || p[i + 1] < low || p[i + 1] > high) return i;
     for (size_t k = 2; k < length; ++k)
-      if ((p[i + k] & 0xC0) != 0x80) return false;
+      if ((p[i + k] & 0xC0) != 0x80) return i;
     i += length;
   }
-  return true;
+  return n;
 }
 
 bool is_ascii(std::string_view text) {

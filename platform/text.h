@@ -29,8 +29,9 @@ bool wide_text();
 std::string utf8_to_gbk(std::string_view utf8);
 std::string gbk_to_utf8(std::string_view gbk);
 // A GB18030 text (GBK's superset) as UTF-8, whatever wide_text says; bytes that are no character
-// of it become U+FFFD. For texts from outside that say nothing of the program's text.
-std::string gb18030_to_utf8(std::string_view text);
+// of it become U+FFFD, and `first_unreadable` gets the offset of the first (the text's size when
+// there is none). For texts from outside that say nothing of the program's text.
+std::string gb18030_to_utf8(std::string_view text, size_t* first_unreadable = nullptr);
 // Bytes that are no character of the program's text show as U+FFFD on the screen.
 QString to_qstring(std::string_view gbk);
 std::string from_qstring(const QString& text);
@@ -56,6 +57,9 @@ const char* text_encoding_name(TextEncoding encoding);
 
 // True when text is well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool is_valid_utf8(std::string_view text);
+// How many bytes from the start of a text are well-formed UTF-8: the offset of the first that is
+// not, or the text's size.
+size_t utf8_length(std::string_view text);
 bool is_ascii(std::string_view text);
 // Byte c as an address carries a byte it cannot hold as it is: "%" and two upper-case hex digits.
 std::string percent_byte(unsigned char c);

@@ -98,24 +98,36 @@ struct StoredText {
   bool whole;
 };
 
-StoredText stored_text(std::string_view gbk) {
-  // "\r" and "\n" are never part of a double-byte character.
-  size_t feeds = 0, crlfs = 0;
-  for (size_t i = 0; i < gbk.size(); ++i)
-    if (gbk[i] == '\n') {
+StoredText stored_text(const QString& text) {
+  qsizetype feeds = 0, crlfs = 0;
+  for (qsizetype i = 0; i < text.size(); ++i)
+    if (text[i] == u'\n') {
       ++feeds;
-      if (i > 0 && gbk[i - 1] == '\r') ++crlfs;
+      if (i > 0 && text[i - 1] == u'\r') ++crlfs;
     }
-  const std::string lines = crlf_to_lf(gbk);
-  StoredText stored{to_qstring(lines), crlfs == 0 && feeds > 0, false};
-  // Bytes that are no character show as U+FFFD already.
-  stored.whole = (crlfs == 0 || crlfs == feeds) && from_qstring(stored.text) == lines;
+  QString lines = text;
+  lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  StoredText stored{std::move(lines), crlfs == 0 && feeds > 0, crlfs == 0 || crlfs == feeds};
   for (QChar& c : stored.text)
     if (c == u'\r' || line_break_lookalike(c)) {
       c = QChar::ReplacementCharacter;
       stored.whole = false;
     }
   return stored;
+}
+
+StoredText stored_text(std::string_view gbk) {
+  // "\r" and "\n" are never part of a double-byte character. Bytes that are no character show
+  // as U+FFFD already.
+  StoredText stored = stored_text(to_qstring(gbk));
+  stored.whole = stored.whole && from_qstring(stored.text) == crlf_to_lf(gbk);
+  return stored;
+}
+
+bool show_stored_text(QPlainTextEdit& box, const StoredText& stored) {
+  take_pending(&box);
+  replace_content(box, stored.text, stored.bare_line_feeds);
+  return stored.whole;
 }
 
 std::string content_of(const QPlainTextEdit& box) {
@@ -140,14 +152,19 @@ QString shown_text(const QPlainTextEdit& box) {
 }
 
 bool set_stored_text(QPlainTextEdit& box, std::string_view gbk) {
-  StoredText stored = stored_text(gbk);
-  take_pending(&box);
-  replace_content(box, stored.text, stored.bare_line_feeds);
-  return stored.whole;
+  return show_stored_text(box, stored_text(gbk));
+}
+
+bool set_stored_text(QPlainTextEdit& box, const QString& text) {
+  return show_stored_text(box, stored_text(text));
 }
 
 bool stored_text_shows_whole(std::string_view gbk) {
   return stored_text(gbk).whole;
+}
+
+bool stored_text_shows_whole(const QString& text) {
+  return stored_text(text).whole;
 }
 
 std::optional<char32_t> first_line_break_lookalike(const QString& text) {

@@ -33,8 +33,11 @@ QString shown_text(const QPlainTextEdit& box);
 // its own (a carriage return without its line feed, a line or paragraph separator), which show
 // as U+FFFD, or line breaks of both kinds.
 bool set_stored_text(QPlainTextEdit& box, std::string_view gbk);
+// The same for a text read from a text file, with the file's own line breaks.
+bool set_stored_text(QPlainTextEdit& box, const QString& text);
 // Whether set_stored_text shows the text whole.
 bool stored_text_shows_whole(std::string_view gbk);
+bool stored_text_shows_whole(const QString& text);
 
 // The first character of a text that a multi-line edit box would take for a line break of its
 // own although it is none: a line or paragraph separator, or one of the two characters Qt keeps

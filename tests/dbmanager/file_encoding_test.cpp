@@ -717,3 +717,75 @@ TEST_F(FileEncoding, ALoadedTextFileIsStoredInTheDatabaseFilesEncoding) {
               std::string(c.stored ? c.stored : "616263") + "\n");
   }
 }
+
+// A loaded text file goes in as the text it says, line breaks as it has them, or not at all: a
+// byte that is no character of its encoding and a zero byte are refused with where they stand,
+// the page keeping what it showed. UTF-16 without a byte-order mark is told by its zero bytes.
+TEST_F(FileEncoding, ALoadedTextFileKeepsWhatItSaysOrIsRefused) {
+  struct Case {
+    const char* what;
+    std::string text_file;             // its bytes
+    const char* in_gbk;                // hex() afterwards in a GBK file
+    const char* in_utf8;               // in a UTF-8 file
+    std::vector<std::string> refusal;  // what the box says instead, when it refuses
+  };
+  const Case cases[] = {
+      {"GBK with FF",
+       "\xC0\xB4\xD7\xD4\r\n\xCE\xC4\xFF\xBC\xFE",
+       nullptr,
+       nullptr,
+       {"第 2 行"_gbk, "第 9 个字节"_gbk, "FF", "GBK"}},
+      {"UTF-8 with a zero byte",
+       std::string("来自\0文件", 13),
+       nullptr,
+       nullptr,
+       {"第 1 行"_gbk, "第 7 个字节"_gbk, "零字节"_gbk, "“字节集型”页的“从文件写入...”"_gbk}},
+      {"UTF-16le without a mark",
+       std::string("\x2D\x4E\x87\x65\x61\x00", 6),
+       "D6D0CEC461",
+       "E4B8ADE6968761",
+       {}},
+      {"UTF-16be without a mark",
+       std::string("\x4E\x2D\x65\x87\x00\x61", 6),
+       "D6D0CEC461",
+       "E4B8ADE6968761",
+       {}},
+      {"bare LF", "来自\n文件\n", "C0B4D7D40ACEC4BCFE0A", "E69DA5E887AA0AE69687E4BBB60A", {}},
+      {"CRLF", "来自\r\n文件", "C0B4D7D40D0ACEC4BCFE", "E69DA5E887AA0D0AE69687E4BBB6", {}},
+      // The page cannot show both kinds of line break: it shows the text read-only and writes
+      // it whole.
+      {"both line breaks", "来\r\n自\n", "C0B40D0AD7D40A", "E69DA50D0AE887AA0A", {}},
+  };
+  const std::string text_file = dir.file("in.txt");
+  const std::string fixtures[] = {file("gbk.sdb"), file("utf8.sdb")};
+  for (const Case& c : cases)
+    for (const std::string& fixture : fixtures) {
+      const bool utf8 = fixture == fixtures[1];
+      SCOPED_TRACE(std::string(c.what) + (utf8 ? " into a UTF-8 file" : " into a GBK file"));
+      const std::string path = dir.file("loaded.sdb");
+      fs::copy_file(fixture, path, fs::copy_options::overwrite_existing);
+      sqlite_shell(dir, path, "CREATE TABLE f(a TEXT); INSERT INTO f VALUES('abc');");
+      test_support::write_file(text_file, c.text_file);
+      start({path});
+      select("f");
+      w().高级选择夹1.setCurrentIndex(0);
+      grid().set_cursor(1, 1);
+      prompts.clear();
+      prompts.answer(PromptReply{platform::kAnswerOk, text_file});
+      w().按钮_从文件读入文本.click();
+      if (!c.refusal.empty()) {
+        EXPECT_EQ(prompts.seen().size(), 2u);  // the file dialog, then the refusal
+        for (const std::string& part : c.refusal)
+          EXPECT_NE(last_message().find(part), std::string::npos) << last_message();
+        EXPECT_EQ(text_of(w().编辑框_文本字段值), "abc");
+      }
+      prompts.clear();
+      w().按钮_写文本字段值.click();
+      EXPECT_EQ(last_message(), "已成功写入字段值！"_gbk);
+      ASSERT_TRUE(dunlin::close_database());
+      dunlin::unload_manager_window();
+      const char* stored = utf8 ? c.in_utf8 : c.in_gbk;
+      EXPECT_EQ(sqlite_shell(dir, path, "SELECT hex(a) FROM f;"),
+                std::string(stored ? stored : "616263") + "\n");
+    }
+}

@@ -222,9 +222,9 @@ TEST_F(SqlWindowTest, WithoutATemplateFileTheListIsEmpty) {
   EXPECT_EQ(s().高级表格1.cell(0, 0), "序号"_gbk);
 }
 
-TEST_F(SqlWindowTest, SqlIsLoadedFromAFileUpToAZeroByte) {
+TEST_F(SqlWindowTest, SqlIsLoadedFromAFileAndClassified) {
   open();
-  write_file(dir.file("q.sql"), std::string("  delete from t\0junk", 20));
+  write_file(dir.file("q.sql"), "  delete from t");
   prompts.answer(PromptReply{platform::kAnswerOk, dir.file("q.sql")});
   s().按钮_从文件导入.click();
   EXPECT_EQ(platform::ui::text_of(s().编辑框_SQL语句), "  delete from t");
@@ -268,6 +268,63 @@ TEST_F(SqlWindowTest, SqlFromAFileIsReadInItsOwnEncoding) {
     s().按钮_确定.click();
     EXPECT_EQ(only_message(), "SQL语句执行成功！"_gbk);
     EXPECT_EQ(sqlite_shell(dir, path, "select hex(x) from t;"), std::string(c.hex) + "\n");
+    dunlin::unload_sql_window();
+  }
+}
+
+// A .sql file runs as it says, line breaks and all, or is refused before it reaches the box: a
+// byte that is no character of its encoding, a zero byte, and line breaks of both kinds (which
+// the box would hand on all as "\r\n") would otherwise run altered.
+TEST_F(SqlWindowTest, SqlFromAFileRunsAsItSaysOrIsRefused) {
+  const auto utf16le = [](const char* utf8) {
+    std::string bytes;
+    for (const QChar unit : QString::fromUtf8(utf8)) {
+      bytes += static_cast<char>(unit.cell());
+      bytes += static_cast<char>(unit.row());
+    }
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::string file;
+    const char* hex;  // of x after 确定; nullptr: refused, and the box keeps its text
+    std::vector<std::string> refusal;
+  } cases[] = {
+      {"bare LF", "update t set x = '来\n自'", "C0B40AD7D4", {}},
+      {"UTF-16le without a mark", utf16le("update t set x = '中'"), "D6D0", {}},
+      {"GBK with FF",
+       "update t set x = '\xC0\xB4\xD7\xD4\xFF'",
+       nullptr,
+       {"第 1 行"_gbk, "第 23 个字节"_gbk, "FF"}},
+      {"a zero byte",
+       std::string("update t set x = 'a'\0; drop table t", 35),
+       nullptr,
+       {"第 21 个字节"_gbk, "零字节"_gbk}},
+      {"both line breaks", "update t set x = '来\r\n自\n'", nullptr, {"换行"_gbk}},
+  };
+  const std::string path = make_db("a.sdb", "create table t(x); insert into t values('" +
+                                                platform::utf8_to_gbk("中文价格说明") + "');");
+  start({path});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dunlin::load_sql_window();
+    type("select 1");
+    write_file(dir.file("q.sql"), c.file);
+    prompts.clear();
+    prompts.answer(PromptReply{platform::kAnswerOk, dir.file("q.sql")});
+    s().按钮_从文件导入.click();
+    if (c.hex) {
+      prompts.clear();
+      s().按钮_确定.click();
+      EXPECT_EQ(only_message(), "SQL语句执行成功！"_gbk);
+      EXPECT_EQ(sqlite_shell(dir, path, "select hex(x) from t;"), std::string(c.hex) + "\n");
+    } else {
+      const auto seen = prompts.seen();
+      EXPECT_EQ(seen.size(), 2u);  // the file dialog, then the refusal
+      for (const std::string& part : c.refusal)
+        EXPECT_NE(seen.back().text.find(part), std::string::npos) << seen.back().text;
+      EXPECT_EQ(platform::ui::text_of(s().编辑框_SQL语句), "select 1");
+    }
     dunlin::unload_sql_window();
   }
 }

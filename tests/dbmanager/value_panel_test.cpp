@@ -390,11 +390,12 @@ TEST_F(ValuePanel, PicturesArePreviewedAndTheAutomaticReadAsksForNoFile) {
   EXPECT_TRUE(prompts.seen().empty());
 }
 
-TEST_F(ValuePanel, TextFilesLoadUpToAZeroByteAndSaveAsTyped) {
+// A file holding a zero byte is refused (FileEncoding.ALoadedTextFileKeepsWhatItSaysOrIsRefused).
+TEST_F(ValuePanel, TextFilesLoadAndSaveAsTyped) {
   show({"'x'"});
   choose(kText, 1);
   const std::string in = dir.file("in.txt"), out = dir.file("out.txt");
-  write_file(in, std::string("ab\r\ncd\0ef", 9));
+  write_file(in, "ab\r\ncd");
   prompts.answer(PromptReply{platform::kAnswerOk, in});
   w().按钮_从文件读入文本.click();
   EXPECT_EQ(editor(kText), "ab\r\ncd");

@@ -1,0 +1,77 @@
+#include "platform/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <string>
+#include <variant>
+
+using platform::NotText;
+
+// Where a file stops being text, and what a file without a mark whose zero bytes look like UTF-16
+// reads as.
+TEST(TextFile, ReadsTheTextOrSaysWhereItStopsBeingText) {
+  struct Case {
+    const char* what;
+    std::string file;
+    const char* text;  // UTF-8; nullptr: no text, as `fault` says
+    NotText fault;
+  } cases[] = {
+      {"line breaks of both kinds", "a\r\nb\nc", "a\r\nb\nc", {}},
+      {"GBK", "\xC4\xE3\n\x80", nullptr, {NotText::kNoCharacter, 4, 2, "\x80", "GBK"}},
+      {"UTF-8 with a mark",
+       "\xEF\xBB\xBF\xC3\xA9\xFF",
+       nullptr,
+       {NotText::kNoCharacter, 6, 1, "\xFF", "UTF-8"}},
+      {"UTF-16le with a mark, a lone surrogate",
+       std::string("\xFF\xFE\x0A\x00\x3D\xD8\x61\x00", 8),
+       nullptr,
+       {NotText::kNoCharacter, 5, 2, "\x3D\xD8", "UTF-16LE"}},
+      {"UTF-16le with a mark, half a unit",
+       std::string("\xFF\xFE\x61\x00\x62", 5),
+       nullptr,
+       {NotText::kNoCharacter, 5, 1, "\x62", "UTF-16LE"}},
+      {"UTF-16be with a mark, a zero unit",
+       std::string("\xFE\xFF\x00\x0A\x00\x00", 6),
+       nullptr,
+       {NotText::kZeroByte, 5, 2, std::string(2, '\0')}},
+      {"UTF-16le without a mark", std::string("a\0\r\0\n\0\x2D\x4E", 8), "a\r\n中", {}},
+      {"UTF-16be without a mark, a pair", std::string("\xD8\x3D\xDE\x03\x00\x61", 6), "😃a", {}},
+      // One zero byte in a long text is no UTF-16, though it stands where UTF-16 has them.
+      {"a zero byte in ASCII",
+       std::string("a long line of ASCII text\0a", 26),
+       nullptr,
+       {NotText::kZeroByte, 26, 1, std::string(1, '\0'), {}, true}},
+      {"zero bytes on both sides",
+       std::string("ab\0\0", 4),
+       nullptr,
+       {NotText::kZeroByte, 3, 1, std::string(1, '\0')}},
+      // As UTF-16 it reads as control characters.
+      {"binary",
+       std::string("\x01\0\x02\0\n\0", 6),
+       nullptr,
+       {NotText::kZeroByte, 2, 1, std::string(1, '\0'), {}, true}},
+      {"a zero byte after a mark",
+       std::string("\xEF\xBB\xBFx\n\0", 6),
+       nullptr,
+       {NotText::kZeroByte, 6, 2, std::string(1, '\0')}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::variant<QString, NotText> read = platform::text_file_text(c.file);
+    if (c.text) {
+      ASSERT_TRUE(std::holds_alternative<QString>(read));
+      EXPECT_EQ(std::get<QString>(read), QString::fromUtf8(c.text));
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<NotText>(read));
+    const NotText& fault = std::get<NotText>(read);
+    EXPECT_EQ(fault.kind, c.fault.kind);
+    EXPECT_EQ(fault.offset, c.fault.offset);
+    EXPECT_EQ(fault.line, c.fault.line);
+    EXPECT_EQ(QByteArray::fromStdString(fault.bytes).toHex(),
+              QByteArray::fromStdString(c.fault.bytes).toHex());
+    EXPECT_EQ(fault.encoding, c.fault.encoding);
+    EXPECT_EQ(fault.zeros_as_in_utf16, c.fault.zeros_as_in_utf16);
+  }
+}
