@@ -88,3 +88,20 @@ TEST(TextEncodingSample, ReadsOnlyTheRowsItLooksAt) {
   }
   EXPECT_GT(statements, 0);
 }
+
+// The schema's texts count once each, however often the schema repeats them: a table named in
+// GBK with six indexes says no more than its name.
+TEST(TextEncodingSample, EachTextOfTheSchemaCountsOnce) {
+  TempDir dir;
+  const std::string path = dir.file("named.sdb");
+  std::string sql = "CREATE TABLE \"" + utf8_to_gbk("客户") + "\"(a, b, c, d, e, f);";
+  for (const char column : std::string("abcdef"))
+    sql += std::string("CREATE INDEX i_") + column + " ON \"" + utf8_to_gbk("客户") + "\"(" +
+           column + ");";
+  make(path, sql);
+  SqliteDB db;
+  ASSERT_TRUE(db.open(path));
+  const TextEncodingFound found = detect_text_encoding(db);
+  EXPECT_EQ(found.encoding, TextEncoding::kGbk);
+  EXPECT_FALSE(found.clear);
+}
