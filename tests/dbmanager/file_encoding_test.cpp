@@ -559,6 +559,27 @@ TEST_F(FileEncoding, TheTextsEvidenceDecidesWhatAnEditStores) {
        "616263",
        nullptr,
        platform::kAnswerCancel},
+      {"gbk_after_six_utf8.sdb",
+       "t",
+       later,
+       nullptr,
+       {1, 1},
+       "abc",
+       {1, 1},
+       "a",
+       "B8C4",
+       "GBK",
+       0,
+       "改"},
+      {"utf8_after_generated.sdb",
+       "t",
+       "UTF-8",
+       nullptr,
+       {2, 3},
+       "第2行",
+       {1, 1},
+       "a",
+       "E4B8ADE69687"},
       {"utf16_ascii.sdb", "t", "UTF-16le", nullptr, {2, 1}, "def", {1, 1}, "a", "2D4E8765"},
       {"utf16.sdb", "t", "UTF-16le", nullptr, {2, 1}, "中文字", {1, 1}, "a", "2D4E8765"},
   };
@@ -610,6 +631,25 @@ TEST_F(FileEncoding, TheTextsEvidenceDecidesWhatAnEditStores) {
                                "\" WHERE rowid = " + std::to_string(c.edited.row) + ";"),
               std::string(c.stored) + "\n");
   }
+}
+
+// A table the engine cannot read is left out of the search, with a line in the log that names
+// it; the rest of the file decides, and the edit is written.
+TEST_F(FileEncoding, ATableTheEngineCannotReadIsLeftOutOfTheSearch) {
+  const std::string path = file("one_table_corrupt.sdb");
+  start({path});
+  select("t");
+  const size_t shown = log().size();
+  edit_cell(1, 1, "中文"_gbk);
+  EXPECT_EQ(prompts.seen().size(), 0u) << last_message();
+  const std::string written = log().substr(shown);
+  EXPECT_NE(
+      written.find("\r\n文本编码：查找时略过了表 broken（database disk image is malformed）"_gbk),
+      std::string::npos)
+      << written;
+  EXPECT_NE(written.find("\r\n文本编码：UTF-8"_gbk), std::string::npos) << written;
+  ASSERT_TRUE(dunlin::close_database());
+  EXPECT_EQ(sqlite_shell(dir, path, "SELECT hex(a) FROM t WHERE rowid = 1;"), "E4B8ADE69687\n");
 }
 
 // Once a text beyond ASCII is written after the whole file was searched, the file tells its

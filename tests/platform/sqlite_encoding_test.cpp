@@ -89,6 +89,119 @@ TEST(TextEncodingSample, ReadsOnlyTheRowsItLooksAt) {
   EXPECT_GT(statements, 0);
 }
 
+// What the sample at opening and the search of the whole file make of files whose texts beyond
+// ASCII stand where a bounded read misses them, or disagree.
+TEST(TextEncodingSearch, WeighsEveryTextBeyondAscii) {
+  std::string columns_2000;
+  for (int i = 1; i <= 2000; ++i) columns_2000 += (i > 1 ? ", c" : "c") + std::to_string(i);
+  const std::string long_ascii = "replace(hex(zeroblob(500)), '00', 'ab') || ";
+  struct Case {
+    const char* name;
+    std::string sql;
+    std::optional<TextEncoding> at_open;
+    std::optional<TextEncoding> searched;  // nullopt: either
+    bool clear;
+  } cases[] = {
+      {"six UTF-8 texts before 293 GBK ones",
+       "CREATE TABLE t(a TEXT);" + rows("t", 6, kUtf8) + rows("t", 293, kGbk), TextEncoding::kGbk,
+       TextEncoding::kGbk, true},
+      {"ten UTF-8 and ten GBK",
+       "CREATE TABLE t(a TEXT);" + rows("t", 10, kUtf8) + rows("t", 10, kGbk), std::nullopt,
+       std::nullopt, false},
+      {"after a virtual generated column",
+       "CREATE TABLE t(a TEXT, g AS (length(b)) VIRTUAL, b TEXT);" +
+           rows("t(a, b)", 8, "'abc', " + kUtf8),
+       TextEncoding::kUtf8, TextEncoding::kUtf8, true},
+      {"in the last of 2000 columns",
+       "CREATE TABLE w(" + columns_2000 + ");" + rows("w(c2000)", 8, kUtf8), TextEncoding::kUtf8,
+       TextEncoding::kUtf8, true},
+      {"only past the first 1000 bytes",
+       "CREATE TABLE t(a TEXT);" + rows("t", 8, long_ascii + kUtf8), std::nullopt,
+       TextEncoding::kUtf8, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.file("case.sdb");
+    make(path, c.sql);
+    SqliteDB db;
+    ASSERT_TRUE(db.open(path));
+    if (c.at_open) {
+      EXPECT_EQ(detect_text_encoding(db).encoding, c.at_open);
+    }
+    const std::optional<TextEncodingFound> found = search_text_encoding(db);
+    if (!found || !found->encoding) {
+      ADD_FAILURE() << "no verdict: " << db.error_text();
+      continue;
+    }
+    if (c.searched) {
+      EXPECT_EQ(found->encoding, c.searched);
+    }
+    EXPECT_EQ(found->clear, c.clear);
+    EXPECT_THAT(found->left_out, testing::IsEmpty());
+  }
+}
+
+// A file split between two readings shows texts from both sides; of a long text, the piece
+// around its first byte beyond ASCII, cut between characters.
+TEST(TextEncodingSearch, GivesExamplesThatShowTheDoubt) {
+  TempDir dir;
+  const std::string path = dir.file("split.sdb");
+  make(path, "CREATE TABLE t(a TEXT);" + rows("t", 10, kUtf8) + rows("t", 10, kGbk) +
+                 "INSERT INTO t VALUES(replace(hex(zeroblob(2000)), '00', 'ab') || '改');");
+  SqliteDB db;
+  ASSERT_TRUE(db.open(path));
+  const std::optional<TextEncodingFound> found = search_text_encoding(db);
+  ASSERT_TRUE(found);
+  ASSERT_LE(found->examples.size(), 3u);
+  bool utf8 = false, gbk = false;
+  for (const std::string& example : found->examples) {
+    utf8 |= example.find("中文内容") != std::string::npos;
+    gbk |= example.find(utf8_to_gbk("中文内容")) != std::string::npos;
+  }
+  EXPECT_TRUE(utf8 && gbk) << found->examples.size();
+
+  ASSERT_TRUE(db.execute("DELETE FROM t WHERE a NOT GLOB 'abab*'"));
+  const std::optional<TextEncodingFound> piece = search_text_encoding(db);
+  ASSERT_TRUE(piece);
+  ASSERT_EQ(piece->examples.size(), 1u);
+  EXPECT_LT(piece->examples[0].size(), 1000u);
+  EXPECT_THAT(piece->examples[0], testing::EndsWith("ab改"));
+}
+
+// A table the engine cannot read is left out, named with the engine's reason, and the rest of
+// the file decides.
+TEST(TextEncodingSearch, LeavesOutATableTheEngineCannotRead) {
+  TempDir dir;
+  const std::string path = dir.file("corrupt.sdb");
+  make(path, "CREATE TABLE broken(a TEXT);" + rows("broken", 50, kGbk) + "CREATE TABLE t(a TEXT);" +
+                 rows("t", 8, kUtf8));
+  int page_size = 0, root = 0;
+  {
+    SqliteDB db;
+    ASSERT_TRUE(db.open(path));
+    SqliteDataset set(db);
+    ASSERT_TRUE(set.open(
+        "SELECT page_size, rootpage FROM pragma_page_size, sqlite_master WHERE name = 'broken'"));
+    page_size = std::stoi(set.rows()[0][0]);
+    root = std::stoi(set.rows()[0][1]);
+  }
+  {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(root - 1) * page_size);
+    file << std::string(static_cast<size_t>(page_size), '\xEE');
+  }
+  SqliteDB db;
+  ASSERT_TRUE(db.open(path));
+  const std::optional<TextEncodingFound> found = search_text_encoding(db);
+  ASSERT_TRUE(found) << db.error_text();
+  EXPECT_EQ(found->encoding, TextEncoding::kUtf8);
+  EXPECT_TRUE(found->clear);
+  ASSERT_EQ(found->left_out.size(), 1u);
+  EXPECT_EQ(found->left_out[0].first, "broken");
+  EXPECT_THAT(found->left_out[0].second, testing::HasSubstr("malformed"));
+}
+
 // The schema's texts count once each, however often the schema repeats them: a table named in
 // GBK with six indexes says no more than its name.
 TEST(TextEncodingSample, EachTextOfTheSchemaCountsOnce) {
