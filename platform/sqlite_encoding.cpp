@@ -93,18 +93,18 @@ std::string text_starts(const std::vector<std::string>& columns) {
   return list;
 }
 
-// The first and the last row id of a table; nullopt for an empty table.
-std::optional<std::pair<sqlite3_int64, sqlite3_int64>> rowid_range(sqlite3* db,
-                                                                   const std::string& from,
-                                                                   const std::string& rowid) {
+// min() or max() of a table's row ids; nullopt for an empty table. Asked alone, each is one
+// step through the row-id index: asked together, the engine reads every row.
+std::optional<sqlite3_int64> rowid_end(sqlite3* db, const std::string& from,
+                                       const std::string& rowid, const char* end) {
   sqlite3_stmt* stmt = nullptr;
-  std::optional<std::pair<sqlite3_int64, sqlite3_int64>> range;
-  const std::string sql = "SELECT min(" + rowid + "), max(" + rowid + ") FROM " + from;
+  std::optional<sqlite3_int64> found;
+  const std::string sql = std::string("SELECT ") + end + "(" + rowid + ") FROM " + from;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
       sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL)
-    range.emplace(sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1));
+    found = sqlite3_column_int64(stmt, 0);
   sqlite3_finalize(stmt);
-  return range;
+  return found;
 }
 
 // Rows of a table from both of its ends and from between them, each row once: texts added last
@@ -123,20 +123,20 @@ int look_at_table(SqliteDB& db, const std::string& name, TextEvidence& evidence)
                        std::to_string(kRowsATable),
                    evidence);
   }
-  const auto range = rowid_range(db.handle(), from, rowid);
-  if (!range) return 0;
+  const auto first = rowid_end(db.handle(), from, rowid, "min");
+  const auto last = first ? rowid_end(db.handle(), from, rowid, "max") : std::nullopt;
+  if (!last) return 0;
   std::string types;
   for (const std::string& column : columns) types += ", typeof(" + quote_identifier(column) + ")";
   const std::string select = "SELECT " + rowid + types + " FROM " + from + " WHERE " + rowid;
   const std::string per_place = " LIMIT " + std::to_string(kRowsATable / kPlaces);
   TextStarts starts(db.handle(), name, columns);
   std::set<sqlite3_int64> seen;
-  const auto [first, last] = *range;
   for (int place = 0; place < kPlaces; ++place) {
     // The last place walks back from the end; the others forward from their point.
     const bool end = place == kPlaces - 1;
-    const auto at = static_cast<sqlite3_int64>(first + static_cast<double>(last - first) * place /
-                                                           (kPlaces - 1));
+    const auto at = static_cast<sqlite3_int64>(*first + static_cast<double>(*last - *first) *
+                                                            place / (kPlaces - 1));
     const std::string sql =
         select + (end ? " <= ?1 ORDER BY " + rowid + " DESC" : " >= ?1 ORDER BY " + rowid) +
         per_place;
@@ -145,7 +145,7 @@ int look_at_table(SqliteDB& db, const std::string& name, TextEvidence& evidence)
       sqlite3_finalize(stmt);
       continue;
     }
-    sqlite3_bind_int64(stmt, 1, end ? last : at);
+    sqlite3_bind_int64(stmt, 1, end ? *last : at);
     while (sqlite3_step(stmt) == SQLITE_ROW) {
       if (!seen.insert(sqlite3_column_int64(stmt, 0)).second) continue;
       for (size_t i = 0; i < columns.size(); ++i) {
