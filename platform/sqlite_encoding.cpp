@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -346,16 +347,59 @@ bool search_table(SqliteDB& db, const std::string& name, SpreadTexts& texts) {
   return true;
 }
 
-// What the texts seen tell, the names and CREATE texts included.
+// The names and quoted texts of the schema's SQL, and its comments, each as one text.
+void schema_words(std::string_view sql, std::set<std::string>& words) {
+  const auto word_byte = [](char c) {
+    return static_cast<unsigned char>(c) >= 0x80 || std::isalnum(static_cast<unsigned char>(c)) ||
+           c == '_' || c == '$';
+  };
+  for (size_t i = 0; i < sql.size();) {
+    std::string word;
+    const char c = sql[i];
+    const char close = c == '[' ? ']' : (c == '\'' || c == '"' || c == '`') ? c : '\0';
+    if (close) {
+      size_t j = i + 1;
+      for (; j < sql.size(); ++j) {
+        if (sql[j] != close) {
+          word += sql[j];
+        } else if (close != ']' && j + 1 < sql.size() && sql[j + 1] == close) {
+          word += sql[j++];
+        } else {
+          break;
+        }
+      }
+      i = j + 1;
+    } else if (sql.substr(i, 2) == "--" || sql.substr(i, 2) == "/*") {
+      const size_t end = sql.find(sql[i] == '-' ? "\n" : "*/", i + 2);
+      word =
+          sql.substr(i + 2, end == std::string_view::npos ? std::string_view::npos : end - i - 2);
+      i = end == std::string_view::npos ? sql.size() : end + 1;
+    } else if (word_byte(c)) {
+      size_t j = i;
+      while (j < sql.size() && word_byte(sql[j])) ++j;
+      word = sql.substr(i, j - i);
+      i = j;
+    } else {
+      ++i;
+    }
+    if (first_beyond_ascii(word) != std::string_view::npos) words.insert(std::move(word));
+  }
+}
+
+// What the texts seen tell, with the schema's: its names, quoted texts and comments, each
+// distinct one once, as each row's text counts once, however often the schema repeats a name.
 TextEncodingFound found(Weighing& weighing, sqlite3* db) {
+  std::set<std::string> words;
   sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM sqlite_master", -1, &stmt,
-                         nullptr) == SQLITE_OK) {
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-      for (int i = 0; i < 4; ++i)
-        if (sqlite3_column_type(stmt, i) == SQLITE_TEXT) weighing.see(stored_text(stmt, i));
+  if (sqlite3_prepare_v2(db, "SELECT name, tbl_name, sql FROM sqlite_master", -1, &stmt, nullptr) ==
+      SQLITE_OK) {
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      for (int i = 0; i < 2; ++i) words.emplace(stored_text(stmt, i));
+      if (sqlite3_column_type(stmt, 2) == SQLITE_TEXT) schema_words(stored_text(stmt, 2), words);
+    }
   }
   sqlite3_finalize(stmt);
+  for (const std::string& word : words) weighing.see(word);
   return weighing.found();
 }
 

@@ -376,15 +376,23 @@ TEST_F(FileEncoding, ATableNameTheFileCannotHoldIsRefused) {
 
 // Before the first text beyond ASCII is written on little evidence, the whole file is searched:
 // every table is read by the names the file stores, whatever the program's text makes of them
-// (columns named in UTF-8 Chinese, a table another program named in GBK).
+// (columns named in UTF-8 Chinese, a table another program named in GBK). The sample at
+// opening weighs five GBK texts in that table against the UTF-8 ones it sees; rows 50 to 69 of
+// 客户, where it does not look, tip the balance.
 TEST_F(FileEncoding, TheWholeFileSearchReadsEveryTableByItsOwnNames) {
   const std::string path = dir.file("search.sdb");
   ASSERT_EQ(sqlite_shell(dir, path,
                          "CREATE TABLE 客户(编号 INTEGER PRIMARY KEY, 名称 TEXT, 备注 TEXT);"
                          "INSERT INTO 客户 VALUES(1, '张三', '重要客户'), (2, '李四😀', 'ok'), "
                          "(3, '王五', '普通');"
+                         "WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n "
+                         "WHERE i < 300) INSERT INTO 客户 SELECT i, CASE WHEN i BETWEEN 50 AND 69 "
+                         "THEN '客户' || i ELSE 'x' END, 'ok' FROM n;"
                          "CREATE TABLE \"\xB1\xED\xB8\xF1\"(a, b TEXT);"
-                         "INSERT INTO \"\xB1\xED\xB8\xF1\" VALUES(1, '你好'), (2, 'x');"),
+                         "INSERT INTO \"\xB1\xED\xB8\xF1\" VALUES(1, '你好'), (2, 'x');"
+                         "WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n "
+                         "WHERE i < 7) INSERT INTO \"\xB1\xED\xB8\xF1\" "
+                         "SELECT i, CAST(X'C4E3BAC3' AS TEXT) FROM n;"),
             "");
   start({path});
   ASSERT_NE(log().find("文本编码：UTF-8"_gbk), std::string::npos);
