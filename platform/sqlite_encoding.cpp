@@ -29,8 +29,10 @@ constexpr size_t kBefore = 64;
 constexpr size_t kSearchTexts = 4096;
 constexpr size_t kExamples = 3;
 
-// The function of the connection that picks the texts beyond ASCII (below).
+// The functions of the connection that pick the texts beyond ASCII and give the piece of each
+// that is weighed (below).
 constexpr const char* kBeyondAscii = "text_beyond_ascii";
+constexpr const char* kWeighedPiece = "text_weighed_piece";
 
 // The place of the first byte beyond ASCII in `bytes`, or npos.
 size_t first_beyond_ascii(std::string_view bytes) {
@@ -51,25 +53,42 @@ std::string_view weighed_piece(std::string_view text, size_t beyond) {
   return utf8_start(text.substr(beyond < kTextBytes ? 0 : beyond - kBefore), kTextBytes);
 }
 
-// text_beyond_ascii(value): the weighed piece of a TEXT value with a byte beyond ASCII, as a BLOB
-// of the bytes the file holds; NULL for any other value.
-void beyond_ascii_function(sqlite3_context* context, int, sqlite3_value** argv) {
-  if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) return;
-  const void* bytes = sqlite3_value_blob(argv[0]);
+// The bytes of a TEXT value as the file holds them, and where its first byte beyond ASCII stands;
+// nullopt for any other value and for a text of ASCII.
+std::optional<std::pair<std::string_view, size_t>> beyond_ascii(sqlite3_value* value) {
+  if (sqlite3_value_type(value) != SQLITE_TEXT) return std::nullopt;
+  const void* bytes = sqlite3_value_blob(value);
   const std::string_view text(static_cast<const char*>(bytes),
-                              bytes ? static_cast<size_t>(sqlite3_value_bytes(argv[0])) : 0);
+                              bytes ? static_cast<size_t>(sqlite3_value_bytes(value)) : 0);
   const size_t beyond = first_beyond_ascii(text);
-  if (beyond == std::string_view::npos) return;
-  const std::string_view piece = weighed_piece(text, beyond);
-  sqlite3_result_blob(context, piece.data(), static_cast<int>(piece.size()), SQLITE_TRANSIENT);
+  if (beyond == std::string_view::npos) return std::nullopt;
+  return std::pair{text, beyond};
 }
 
-// Registers text_beyond_ascii on the connection; no schema can call it. Registered again, it
-// stays as it was.
+// text_beyond_ascii(value): the place (from 1) of the first byte beyond ASCII of a TEXT value;
+// NULL for any other value and for a text of ASCII. What the search's WHERE asks of each value.
+void beyond_ascii_function(sqlite3_context* context, int, sqlite3_value** argv) {
+  if (const auto found = beyond_ascii(argv[0]))
+    sqlite3_result_int64(context, static_cast<sqlite3_int64>(found->second) + 1);
+}
+
+// text_weighed_piece(value): the weighed piece of a TEXT value beyond ASCII, as a BLOB of the
+// bytes the file holds; NULL where text_beyond_ascii is NULL.
+void weighed_piece_function(sqlite3_context* context, int, sqlite3_value** argv) {
+  if (const auto found = beyond_ascii(argv[0])) {
+    const std::string_view piece = weighed_piece(found->first, found->second);
+    sqlite3_result_blob(context, piece.data(), static_cast<int>(piece.size()), SQLITE_TRANSIENT);
+  }
+}
+
+// Registers both functions on the connection; no schema can call them. Registered again, they
+// stay as they were.
 void install_beyond_ascii(sqlite3* db) {
-  sqlite3_create_function_v2(db, kBeyondAscii, 1,
-                             SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
-                             beyond_ascii_function, nullptr, nullptr, nullptr);
+  constexpr int kFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY;
+  sqlite3_create_function_v2(db, kBeyondAscii, 1, kFlags, nullptr, beyond_ascii_function, nullptr,
+                             nullptr, nullptr);
+  sqlite3_create_function_v2(db, kWeighedPiece, 1, kFlags, nullptr, weighed_piece_function, nullptr,
+                             nullptr, nullptr);
 }
 
 // What the texts beyond ASCII say, and up to kExamples of them that show it: taken from both
@@ -110,8 +129,9 @@ class Weighing {
 // every one while they fit, then every second, fourth, ... one.
 class SpreadTexts {
  public:
-  void offer(std::string_view text) {
-    if (met_++ % stride_ != 0) return;
+  // Counts one more text met; true when it is to be kept (keep).
+  bool wanted() { return met_++ % stride_ == 0; }
+  void keep(std::string_view text) {
     kept_.emplace_back(text);
     if (kept_.size() < 2 * kSearchTexts) return;
     for (size_t i = 1; i < kSearchTexts; ++i) kept_[i] = std::move(kept_[2 * i]);
@@ -127,12 +147,14 @@ class SpreadTexts {
 };
 
 // How a table's values are read for their texts: one expression a column, in the stored
-// column order. text_beyond_ascii gives the weighed piece; where blob I/O reaches the column,
+// column order. text_weighed_piece gives the weighed piece; where blob I/O reaches the column,
 // the sample asks the value's type only and reads the text's start itself (an expression loads
 // the whole value first).
 struct TextColumns {
   std::vector<std::string> expressions;
   std::vector<bool> by_blob;
+  // text_beyond_ascii of each column: whether the search picks its value.
+  std::vector<std::string> tests;
 };
 
 // Blob I/O of the engine dunlin links counts a table's stored values, which a VIRTUAL generated
@@ -155,7 +177,8 @@ TextColumns text_columns(SqliteDB& db, const SqliteTable& table, bool blobs) {
     const bool by_blob = columns.expressions.size() < blob_columns;
     columns.by_blob.push_back(by_blob);
     columns.expressions.push_back(by_blob ? "typeof(" + quoted + ") = 'text'"
-                                          : std::string(kBeyondAscii) + "(" + quoted + ")");
+                                          : std::string(kWeighedPiece) + "(" + quoted + ")");
+    columns.tests.push_back(std::string(kBeyondAscii) + "(" + quoted + ")");
   }
   return columns;
 }
@@ -310,13 +333,13 @@ std::optional<std::vector<std::string>> stored_tables(sqlite3* db) {
 // `terms` joined with OR as a balanced tree: a chain of 2,000 would pass the engine's limit on
 // an expression's depth.
 std::string any_of(const std::vector<std::string>& terms, size_t from, size_t to) {
-  if (to - from == 1) return terms[from] + " IS NOT NULL";
+  if (to - from == 1) return terms[from];
   const size_t middle = from + (to - from) / 2;
   return "(" + any_of(terms, from, middle) + " OR " + any_of(terms, middle, to) + ")";
 }
 
-// Every TEXT value beyond ASCII of a table, the engine picking them by text_beyond_ascii, which
-// also gives the piece of each that is weighed. A table with more columns than a result may hold
+// Every TEXT value beyond ASCII of a table, the engine picking them by text_beyond_ascii and
+// giving the piece of each that is weighed. A table with more columns than a result may hold
 // is read in parts. False when it could not be read to its end: the engine's error says why.
 bool search_table(SqliteDB& db, const std::string& name, SpreadTexts& texts) {
   SqliteTable table;
@@ -328,16 +351,16 @@ bool search_table(SqliteDB& db, const std::string& name, SpreadTexts& texts) {
   for (size_t from = 0; from < count; from += per_statement) {
     const size_t to = std::min(count, from + per_statement);
     const std::string sql = "SELECT " + joined(columns.expressions, from, to) + " FROM " +
-                            quote_identifier(name) + " WHERE " +
-                            any_of(columns.expressions, from, to);
+                            quote_identifier(name) + " WHERE " + any_of(columns.tests, from, to);
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db.handle(), sql.c_str(), -1, &stmt, nullptr);
     if (rc == SQLITE_OK) rc = SQLITE_ROW;
     while (rc == SQLITE_ROW && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
       for (int i = 0, n = static_cast<int>(to - from); i < n; ++i) {
-        if (sqlite3_column_type(stmt, i) != SQLITE_BLOB) continue;
-        texts.offer({static_cast<const char*>(sqlite3_column_blob(stmt, i)),
-                     static_cast<size_t>(sqlite3_column_bytes(stmt, i))});
+        // Only a kept text's bytes are asked for: each call takes the connection's lock.
+        if (sqlite3_column_type(stmt, i) != SQLITE_BLOB || !texts.wanted()) continue;
+        texts.keep({static_cast<const char*>(sqlite3_column_blob(stmt, i)),
+                    static_cast<size_t>(sqlite3_column_bytes(stmt, i))});
       }
     }
     // The engine's error stays with the connection for the caller to tell.
