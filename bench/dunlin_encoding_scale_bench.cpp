@@ -17,10 +17,12 @@
 
 namespace {
 
-// A file of `rows` rows of ASCII texts, made once into the cache folder; one that could not be
-// made ends the benchmark, which would otherwise time an empty table.
-std::string rows_file(int rows) {
-  const std::string path = std::string(BENCH_CACHE_DIR) + "/ascii_" + std::to_string(rows) + ".sdb";
+// A file of `rows` rows of ASCII texts, or of texts whose titles are Chinese (UTF-8), made once
+// into the cache folder; one that could not be made ends the benchmark, which would otherwise
+// time an empty table.
+std::string rows_file(int rows, bool chinese = false) {
+  const std::string path = std::string(BENCH_CACHE_DIR) + (chinese ? "/chinese_" : "/ascii_") +
+                           std::to_string(rows) + ".sdb";
   if (std::filesystem::exists(path)) return path;
   std::filesystem::create_directories(BENCH_CACHE_DIR);
   const std::string part = path + ".part";
@@ -31,8 +33,9 @@ std::string rows_file(int rows) {
         !db.execute("PRAGMA journal_mode = OFF; BEGIN;"
                     "CREATE TABLE t(id INTEGER PRIMARY KEY, title TEXT, body TEXT);"
                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                    std::to_string(rows) +
-                    ") INSERT INTO t SELECT i, 'title of row ' || i, "
+                    std::to_string(rows) + ") INSERT INTO t SELECT i, " +
+                    (chinese ? "char(26631, 39064, 31532) || i" : "'title of row ' || i") +
+                    ", "
                     "'the body of row ' || i || ', in plain ASCII words' FROM n; COMMIT;")) {
       std::fprintf(stderr, "cannot make %s: %s\n", part.c_str(), db.error_text().c_str());
       std::exit(1);
@@ -58,24 +61,43 @@ void BM_sample_of_10m_rows(benchmark::State& state) {
 }
 BENCHMARK(BM_sample_of_10m_rows)->Unit(benchmark::kMillisecond);
 
-void BM_search_of_1m_rows(benchmark::State& state) {
+void search(benchmark::State& state, bool chinese) {
   platform::SqliteDB db;
-  db.open(rows_file(1'000'000));
+  db.open(rows_file(1'000'000, chinese));
   for (auto _ : state) benchmark::DoNotOptimize(platform::search_text_encoding(db));
+}
+
+void BM_search_of_1m_rows(benchmark::State& state) {
+  search(state, false);
 }
 BENCHMARK(BM_search_of_1m_rows)->Unit(benchmark::kMillisecond);
 
+// Every title beyond ASCII: each is picked, and an evenly spread sample of them weighed.
+void BM_search_of_1m_chinese_titles(benchmark::State& state) {
+  search(state, true);
+}
+BENCHMARK(BM_search_of_1m_chinese_titles)->Unit(benchmark::kMillisecond);
+
 // The engine's own read of every value of the same columns.
-void BM_plain_read_of_1m_rows(benchmark::State& state) {
+void plain_read(benchmark::State& state, bool chinese) {
   platform::SqliteDB db;
-  db.open(rows_file(1'000'000));
+  db.open(rows_file(1'000'000, chinese));
   for (auto _ : state) {
     platform::SqliteDataset set(db);
     set.open("SELECT sum(length(CAST(title AS BLOB))), sum(length(CAST(body AS BLOB))) FROM t");
     benchmark::DoNotOptimize(set.rows());
   }
 }
+
+void BM_plain_read_of_1m_rows(benchmark::State& state) {
+  plain_read(state, false);
+}
 BENCHMARK(BM_plain_read_of_1m_rows)->Unit(benchmark::kMillisecond);
+
+void BM_plain_read_of_1m_chinese_titles(benchmark::State& state) {
+  plain_read(state, true);
+}
+BENCHMARK(BM_plain_read_of_1m_chinese_titles)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
