@@ -25,7 +25,8 @@ constexpr size_t kTextBytes = 768;
 // ASCII kept before a first byte beyond ASCII that stands past kTextBytes: how a character sits
 // among its neighbours tells.
 constexpr size_t kBefore = 64;
-// The texts beyond ASCII that the search weighs at most; of more, an evenly spread sample.
+// The search weighs every text beyond ASCII while they are fewer than twice this; of more, an
+// evenly spread sample of at least this many.
 constexpr size_t kSearchTexts = 4096;
 constexpr size_t kExamples = 3;
 
@@ -267,12 +268,11 @@ int look_at_table(SqliteDB& db, const std::string& name, Weighing& weighing) {
   const auto first = rowid.empty() ? std::nullopt : rowid_end(db.handle(), from, rowid, "min");
   const auto last = first ? rowid_end(db.handle(), from, rowid, "max") : std::nullopt;
   const sqlite3_int64 low = first.value_or(0), high = last.value_or(0);
-  // Without a row id to reach rows by, the first rows alone.
-  // The row id first, where there is one.
+  // The row id first, where there is one; without it to reach rows by, the first rows alone.
   const int shift = rowid.empty() ? 0 : 1;
   const std::string select = "SELECT " + (rowid.empty() ? std::string() : rowid + ", ") +
                              joined(columns.expressions, 0, count) + " FROM " + from;
-  std::vector<std::pair<std::string, sqlite3_int64>> places;
+  std::vector<std::pair<std::string, sqlite3_int64>> places;  // each statement and its ?1
   if (rowid.empty()) places.emplace_back(select + " LIMIT " + std::to_string(kRowsATable), 0);
   for (int place = 0; last && place < kPlaces; ++place) {
     // The last place walks back from the end; the others forward from their point.
