@@ -465,6 +465,8 @@ std::optional<TextEncodingFound> search_text_encoding(SqliteDB& db) {
   Weighing weighing;
   for (const std::string& text : texts.kept()) weighing.see(text);
   TextEncodingFound result = found(weighing, handle);
+  // A stop while the schema was read leaves its texts half weighed.
+  if (was_interrupted(db)) return std::nullopt;
   result.left_out = std::move(left_out);
   return result;
 }
