@@ -80,6 +80,9 @@ bool encoding_settled_for_writing(QWidget* parent) {
                     parent);
     return false;
   }
+  for (const auto& [table, why] : (*searched)->left_out)
+    append_log_line("文本编码：查找时略过了表 "_gbk + db.program_text(table) + "（"_gbk +
+                    db.program_text(why) + "）"_gbk);
   if (const std::optional<TextEncoding> encoding = (*searched)->encoding) {
     take(*encoding, true);
     append_log_line(encoding_line("（已查遍全文件的非ASCII文本）"_gbk));

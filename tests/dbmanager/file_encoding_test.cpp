@@ -376,15 +376,23 @@ TEST_F(FileEncoding, ATableNameTheFileCannotHoldIsRefused) {
 
 // Before the first text beyond ASCII is written on little evidence, the whole file is searched:
 // every table is read by the names the file stores, whatever the program's text makes of them
-// (columns named in UTF-8 Chinese, a table another program named in GBK).
+// (columns named in UTF-8 Chinese, a table another program named in GBK). The sample at
+// opening weighs five GBK texts in that table against the UTF-8 ones it sees; rows 50 to 69 of
+// 客户, where it does not look, tip the balance.
 TEST_F(FileEncoding, TheWholeFileSearchReadsEveryTableByItsOwnNames) {
   const std::string path = dir.file("search.sdb");
   ASSERT_EQ(sqlite_shell(dir, path,
                          "CREATE TABLE 客户(编号 INTEGER PRIMARY KEY, 名称 TEXT, 备注 TEXT);"
                          "INSERT INTO 客户 VALUES(1, '张三', '重要客户'), (2, '李四😀', 'ok'), "
                          "(3, '王五', '普通');"
+                         "WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n "
+                         "WHERE i < 300) INSERT INTO 客户 SELECT i, CASE WHEN i BETWEEN 50 AND 69 "
+                         "THEN '客户' || i ELSE 'x' END, 'ok' FROM n;"
                          "CREATE TABLE \"\xB1\xED\xB8\xF1\"(a, b TEXT);"
-                         "INSERT INTO \"\xB1\xED\xB8\xF1\" VALUES(1, '你好'), (2, 'x');"),
+                         "INSERT INTO \"\xB1\xED\xB8\xF1\" VALUES(1, '你好'), (2, 'x');"
+                         "WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n "
+                         "WHERE i < 7) INSERT INTO \"\xB1\xED\xB8\xF1\" "
+                         "SELECT i, CAST(X'C4E3BAC3' AS TEXT) FROM n;"),
             "");
   start({path});
   ASSERT_NE(log().find("文本编码：UTF-8"_gbk), std::string::npos);
@@ -559,6 +567,27 @@ TEST_F(FileEncoding, TheTextsEvidenceDecidesWhatAnEditStores) {
        "616263",
        nullptr,
        platform::kAnswerCancel},
+      {"gbk_after_six_utf8.sdb",
+       "t",
+       later,
+       nullptr,
+       {1, 1},
+       "abc",
+       {1, 1},
+       "a",
+       "B8C4",
+       "GBK",
+       0,
+       "改"},
+      {"utf8_after_generated.sdb",
+       "t",
+       "UTF-8",
+       nullptr,
+       {2, 3},
+       "第2行",
+       {1, 1},
+       "a",
+       "E4B8ADE69687"},
       {"utf16_ascii.sdb", "t", "UTF-16le", nullptr, {2, 1}, "def", {1, 1}, "a", "2D4E8765"},
       {"utf16.sdb", "t", "UTF-16le", nullptr, {2, 1}, "中文字", {1, 1}, "a", "2D4E8765"},
   };
@@ -610,6 +639,25 @@ TEST_F(FileEncoding, TheTextsEvidenceDecidesWhatAnEditStores) {
                                "\" WHERE rowid = " + std::to_string(c.edited.row) + ";"),
               std::string(c.stored) + "\n");
   }
+}
+
+// A table the engine cannot read is left out of the search, with a line in the log that names
+// it; the rest of the file decides, and the edit is written.
+TEST_F(FileEncoding, ATableTheEngineCannotReadIsLeftOutOfTheSearch) {
+  const std::string path = file("one_table_corrupt.sdb");
+  start({path});
+  select("t");
+  const size_t shown = log().size();
+  edit_cell(1, 1, "中文"_gbk);
+  EXPECT_EQ(prompts.seen().size(), 0u) << last_message();
+  const std::string written = log().substr(shown);
+  EXPECT_NE(
+      written.find("\r\n文本编码：查找时略过了表 broken（database disk image is malformed）"_gbk),
+      std::string::npos)
+      << written;
+  EXPECT_NE(written.find("\r\n文本编码：UTF-8"_gbk), std::string::npos) << written;
+  ASSERT_TRUE(dunlin::close_database());
+  EXPECT_EQ(sqlite_shell(dir, path, "SELECT hex(a) FROM t WHERE rowid = 1;"), "E4B8ADE69687\n");
 }
 
 // Once a text beyond ASCII is written after the whole file was searched, the file tells its

@@ -12,6 +12,13 @@ utf8_middle.sdb in rows 131 to 140 of 300 only, beside a table u of ASCII. utf8_
 ascii_b.sdb and ascii_c.sdb are copies of ascii.sdb. rows_10000.sdb: t(id, a) of 10,000 rows
 "ascii row N" but for rows 5001 to 5100, "中文行N" in UTF-8. vorlan_gbk.sdb is vorlan's schema with
 rules named in GBK.
+
+gbk_after_six_utf8.sdb: t(a TEXT) of 3,000 rows "row N", but for six UTF-8 texts in rows 1100 to
+1105 and 293 GBK ones in rows 1200 to 1492, where neither the sample at opening nor the grid's first
+1,000 rows look.
+utf8_after_generated.sdb: t(a, g, b) whose Chinese stands in b, after a virtual generated column g.
+one_table_corrupt.sdb: a table "broken" of GBK texts whose only page is garbage, and t as in
+gbk_after_six_utf8.sdb but with 20 UTF-8 texts in rows 1200 to 1219 and nothing else beyond ASCII.
 """
 import os
 import sqlite3
@@ -80,6 +87,31 @@ def main(folder):
     make(folder, "vorlan_gbk.sdb", schema,
          ("INSERT INTO rule(name, url) VALUES(CAST(? AS TEXT), 'http://a.test/')",
           gbk("新闻", "谢谢", "中国")))
+
+    def scattered(beyond):
+        """Rows 2 to 3000 of t, "row N" but where `beyond` gives other bytes."""
+        return ("INSERT INTO t VALUES(CAST(? AS TEXT))",
+                [(beyond.get(i, f"row {i}".encode()),) for i in range(2, 3001)])
+
+    make(folder, "gbk_after_six_utf8.sdb", table,
+         scattered({**{i: f"中文内容{i}".encode() for i in range(1100, 1106)},
+                    **{i: f"中文内容{i}".encode("gbk") for i in range(1200, 1493)}}))
+    make(folder, "utf8_after_generated.sdb",
+         "CREATE TABLE t(a TEXT, g AS (length(b)) VIRTUAL, b TEXT);"
+         "INSERT INTO t(a, b) VALUES('abc', 'abc');",
+         ("INSERT INTO t(a, b) VALUES('x', ?)", texts(*(f"第{i}行" for i in range(2, 10)))))
+    corrupt = os.path.join(folder, "one_table_corrupt.sdb")
+    make(folder, "one_table_corrupt.sdb",
+         "CREATE TABLE broken(a TEXT);" + table,
+         ("INSERT INTO broken VALUES(CAST(? AS TEXT))", gbk(*(f"中文{i}" for i in range(50)))),
+         scattered({i: f"中文内容{i}".encode() for i in range(1200, 1220)}))
+    db = sqlite3.connect(corrupt)
+    (page_size,), = db.execute("PRAGMA page_size")
+    (root,), = db.execute("SELECT rootpage FROM sqlite_master WHERE name = 'broken'")
+    db.close()
+    with open(corrupt, "r+b") as f:
+        f.seek((root - 1) * page_size)
+        f.write(b"\xee" * page_size)
     for name, words in (("utf16_ascii.sdb", ["abc", "def"]), ("utf16.sdb", ["abc", "中文字"])):
         make(folder, name, "PRAGMA encoding = 'UTF-16le'; CREATE TABLE t(a TEXT);",
              (plain, texts(*words)))
