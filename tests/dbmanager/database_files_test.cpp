@@ -182,7 +182,8 @@ TEST_F(DatabaseFiles, LogIsSavedAndCleared) {
 
   prompts.answer({platform::kAnswerOk, dir.file("no-such-dir/log.txt")});
   dunlin::save_log_to_file();
-  EXPECT_EQ(prompts.seen().back().text, "写文件失败！"_gbk);
+  EXPECT_EQ(prompts.seen().back().text, "写入文件失败："_gbk + dir.file("no-such-dir/log.txt") +
+                                            "\r\nNo such file or directory");
 
   dunlin::clear_log();
   EXPECT_EQ(log(), "");
