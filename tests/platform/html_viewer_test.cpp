@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <cstring>
 #include <future>
 #include <string>
 #include <utility>
 
 #include "platform/text.h"
 #include "platform/threads.h"
+#include "tests/support/failing_files.h"
 #include "tests/support/http_server.h"
 #include "tests/support/temp_dir.h"
 
@@ -158,6 +160,23 @@ TEST_F(HtmlViewerTest, LocalFileAndAboutTextsAreShownInGbk) {
   view_.set_address("about:加载中..."_gbk);
   EXPECT_EQ(shown(view_), "加载中..."_gbk);
   EXPECT_EQ(completed_, 3);
+}
+
+// A local page that cannot be read whole is not shown cut: the failure page names the reason.
+TEST_F(HtmlViewerTest, ALocalFileThatCannotBeReadShowsWhy) {
+  using test_support::ReadFailure;
+  for (ReadFailure failure : {ReadFailure::kPipeClosedEarly, ReadFailure::kDiskError,
+                              ReadFailure::kDirectory, ReadFailure::kNoReadRight}) {
+    SCOPED_TRACE(test_support::name_of(failure));
+    test_support::TempDir dir;
+    test_support::FailingRead failing(failure, dir.file("news.html"));
+    failing.during([&] { view_.set_address(dir.file("news.html")); });
+    const int error = test_support::error_of(failure);
+    const std::string reason =
+        error ? platform::utf8_to_gbk(std::strerror(error)) : "不是普通文件"_gbk;
+    EXPECT_NE(shown(view_).find("无法显示此网页"_gbk), std::string::npos) << shown(view_);
+    EXPECT_NE(shown(view_).find(reason), std::string::npos) << shown(view_);
+  }
 }
 
 TEST_F(HtmlViewerTest, ClickedLinkIsTheStatusTextAndTheNewAddress) {
