@@ -116,7 +116,9 @@ bool write_whole_file(const std::string& path, std::string_view bytes, FileFailu
   struct stat st {};
   const bool exists = stat(target.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) return fail(S_ISDIR(st.st_mode) ? EISDIR : 0);
-  // A file the user may not write is not replaced behind its back.
+  // A file the user may not write is not replaced behind its back; without its owner's write
+  // bit it is read-only also to root.
+  if (exists && !(st.st_mode & S_IWUSR)) return fail(EACCES);
   if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return fail(errno);
 
   static std::atomic<unsigned> serial{0};
