@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "monitor/startup.h"
@@ -95,7 +96,8 @@ TEST_F(MonitorTest, RememberSizeAndFrequency) {
   prompts_.clear();
   menu_remember_size_and_frequency();
   ASSERT_EQ(prompts_.seen().size(), 1u);
-  EXPECT_EQ(prompts_.seen()[0].text, "保存失败，请重试！"_gbk);
+  EXPECT_EQ(prompts_.seen()[0].text,
+            "写入文件失败："_gbk + settings_path() + "\r\n" + std::strerror(EACCES));
 }
 
 // A settings file that cannot be read is said so at start-up, once, and the note does not claim
