@@ -121,11 +121,15 @@ bool write_whole_file(const std::string& path, std::string_view bytes, FileFailu
   if (exists && !(st.st_mode & S_IWUSR)) return fail(EACCES);
   if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return fail(errno);
 
+  // Beside the file, so that the rename stays on its file system; a short name of its own, so
+  // that a name near the length limit still leaves room.
+  const size_t slash = target.rfind('/');
+  const std::string beside = slash == std::string::npos ? "./" : target.substr(0, slash + 1);
   static std::atomic<unsigned> serial{0};
   std::string temporary;
   int fd = -1;
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temporary = target + ".~" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+    temporary = beside + ".~" + std::to_string(getpid()) + "-" + std::to_string(serial++);
     // A new file gets the rights the user's umask gives; a replaced one keeps its own.
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
     if (fd < 0 && errno != EEXIST) return fail(errno);
