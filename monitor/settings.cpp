@@ -30,9 +30,7 @@ int alert_sound_on = 0;
 int alert_mail_on = 0;
 int alert_popup_on = 0;
 
-std::string settings_path() {
-  return platform::program_dir() + "/vorlan.ini";
-}
+std::string settings_path() { return platform::program_dir() + "/vorlan.ini"; }
 
 std::string config_read(std::string_view key, platform::FileFailure* failure) {
   return platform::ini_read(settings_path(), "配置"_gbk, key, failure);

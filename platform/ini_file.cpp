@@ -123,8 +123,6 @@ bool ini_write(const std::string& path, std::string_view section, std::string_vi
   return write_whole_file(path, content, failure);
 }
 
-bool restrict_to_owner(const std::string& path) {
-  return chmod(path.c_str(), 0600) == 0;
-}
+bool restrict_to_owner(const std::string& path) { return chmod(path.c_str(), 0600) == 0; }
 
 }  // namespace platform

@@ -26,8 +26,8 @@ std::string xdg_dir(const char* variable, const char* fallback) {
   return std::string(home ? home : "") + fallback;
 }
 
-// The first failure is the one told.
-bool write_in_place(const fs::path& path, const std::string& bytes, FileFailure* failure) {
+// Creates the file's directory first. The first failure is the one told.
+bool write_creating_dirs(const fs::path& path, const std::string& bytes, FileFailure* failure) {
   std::error_code error;
   fs::create_directories(path.parent_path(), error);
   FileFailure why;
@@ -170,8 +170,8 @@ bool register_file_type(const FileAssociation& a, FileFailure* failure) {
     if (c == '/') c = '-';
   bool ok = true;
 
-  ok &= write_in_place(data / "mime/packages" / (a.desktop_id + ".xml"), mime_package(a, icon_name),
-                       failure);
+  ok &= write_creating_dirs(data / "mime/packages" / (a.desktop_id + ".xml"),
+                            mime_package(a, icon_name), failure);
 
   if (!a.icon_file.empty()) {
     QImage icon(QString::fromStdString(a.icon_file));
@@ -179,8 +179,8 @@ bool register_file_type(const FileAssociation& a, FileFailure* failure) {
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     ok &= !icon.isNull() && icon.save(&buffer, "PNG") &&
-          write_in_place(data / "icons/hicolor/32x32/mimetypes" / (icon_name + ".png"),
-                         png.toStdString(), failure);
+          write_creating_dirs(data / "icons/hicolor/32x32/mimetypes" / (icon_name + ".png"),
+                              png.toStdString(), failure);
   }
 
   const std::string desktop_file = a.desktop_id + ".desktop";
@@ -188,7 +188,7 @@ bool register_file_type(const FileAssociation& a, FileFailure* failure) {
       "[Desktop Entry]\nType=Application\nName=" + entry_value(gbk_to_utf8(a.app_name)) +
       "\nExec=" + desktop_exec_value(a.program) + "\nMimeType=" + a.mime_type +
       ";\nIcon=" + icon_name + "\nTerminal=false\nNoDisplay=true\n";
-  ok &= write_in_place(data / "applications" / desktop_file, entry, failure);
+  ok &= write_creating_dirs(data / "applications" / desktop_file, entry, failure);
 
   // The list holds the user's other openers too: one that cannot be read whole is left alone.
   const fs::path list = config / "mimeapps.list";
@@ -196,7 +196,7 @@ bool register_file_type(const FileAssociation& a, FileFailure* failure) {
   std::optional<std::string> old = read_whole_file(list.string(), &why);
   if (!old && why.error == ENOENT) old.emplace();
   if (old) {
-    ok &= write_in_place(list, with_default_opener(*old, a.mime_type, desktop_file), failure);
+    ok &= write_creating_dirs(list, with_default_opener(*old, a.mime_type, desktop_file), failure);
   } else {
     ok = false;
     if (failure && failure->message.empty()) *failure = std::move(why);
