@@ -4,7 +4,6 @@
 #include <QImage>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 #include "dbmanager/file_association.h"
@@ -81,7 +80,7 @@ TEST_F(Association, NothingIsRegisteredWhenTheIconCannotBeWritten) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("data/applications/dunlin-sdb.desktop")));
   EXPECT_FALSE(std::filesystem::exists(dir.file("config/mimeapps.list")));
   EXPECT_TRUE(contains(log(), "写入文件失败："_gbk + dir.file("no-such-dir/SqliteDB.ico") + "\r\n" +
-                                  std::strerror(ENOENT)))
+                                  test_support::reason_of(ENOENT)))
       << log();
 }
 
@@ -103,8 +102,8 @@ TEST_P(AssociationList, ThatCannotBeReadIsLeftAsItWas) {
   EXPECT_EQ(after.st_mode, before.st_mode);
   EXPECT_EQ(after.st_ino, before.st_ino);
   const int error = test_support::error_of(GetParam());
-  EXPECT_TRUE(contains(log(), "读取文件失败："_gbk + list + "\r\n" +
-                                  (error ? std::strerror(error) : "不是普通文件"_gbk)))
+  EXPECT_TRUE(
+      contains(log(), "读取文件失败："_gbk + list + "\r\n" + test_support::reason_of(error)))
       << log();
   // The rest of the association is still written.
   EXPECT_TRUE(std::filesystem::exists(dir.file("data/applications/dunlin-sdb.desktop")));

@@ -2,7 +2,6 @@
 // nothing is taken from it or left cut under its name.
 #include <sys/stat.h>
 
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -24,10 +23,6 @@ using test_support::ReadFailure;
 using test_support::WriteFailure;
 
 namespace {
-
-std::string reason(int error) {
-  return error ? platform::utf8_to_gbk(std::strerror(error)) : "不是普通文件"_gbk;
-}
 
 std::set<std::string> names_in(const std::string& dir) {
   std::set<std::string> names;
@@ -150,9 +145,9 @@ TEST_F(FileFailure, AReadThatFailsIsNamedAndChangesNothing) {
         FailingRead failing(failure, file);
         failing.during([&] { path.read(file); });
       }
-      EXPECT_EQ(messages(),
-                std::vector<std::string>{"读取文件失败："_gbk + platform::utf8_to_gbk(file) +
-                                         "\r\n" + reason(test_support::error_of(failure))});
+      EXPECT_EQ(messages(), std::vector<std::string>{
+                                "读取文件失败："_gbk + platform::utf8_to_gbk(file) + "\r\n" +
+                                test_support::reason_of(test_support::error_of(failure))});
       EXPECT_EQ(path.state(), path.state_before);
     }
   }
@@ -202,8 +197,9 @@ TEST_F(FileFailure, AWriteThatFailsIsNamedAndLeavesNoCutFile) {
           EXPECT_EQ(test_support::read_file(file), "old");
         }
       }
-      EXPECT_EQ(messages(), std::vector<std::string>{"写入文件失败："_gbk + file + "\r\n" +
-                                                     reason(test_support::error_of(failure))});
+      EXPECT_EQ(messages(),
+                std::vector<std::string>{"写入文件失败："_gbk + file + "\r\n" +
+                                         test_support::reason_of(test_support::error_of(failure))});
       EXPECT_FALSE(opened);
     }
   }

@@ -6,6 +6,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <bit>
+#include <cerrno>
 
 #include "dbmanager/operation_log.h"
 #include "dbmanager/value_panel.h"
@@ -13,6 +14,7 @@
 #include "platform/text.h"
 #include "platform/ui/widgets.h"
 #include "tests/dbmanager/manager_fixture.h"
+#include "tests/support/failing_files.h"
 
 using namespace dunlin_test;
 using platform::PromptReply;
@@ -358,7 +360,7 @@ TEST_F(ValuePanel, ByteSetsGoToAndFromFilesByteForByte) {
   } cases[] = {
       {std::nullopt, "写字段值失败！"_gbk, 0},
       {dir.file("missing"),
-       "读取文件失败："_gbk + dir.file("missing") + "\r\nNo such file or directory",
+       "读取文件失败："_gbk + dir.file("missing") + "\r\n" + test_support::reason_of(ENOENT),
        platform::kIconError},
   };
   for (const Case& c : cases) {
@@ -375,8 +377,8 @@ TEST_F(ValuePanel, ByteSetsGoToAndFromFilesByteForByte) {
   prompts.clear();
   prompts.answer(PromptReply{platform::kAnswerOk, dir.file("no/such/dir/x.bin")});
   w().按钮_写字节集字段值到文件.click();
-  EXPECT_EQ(last_message(),
-            "写入文件失败："_gbk + dir.file("no/such/dir/x.bin") + "\r\nNo such file or directory");
+  EXPECT_EQ(last_message(), "写入文件失败："_gbk + dir.file("no/such/dir/x.bin") + "\r\n" +
+                                test_support::reason_of(ENOENT));
 }
 
 TEST_F(ValuePanel, PicturesArePreviewedAndTheAutomaticReadAsksForNoFile) {

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -194,7 +193,7 @@ TEST_F(MonitoringButtons, AnAlertSoundThatCannotBeWrittenIsNamedInTheStatusBox) 
   on_run_button();
   const std::string status = text_of(window_->状态框);
   EXPECT_NE(status.find("写入文件失败："_gbk + platform::utf8_to_gbk(path) + "\r\n" +
-                        std::strerror(EISDIR)),
+                        test_support::reason_of(EISDIR)),
             std::string::npos)
       << status;
   on_run_button();

@@ -7,7 +7,6 @@
 #include <QByteArray>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -132,11 +131,11 @@ TEST_F(AlertTest, AFileTheAlertCannotReadOrWriteIsNamedInTheStatusBox) {
   stored("A", "http://a.example/1");
   raise_from_worker();
   EXPECT_NE(status().find("读取文件失败："_gbk + platform::utf8_to_gbk(alert_sound_path()) +
-                          "\r\n" + std::strerror(EIO)),
+                          "\r\n" + test_support::reason_of(EIO)),
             std::string::npos)
       << status();
   EXPECT_NE(status().find("写入文件失败："_gbk + platform::utf8_to_gbk(news_page_path()) + "\r\n" +
-                          std::strerror(EISDIR)),
+                          test_support::reason_of(EISDIR)),
             std::string::npos)
       << status();
   EXPECT_TRUE(new_articles_popup == nullptr || !new_articles_popup->window.isVisible());

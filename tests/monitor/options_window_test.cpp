@@ -5,7 +5,6 @@
 #include <QTabWidget>
 #include <QWindow>
 #include <cerrno>
-#include <cstring>
 #include <functional>
 
 #include "monitor/advanced_settings.h"
@@ -190,7 +189,7 @@ TEST_F(MailTest, ASaveThatCannotBeWrittenSaysWhyAndLeavesTheFile) {
     test_support::FailingWrite failing(test_support::WriteFailure::kCutShort, settings_path(), old);
     failing.during(save.click);
     EXPECT_EQ(prompts_.seen().empty() ? "(none)" : prompts_.seen().back().text,
-              g("写入文件失败：") + settings_path() + "\r\n" + std::strerror(EFBIG));
+              g("写入文件失败：") + settings_path() + "\r\n" + test_support::reason_of(EFBIG));
     EXPECT_EQ(test_support::read_file(settings_path()), old);
   }
 }

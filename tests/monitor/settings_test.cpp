@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "monitor/startup.h"
 #include "platform/ini_file.h"
@@ -97,7 +96,7 @@ TEST_F(MonitorTest, RememberSizeAndFrequency) {
   menu_remember_size_and_frequency();
   ASSERT_EQ(prompts_.seen().size(), 1u);
   EXPECT_EQ(prompts_.seen()[0].text,
-            "写入文件失败："_gbk + settings_path() + "\r\n" + std::strerror(EACCES));
+            "写入文件失败："_gbk + settings_path() + "\r\n" + test_support::reason_of(EACCES));
 }
 
 // A settings file that cannot be read is said so at start-up, once, and the note does not claim
@@ -110,8 +109,8 @@ TEST_P(UnreadableSettings, AreToldAtStartUp) {
   const std::string path = dir_.file("vorlan.ini");
   test_support::FailingRead failing(GetParam(), path);
   start();
-  const std::string told =
-      "读取文件失败："_gbk + path + "\r\n" + std::strerror(test_support::error_of(GetParam()));
+  const std::string told = "读取文件失败："_gbk + path + "\r\n" +
+                           test_support::reason_of(test_support::error_of(GetParam()));
   int boxes = 0;
   for (const platform::Prompt& p : prompts_.seen()) boxes += p.text == told;
   EXPECT_EQ(boxes, 1);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <cstring>
 #include <future>
 #include <string>
 #include <utility>
@@ -171,9 +170,7 @@ TEST_F(HtmlViewerTest, ALocalFileThatCannotBeReadShowsWhy) {
     test_support::TempDir dir;
     test_support::FailingRead failing(failure, dir.file("news.html"));
     failing.during([&] { view_.set_address(dir.file("news.html")); });
-    const int error = test_support::error_of(failure);
-    const std::string reason =
-        error ? platform::utf8_to_gbk(std::strerror(error)) : "不是普通文件"_gbk;
+    const std::string reason = test_support::reason_of(test_support::error_of(failure));
     EXPECT_NE(shown(view_).find("无法显示此网页"_gbk), std::string::npos) << shown(view_);
     EXPECT_NE(shown(view_).find(reason), std::string::npos) << shown(view_);
   }

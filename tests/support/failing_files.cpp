@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
+#include "platform/text.h"
 #include "tests/support/temp_dir.h"
 
 namespace test_support {
@@ -81,6 +83,10 @@ int error_of(WriteFailure failure) {
       return 0;
   }
   return 0;
+}
+
+std::string reason_of(int error) {
+  return error ? platform::utf8_to_gbk(std::strerror(error)) : "不是普通文件"_gbk;
 }
 
 FailingRead::FailingRead(ReadFailure failure, const std::string& path)

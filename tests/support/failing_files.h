@@ -21,6 +21,8 @@ const char* name_of(WriteFailure failure);
 // The system's error number the failure gives; 0 for a pipe, which is no file to read or write.
 int error_of(ReadFailure failure);
 int error_of(WriteFailure failure);
+// The reason a box gives for that error number (0: no regular file), in the programs' text.
+std::string reason_of(int error);
 
 // Puts at `path` something whose read fails that way. A pipe's writer writes a few bytes and
 // closes before anything reads them.
