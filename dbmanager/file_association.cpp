@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <fstream>
 
+#include "dbmanager/operation_log.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/ui/desktop_association.h"
@@ -13,12 +13,10 @@ namespace dunlin {
 void register_file_association() {
   const std::string dir = platform::program_dir();
   const std::string icon = dir + "/SqliteDB.ico";
-  if (!platform::file_exists(icon)) {
-    const std::string bytes = sdb_icon_bytes();
-    std::ofstream out(icon, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) return;
-  }
+  // At every start: a failure goes to the log rather than into a box before the window is used.
+  platform::FileFailure failure;
+  if (!platform::file_exists(icon) && !platform::write_whole_file(icon, sdb_icon_bytes(), &failure))
+    return append_log_line("[×]注册文件关联失败！"_gbk + failure.message);
   platform::FileAssociation association;
   association.mime_type = "application/x-sqlitedbfile";
   association.parent_type = "application/vnd.sqlite3";
@@ -29,8 +27,8 @@ void register_file_association() {
   association.app_name = "dunlin（sdb文件编辑器）"_gbk;
   association.program =
       dir + "/" + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
-  // Failures show nothing: the association is a convenience.
-  platform::register_file_type(association);
+  if (!platform::register_file_type(association, &failure) && !failure.message.empty())
+    append_log_line("[×]注册文件关联失败！"_gbk + failure.message);
 }
 
 }  // namespace dunlin

@@ -9,7 +9,8 @@ namespace dunlin {
 std::string sdb_icon_bytes();
 
 // Writes SqliteDB.ico beside the program when it is missing (nothing is registered when it
-// cannot be written), then the file association.
+// cannot be written), then the file association. A file that cannot be read or written is named
+// in the operation log.
 void register_file_association();
 
 }  // namespace dunlin

@@ -14,6 +14,7 @@
 #include "dbmanager/tree_selection.h"
 #include "dbmanager/typed_text.h"
 #include "platform/paths.h"
+#include "platform/prompt.h"
 #include "platform/sqlite.h"
 #include "platform/text.h"
 #include "platform/ui/prompt_windows.h"
@@ -247,9 +248,10 @@ void on_insert_blob_from_file_clicked() {
   std::optional<std::string> path =
       platform::ui::open_file_dialog({}, any_file_filter(), &u.window);
   if (!path || path->empty()) return;
-  std::optional<std::string> bytes = platform::read_whole_file(*path);
+  platform::FileFailure failure;
+  std::optional<std::string> bytes = platform::read_whole_file(*path, &failure);
   // A file that cannot be read must not be taken for an empty one.
-  if (!bytes) return say("读取文件失败，未写入字段值！"_gbk);
+  if (!bytes) return show_message(failure.message, platform::kIconError, the_window.data());
   platform::ui::set_picture(u.图片框_字节集预览, *bytes);
   platform::ui::set_text(u.标签_字节集长度,
                          "字节集长度(字节)："_gbk +

@@ -38,8 +38,9 @@ void save_to_chosen_text_file(const std::string& file_text) {
   QWidget* parent = &manager_window().window;
   std::optional<std::string> path = platform::ui::save_file_dialog({}, text_file_filter(), parent);
   if (!path || path->empty()) return;
-  if (!platform::write_whole_file(*path, file_text)) {
-    platform::ui::message_box("写文件失败！"_gbk, {}, 0, parent);
+  platform::FileFailure failure;
+  if (!platform::write_whole_file(*path, file_text, &failure)) {
+    platform::ui::message_box(failure.message, {}, platform::kIconError, parent);
     return;
   }
   platform::ui::message_box("已成功写入文件 "_gbk + path_text(*path), {}, 0, parent);

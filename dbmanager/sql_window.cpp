@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <cerrno>
 #include <memory>
 
 #include "dbmanager/database_waits.h"
@@ -178,8 +179,13 @@ void sql_window_created() {
   list.hide();
   list.raise();
   list.setGeometry(0, 0, s.按钮_从模板导入.x(), s.window.height());
-  const std::vector<std::string> templates = parse_sql_templates(
-      platform::read_whole_file(platform::program_dir() + "/SQL模板.txt").value_or(""));
+  // No template file is no templates; one that cannot be read is said so.
+  platform::FileFailure failure;
+  const std::optional<std::string> file =
+      platform::read_whole_file(platform::program_dir() + "/SQL模板.txt", &failure);
+  if (!file && failure.error != ENOENT)
+    show_message(failure.message, platform::kIconError, &s.window);
+  const std::vector<std::string> templates = parse_sql_templates(file.value_or(""));
   std::vector<std::vector<std::string>> cells{{"序号"_gbk, "SQL模板"_gbk}};
   for (size_t i = 0; i < templates.size(); ++i)
     cells.push_back({std::to_string(i + 1), templates[i]});
@@ -285,8 +291,11 @@ void load_sql_from_file() {
   if (!path || path->empty()) return;
   // The file's text is the user's, as if typed, in whichever encoding it was saved: it runs in
   // the open file's encoding, or a character the open file cannot hold is refused.
-  const std::optional<QString> text =
-      loaded_text(platform::read_whole_file(*path).value_or(""), *path, "未导入。"_gbk, &s.window);
+  platform::FileFailure failure;
+  const std::optional<std::string> bytes = platform::read_whole_file(*path, &failure);
+  // A file that cannot be read leaves the box as it was.
+  if (!bytes) return show_message(failure.message, platform::kIconError, &s.window);
+  const std::optional<QString> text = loaded_text(*bytes, *path, "未导入。"_gbk, &s.window);
   if (!text) return;
   // Its line breaks go in as they are, or a statement would run altered.
   if (!platform::ui::stored_text_shows_whole(*text))

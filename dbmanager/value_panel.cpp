@@ -185,10 +185,11 @@ void read_field_value(ValueKind kind, bool save) {
   std::optional<std::string> path =
       platform::ui::save_file_dialog({}, any_file_filter(), &w.window);
   if (!path || path->empty()) return;
-  if (platform::write_whole_file(*path, *value))
+  platform::FileFailure failure;
+  if (platform::write_whole_file(*path, *value, &failure))
     show_message("已成功写入文件 "_gbk + path_text(*path));
   else
-    show_message("写文件失败！"_gbk);
+    show_message(failure.message, platform::kIconError);
 }
 
 void write_field_value(ValueKind kind) {
@@ -235,10 +236,11 @@ void write_field_value(ValueKind kind) {
     case kValueBytes: {
       std::optional<std::string> path =
           platform::ui::open_file_dialog({}, any_file_filter(), &w.window);
+      if (!path || path->empty()) return show_message("写字段值失败！"_gbk);
       // A file that cannot be read must not wipe the field as if it were empty.
-      std::optional<std::string> bytes;
-      if (path && !path->empty()) bytes = platform::read_whole_file(*path);
-      if (!bytes) return show_message("写字段值失败！"_gbk);
+      platform::FileFailure failure;
+      std::optional<std::string> bytes = platform::read_whole_file(*path, &failure);
+      if (!bytes) return show_message(failure.message, platform::kIconError);
       value = platform::Blob{std::move(*bytes)};
       break;
     }
@@ -278,7 +280,11 @@ void on_load_text_from_file_clicked() {
   if (!path || path->empty()) return;
   // The file's text is the user's, as if typed: 写入 stores it in the open file's encoding, or
   // refuses a character the open file cannot hold.
-  const std::string bytes = platform::read_whole_file(*path).value_or("");
+  platform::FileFailure failure;
+  const std::optional<std::string> read = platform::read_whole_file(*path, &failure);
+  // A file that cannot be read leaves the page as it was.
+  if (!read) return show_message(failure.message, platform::kIconError, &w.window);
+  const std::string& bytes = *read;
   const std::optional<QString> text = loaded_text(
       bytes, *path,
       "未读入。要把文件的全部字节原样存入字段，请用“字节集型”页的“从文件写入...”。"_gbk, &w.window);

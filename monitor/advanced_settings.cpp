@@ -60,13 +60,16 @@ void fill_options_controls() {
 
 void on_save_alert_settings() {
   OptionsWindow& w = options_window();
-  ini_get_set("关键词1"_gbk, text_of(w.编辑框1));
-  ini_get_set("关键词0"_gbk, text_of(w.编辑框2));
-  ini_get_set("入库条件"_gbk, index_text(w.组合框2));
-  ini_get_set("提醒条件"_gbk, index_text(w.组合框3));
   int alert_mode = 10000 * w.选择框2.isChecked() + 1000 * w.选择框1.isChecked() +
                    100 * w.选择框3.isChecked() + 10 * w.选择框4.isChecked() + w.选择框5.isChecked();
-  ini_get_set("提醒方式"_gbk, std::to_string(alert_mode));
+  platform::FileFailure failure;
+  if (!save_settings({{"关键词1"_gbk, text_of(w.编辑框1)},
+                      {"关键词0"_gbk, text_of(w.编辑框2)},
+                      {"入库条件"_gbk, index_text(w.组合框2)},
+                      {"提醒条件"_gbk, index_text(w.组合框3)},
+                      {"提醒方式"_gbk, std::to_string(alert_mode)}},
+                     &failure))
+    platform::ui::message_box(failure.message, {}, platform::kIconError, &w.window);
 }
 
 void on_test_save_mail() {
@@ -89,12 +92,20 @@ void on_test_save_mail() {
                               "保存出错"_gbk, 0, &w.window);
     return;
   }
-  ini_get_set("收件人账号"_gbk, text_of(w.收件人框));
-  ini_get_set("邮件标题"_gbk, text_of(w.发件标题框));
-  ini_get_set("发件人账号"_gbk, account);
-  // The same store the alert mail reads it from.
-  platform::save_secret({settings_path(), "配置"_gbk, "发件人密码"_gbk}, password);
-  ini_get_set("发件服务器"_gbk, std::to_string(index));
+  platform::FileFailure failure;
+  const bool saved =
+      save_settings({{"收件人账号"_gbk, text_of(w.收件人框)},
+                     {"邮件标题"_gbk, text_of(w.发件标题框)},
+                     {"发件人账号"_gbk, account}},
+                    &failure) &&
+      // The same store the alert mail reads it from.
+      platform::save_secret({settings_path(), "配置"_gbk, "发件人密码"_gbk}, password) &&
+      save_settings({{"发件服务器"_gbk, std::to_string(index)}}, &failure);
+  if (!saved) {
+    platform::ui::message_box(failure.message.empty() ? "保存失败，请重试！"_gbk : failure.message,
+                              {}, platform::kIconError, &w.window);
+    return;
+  }
   platform::ui::message_box("保存成功！"_gbk, {}, 0, &w.window);
 }
 
@@ -105,11 +116,12 @@ void on_save_classes() {
       platform::replace_text(platform::replace_text(text_of(w.分类编辑框), "<", ""), ">", "");
   t = "<" + platform::replace_text(t, "\r\n", "><") + ">";
   t = platform::replace_text(t, "<>", "");
-  if (config_write("类别"_gbk, t)) {
+  platform::FileFailure failure;
+  if (config_write("类别"_gbk, t, &failure)) {
     platform::ui::message_box("本设置将在软件下次启动时生效！"_gbk, "　保存成功！"_gbk,
                               platform::kIconInformation, &w.window);
   } else {
-    platform::ui::message_box("保存失败，请重试！"_gbk, {}, 0, &w.window);
+    platform::ui::message_box(failure.message, {}, platform::kIconError, &w.window);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "monitor/new_article_alert.h"
 
+#include <cerrno>
+
 #include "engine/alert_batch.h"
 #include "monitor/alert_mail.h"
 #include "monitor/article_list.h"
@@ -28,7 +30,10 @@ std::string alert_sound_path() {
 
 void ensure_alert_sound_file() {
   const std::string path = alert_sound_path();
-  if (!platform::file_exists(path)) platform::write_whole_file(path, platform::chime_wave());
+  platform::FileFailure failure;
+  if (!platform::file_exists(path) &&
+      !platform::write_whole_file(path, platform::chime_wave(), &failure))
+    append_log(failure.message);
 }
 
 std::string news_page_path() {
@@ -55,15 +60,22 @@ void raise_alert() {
   // Taken in one step: what another monitoring thread stores meanwhile waits for the next
   // alert, and the popup items go even when the popup is off.
   const AlertBatch batch = take_alert_batch();
-  if (alert_sound_on == 1) platform::play_sound(alert_sound_path());
+  platform::FileFailure failure;
+  // A missing sound plays nothing, quietly; one that cannot be read is told.
+  if (alert_sound_on == 1 && !platform::play_sound(alert_sound_path(), &failure) &&
+      !failure.message.empty() && failure.error != ENOENT)
+    append_log(failure.message);
   platform::ui_post([] {
     if (main_window) main_window->tray.set(alert_icon(), "有新的消息！"_gbk);
   });
   if (alert_mail_on == 1) send_alert_mail(batch.alert_mail_text);
   if (alert_popup_on == 1) {
-    platform::write_whole_file(news_page_path(), news_page(batch.alert_popup_items));
+    // A page that was not written is not shown: the popup would show the last alert's page.
+    const bool written =
+        platform::write_whole_file(news_page_path(), news_page(batch.alert_popup_items), &failure);
+    if (!written) append_log(failure.message);
     // A stop ends the pause; a program on its way out shows no popup.
-    if (platform::delay_with_events(1000)) {
+    if (written && platform::delay_with_events(1000)) {
       const std::string address = platform::utf8_to_gbk(news_page_path());
       platform::ui_call([&] { show_new_articles_popup(address); });
     }

@@ -32,17 +32,27 @@ int alert_popup_on = 0;
 
 std::string settings_path() { return platform::program_dir() + "/vorlan.ini"; }
 
-std::string config_read(std::string_view key) {
-  return platform::ini_read(settings_path(), "配置"_gbk, key);
+std::string config_read(std::string_view key, platform::FileFailure* failure) {
+  return platform::ini_read(settings_path(), "配置"_gbk, key, failure);
 }
 
-bool config_write(std::string_view key, std::string_view value) {
-  return platform::ini_write(settings_path(), "配置"_gbk, key, value);
+bool config_write(std::string_view key, std::string_view value, platform::FileFailure* failure) {
+  return platform::ini_write(settings_path(), "配置"_gbk, key, value, failure);
 }
 
-std::string ini_get_set(std::string_view key, std::string_view value) {
-  if (value.empty()) return config_read(key);
-  return config_write(key, value) ? "1" : "";
+std::string ini_get_set(std::string_view key, std::string_view value,
+                        platform::FileFailure* failure) {
+  if (value.empty()) return config_read(key, failure);
+  return config_write(key, value, failure) ? "1" : "";
+}
+
+bool save_settings(std::initializer_list<std::pair<std::string, std::string>> values,
+                   platform::FileFailure* failure) {
+  for (const auto& [key, value] : values) {
+    ini_get_set(key, value, failure);
+    if (!failure->message.empty()) return false;
+  }
+  return true;
 }
 
 std::vector<std::string> split_list_setting(std::string_view value) {
@@ -91,13 +101,14 @@ void load_mail_and_keyword_settings() {
 
 void menu_remember_size_and_frequency() {
   QWidget& w = main_window->window;
-  bool ok = config_write("高度"_gbk, std::to_string(w.height())) &&
-            config_write("宽度"_gbk, std::to_string(w.width())) &&
-            config_write("频率"_gbk, platform::ui::text_of(main_window->频率框));
+  platform::FileFailure failure;
+  bool ok = config_write("高度"_gbk, std::to_string(w.height()), &failure) &&
+            config_write("宽度"_gbk, std::to_string(w.width()), &failure) &&
+            config_write("频率"_gbk, platform::ui::text_of(main_window->频率框), &failure);
   if (ok) {
     platform::message_box("本设置将在软件下次启动时生效！"_gbk, "　保存成功！"_gbk,
                           platform::kIconInformation);
   } else {
-    platform::message_box("保存失败，请重试！"_gbk);
+    platform::message_box(failure.message, {}, platform::kIconError);
   }
 }

@@ -3,20 +3,33 @@
 // before any monitoring thread exists; saving in the options window writes the file only.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "platform/paths.h"
 
 std::string settings_path();
 
 // Section 配置: with a non-empty value writes key := value and returns "1" (the empty text when
 // the write failed); with an empty value returns the stored value. An empty value can therefore
 // never be written through it.
-std::string ini_get_set(std::string_view key, std::string_view value);
+// A file that cannot be read or written gives the reason in *failure.
+std::string ini_get_set(std::string_view key, std::string_view value,
+                        platform::FileFailure* failure = nullptr);
 
-// Direct reads and writes of section 配置 (GBK key and value).
-std::string config_read(std::string_view key);
-bool config_write(std::string_view key, std::string_view value);
+// Direct reads and writes of section 配置 (GBK key and value); the reason of a failure in
+// *failure.
+std::string config_read(std::string_view key, platform::FileFailure* failure = nullptr);
+bool config_write(std::string_view key, std::string_view value,
+                  platform::FileFailure* failure = nullptr);
+
+// Saves the values in order through ini_get_set (so an empty one keeps what is stored), stopping
+// at the first the file does not take; false then, with the reason in *failure.
+bool save_settings(std::initializer_list<std::pair<std::string, std::string>> values,
+                   platform::FileFailure* failure);
 
 // The list form of 类别, 关键词1 and 关键词0: every element enclosed in "<" and ">".
 std::vector<std::string> split_list_setting(std::string_view value);

@@ -56,7 +56,10 @@ void on_main_created() {
 
   // A missing or unusable size gives the designed one; a stored one larger than the screen
   // would put the title bar's buttons out of reach.
-  int height = to_int(config_read("高度"_gbk));
+  platform::FileFailure unread;
+  int height = to_int(config_read("高度"_gbk, &unread));
+  // Settings that cannot be read leave the designed ones, and the user is told once.
+  if (!unread.message.empty()) platform::message_box(unread.message, {}, platform::kIconError);
   int width = to_int(config_read("宽度"_gbk));
   const QRect area = platform::ui::available_area(w.window);
   if (!area.isEmpty()) {

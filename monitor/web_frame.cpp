@@ -72,18 +72,22 @@ void note_load_save(bool load) {
   auto& note = main_window->编辑框1;
   const std::string path = settings_path();
   if (load) {
-    std::string text = platform::ini_read(path, "数据"_gbk, "内容"_gbk);
+    platform::FileFailure failure;
+    std::string text = platform::ini_read(path, "数据"_gbk, "内容"_gbk, &failure);
     // Loading is not a change by the user: it must not write the note straight back.
     const QSignalBlocker quiet(note);
     platform::ui::set_text(note, replace_text(text, "<br>", "\r\n"));
-    platform::ui::append_text(main_window->状态框, "\r\n记事读取成功！"_gbk);
+    platform::ui::append_text(main_window->状态框,
+                              failure.message.empty() ? "\r\n记事读取成功！"_gbk
+                                                      : "\r\n记事读取失败！"_gbk + failure.message);
     return;
   }
   // Every form of line break is kept as "<br>": raw breaks would split the ini line.
   std::string text = replace_text(platform::ui::text_of(note), "\r\n", "<br>");
   text = replace_text(replace_text(text, "\r", "<br>"), "\n", "<br>");
-  if (!platform::ini_write(path, "数据"_gbk, "内容"_gbk, text)) {
-    platform::ui::set_text(main_window->状态框, "记事保存失败！请检查 vorlan.ini 是否可写。"_gbk);
+  platform::FileFailure failure;
+  if (!platform::ini_write(path, "数据"_gbk, "内容"_gbk, text, &failure)) {
+    platform::ui::set_text(main_window->状态框, "记事保存失败！"_gbk + failure.message);
     return;
   }
   std::string when = format_date_time_pictures(platform::now(), "yyyy/M/d", " HH:mm:ss");

@@ -1,37 +1,38 @@
 #include "platform/ini_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <optional>
 #include <vector>
 
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace platform {
 namespace {
 
-std::vector<std::string> read_lines(const std::string& path, bool* exists) {
-  std::ifstream in(path, std::ios::binary);
-  *exists = static_cast<bool>(in);
-  std::vector<std::string> lines;
-  if (!in) return lines;
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  std::string all = buffer.str();
+// The file's lines; false (with the reason) when it exists but cannot be read whole. A missing
+// file has no lines.
+bool read_lines(const std::string& path, std::vector<std::string>* lines, FileFailure* failure) {
+  FileFailure why;
+  const std::optional<std::string> all = read_whole_file(path, &why);
+  if (!all) {
+    if (why.error == ENOENT) return true;
+    if (failure) *failure = std::move(why);
+    return false;
+  }
   size_t from = 0;
-  while (from < all.size()) {
-    size_t nl = all.find('\n', from);
-    size_t end = nl == std::string::npos ? all.size() : nl;
-    std::string line = all.substr(from, end - from);
+  while (from < all->size()) {
+    size_t nl = all->find('\n', from);
+    size_t end = nl == std::string::npos ? all->size() : nl;
+    std::string line = all->substr(from, end - from);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
+    lines->push_back(std::move(line));
     if (nl == std::string::npos) break;
     from = nl + 1;
   }
-  return lines;
+  return true;
 }
 
 // The section name of a "[name]" line, or false.
@@ -69,40 +70,12 @@ bool find_section(const std::vector<std::string>& lines, std::string_view sectio
   return false;
 }
 
-bool write_all(const std::string& path, const std::string& content) {
-  struct stat st {};
-  mode_t mode = 0644;
-  if (stat(path.c_str(), &st) == 0) {
-    if (!(st.st_mode & S_IWUSR)) return false;
-    mode = st.st_mode & 07777;
-  }
-  std::string tmp = path + ".XXXXXX";
-  int fd = mkstemp(tmp.data());
-  if (fd < 0) return false;
-  bool ok = fchmod(fd, mode) == 0;
-  const char* p = content.data();
-  size_t left = content.size();
-  while (ok && left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  ok = ok && fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && rename(tmp.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(tmp.c_str());
-  return ok;
-}
-
 }  // namespace
 
-std::string ini_read(const std::string& path, std::string_view section, std::string_view key) {
-  bool exists = false;
-  std::vector<std::string> lines = read_lines(path, &exists);
+std::string ini_read(const std::string& path, std::string_view section, std::string_view key,
+                     FileFailure* failure) {
+  std::vector<std::string> lines;
+  if (!read_lines(path, &lines, failure)) return {};
   size_t first = 0, end = 0;
   if (!find_section(lines, section, &first, &end)) return {};
   std::string name;
@@ -114,15 +87,16 @@ std::string ini_read(const std::string& path, std::string_view section, std::str
 }
 
 bool ini_write(const std::string& path, std::string_view section, std::string_view key,
-               std::string_view value) {
+               std::string_view value, FileFailure* failure) {
   std::string clean;
   clean.reserve(value.size());
   for (char c : value)
     if (c != '\r' && c != '\n') clean.push_back(c);
   std::string entry = std::string(key) + "=" + clean;
 
-  bool exists = false;
-  std::vector<std::string> lines = read_lines(path, &exists);
+  // A file that cannot be read whole is not written over: every other key would be lost.
+  std::vector<std::string> lines;
+  if (!read_lines(path, &lines, failure)) return false;
   size_t first = 0, end = 0;
   if (!find_section(lines, section, &first, &end)) {
     if (!lines.empty() && !lines.back().empty()) lines.emplace_back();
@@ -146,7 +120,7 @@ bool ini_write(const std::string& path, std::string_view section, std::string_vi
   }
   std::string content;
   for (const std::string& line : lines) content += line + "\r\n";
-  return write_all(path, content);
+  return write_whole_file(path, content, failure);
 }
 
 bool restrict_to_owner(const std::string& path) { return chmod(path.c_str(), 0600) == 0; }

@@ -6,16 +6,21 @@
 #include <string>
 #include <string_view>
 
+#include "platform/paths.h"
+
 namespace platform {
 
-// `path` is a file-system path. The value is returned exactly as stored.
-std::string ini_read(const std::string& path, std::string_view section, std::string_view key);
+// `path` is a file-system path. The value is returned exactly as stored. A file that exists but
+// cannot be read whole reads as empty, with the reason in *failure.
+std::string ini_read(const std::string& path, std::string_view section, std::string_view key,
+                     FileFailure* failure = nullptr);
 
 // Writes key := value, creating the file, the section or the key as needed. Line breaks in
 // the value are dropped (they would split the file's lines). A file without its owner's write
-// bit is treated as read-only. Returns false when the file could not be written.
+// bit is treated as read-only, and one that cannot be read whole is not written over. Returns
+// false, with the reason in *failure, when the file could not be written.
 bool ini_write(const std::string& path, std::string_view section, std::string_view key,
-               std::string_view value);
+               std::string_view value, FileFailure* failure = nullptr);
 
 // Limits the file to its owner (mode 0600); false when that failed.
 bool restrict_to_owner(const std::string& path);

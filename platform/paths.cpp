@@ -1,17 +1,52 @@
 #include "platform/paths.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QString>
+#include <atomic>
+#include <cerrno>
 #include <climits>
-#include <fstream>
-#include <iterator>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
+
+#include "platform/text.h"
 
 namespace platform {
 namespace {
+
 std::mutex dir_mutex;
 std::string dir_override;
+
+// Stands for "no regular file" while a read is under way; no system error has this number.
+constexpr int kNoRegularFile = -1;
+
+// A box's text: what failed, the file's path and the system's reason.
+void describe(FileFailure* failure, const std::string& what, const std::string& path, int error) {
+  if (!failure) return;
+  failure->error = error;
+  std::string reason = "不是普通文件"_gbk;
+  if (error) {
+    char buffer[256];
+    // In the user's language, as the user's locale encodes it.
+    reason = from_qstring(QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer)));
+  }
+  failure->message = what + utf8_to_gbk(path) + "\r\n" + reason;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = EIO;  // no progress, and the system gave no reason
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string program_dir() {
@@ -37,19 +72,83 @@ bool file_exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::optional<std::string> read_whole_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return std::nullopt;
-  return bytes;
+std::optional<std::string> read_whole_file(const std::string& path, FileFailure* failure) {
+  // Not blocking: a pipe without a writer would hold the caller forever before it is refused.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    describe(failure, "读取文件失败："_gbk, path, errno);
+    return std::nullopt;
+  }
+  std::string bytes;
+  int error = 0;
+  struct stat st {};
+  if (fstat(fd, &st) != 0)
+    error = errno;
+  else if (!S_ISREG(st.st_mode))
+    error = S_ISDIR(st.st_mode) ? EISDIR : kNoRegularFile;
+  else
+    bytes.reserve(static_cast<size_t>(st.st_size));
+  char buffer[65536];
+  while (error == 0) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno;
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  if (error == 0) return bytes;
+  describe(failure, "读取文件失败："_gbk, path, error == kNoRegularFile ? 0 : error);
+  return std::nullopt;
 }
 
-bool write_whole_file(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return !out.fail();
+bool write_whole_file(const std::string& path, std::string_view bytes, FileFailure* failure) {
+  const auto fail = [&](int error) {
+    describe(failure, "写入文件失败："_gbk, path, error);
+    return false;
+  };
+  // Through a link to the file it names, so that the link stays.
+  std::string target = path;
+  if (char* real = realpath(path.c_str(), nullptr)) {
+    target = real;
+    free(real);
+  }
+  struct stat st {};
+  const bool exists = stat(target.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) return fail(S_ISDIR(st.st_mode) ? EISDIR : 0);
+  // A file the user may not write is not replaced behind its back; without its owner's write
+  // bit it is read-only also to root.
+  if (exists && !(st.st_mode & S_IWUSR)) return fail(EACCES);
+  if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return fail(errno);
+
+  // Beside the file, so that the rename stays on its file system; a short name of its own, so
+  // that a name near the length limit still leaves room.
+  const size_t slash = target.rfind('/');
+  const std::string beside = slash == std::string::npos ? "./" : target.substr(0, slash + 1);
+  static std::atomic<unsigned> serial{0};
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    temporary = beside + ".~" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+    // A new file gets the rights the user's umask gives; a replaced one keeps its own.
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+    if (fd < 0 && errno != EEXIST) return fail(errno);
+  }
+  if (fd < 0) return fail(EEXIST);
+  bool ok =
+      (!exists || fchmod(fd, st.st_mode & 07777) == 0) && write_all(fd, bytes) && fsync(fd) == 0;
+  int error = ok ? 0 : errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && rename(temporary.c_str(), target.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (ok) return true;
+  unlink(temporary.c_str());
+  return fail(error);
 }
 
 }  // namespace platform

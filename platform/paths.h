@@ -15,9 +15,20 @@ void set_program_dir(std::string dir);
 
 bool file_exists(const std::string& path);
 
-// A whole file as bytes; nullopt when it cannot be read.
-std::optional<std::string> read_whole_file(const std::string& path);
-// Creates or truncates the file and writes the bytes; false when any of it fails.
-bool write_whole_file(const std::string& path, std::string_view bytes);
+// Why a file could not be read or written whole.
+struct FileFailure {
+  int error = 0;  // the system's error number; 0 for a pipe, a device or a socket
+  std::string message;  // GBK, for a box: "读取文件失败：<path>\r\n<reason>" or "写入文件失败：..."
+};
+
+// A whole regular file as bytes. nullopt, with the reason in *failure, when any of it cannot be
+// read; a pipe, a device or a socket is refused unread, since it has no whole to read.
+std::optional<std::string> read_whole_file(const std::string& path, FileFailure* failure = nullptr);
+// Writes the bytes to a new file beside `path`, then renames it to `path`: a write that fails
+// leaves what stood there (and nothing beside it) and returns false, with the reason in *failure.
+// A link is written through to the file it names; a file replaced keeps its permissions, and one
+// without its owner's write right is not replaced.
+bool write_whole_file(const std::string& path, std::string_view bytes,
+                      FileFailure* failure = nullptr);
 
 }  // namespace platform

@@ -4,8 +4,6 @@
 #include <mpg123.h>
 
 #include <atomic>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -171,12 +169,11 @@ bool decode_wave(std::string_view bytes, PcmSound& sound) {
   return true;
 }
 
-bool play_sound(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+bool play_sound(const std::string& path, FileFailure* failure) {
+  const std::optional<std::string> bytes = read_whole_file(path, failure);
+  if (!bytes) return false;
   auto sound = std::make_shared<PcmSound>();
-  if (!decode_wave(bytes, *sound)) return false;
+  if (!decode_wave(*bytes, *sound)) return false;
 
   static std::once_flag once;
   std::call_once(once, [] { snd_lib_error_set_handler(quiet_alsa); });

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/paths.h"
+
 namespace platform {
 
 struct PcmSound {
@@ -21,8 +23,9 @@ struct PcmSound {
 bool decode_wave(std::string_view bytes, PcmSound& sound);
 
 // Plays the file once and returns at once; a sound still playing is stopped first. False when
-// the file cannot be read or decoded. A missing or busy device plays nothing, quietly.
-bool play_sound(const std::string& path);
+// the file cannot be read (the reason in *failure) or decoded. A missing or busy device plays
+// nothing, quietly.
+bool play_sound(const std::string& path, FileFailure* failure = nullptr);
 
 // Waits until the sound being played has ended.
 void wait_for_sound();

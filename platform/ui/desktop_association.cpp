@@ -1,12 +1,14 @@
 #include "platform/ui/desktop_association.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/text.h"
@@ -24,19 +26,14 @@ std::string xdg_dir(const char* variable, const char* fallback) {
   return std::string(home ? home : "") + fallback;
 }
 
-// Written to a temporary file first, so a reader never sees half a file.
-bool write_atomically(const fs::path& path, const std::string& bytes) {
+// Creates the file's directory first. The first failure is the one told.
+bool write_creating_dirs(const fs::path& path, const std::string& bytes, FileFailure* failure) {
   std::error_code error;
   fs::create_directories(path.parent_path(), error);
-  fs::path temporary = path;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) return false;
-  }
-  fs::rename(temporary, path, error);
-  return !error;
+  FileFailure why;
+  if (write_whole_file(path.string(), bytes, &why)) return true;
+  if (failure && failure->message.empty()) *failure = std::move(why);
+  return false;
 }
 
 std::string xml_escaped(std::string_view text) {
@@ -165,7 +162,7 @@ std::string desktop_exec_value(std::string_view program) {
   return entry_value(replace_text(arg, "\\", "\\\\")) + " %f";
 }
 
-bool register_file_type(const FileAssociation& a) {
+bool register_file_type(const FileAssociation& a, FileFailure* failure) {
   const fs::path data = xdg_data_home();
   const fs::path config = xdg_config_home();
   std::string icon_name = a.mime_type;
@@ -173,15 +170,17 @@ bool register_file_type(const FileAssociation& a) {
     if (c == '/') c = '-';
   bool ok = true;
 
-  ok &= write_atomically(data / "mime/packages" / (a.desktop_id + ".xml"),
-                         mime_package(a, icon_name));
+  ok &= write_creating_dirs(data / "mime/packages" / (a.desktop_id + ".xml"),
+                            mime_package(a, icon_name), failure);
 
   if (!a.icon_file.empty()) {
     QImage icon(QString::fromStdString(a.icon_file));
-    fs::path target = data / "icons/hicolor/32x32/mimetypes" / (icon_name + ".png");
-    std::error_code error;
-    fs::create_directories(target.parent_path(), error);
-    ok &= !icon.isNull() && icon.save(QString::fromStdString(target.string()), "PNG");
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ok &= !icon.isNull() && icon.save(&buffer, "PNG") &&
+          write_creating_dirs(data / "icons/hicolor/32x32/mimetypes" / (icon_name + ".png"),
+                              png.toStdString(), failure);
   }
 
   const std::string desktop_file = a.desktop_id + ".desktop";
@@ -189,13 +188,19 @@ bool register_file_type(const FileAssociation& a) {
       "[Desktop Entry]\nType=Application\nName=" + entry_value(gbk_to_utf8(a.app_name)) +
       "\nExec=" + desktop_exec_value(a.program) + "\nMimeType=" + a.mime_type +
       ";\nIcon=" + icon_name + "\nTerminal=false\nNoDisplay=true\n";
-  ok &= write_atomically(data / "applications" / desktop_file, entry);
+  ok &= write_creating_dirs(data / "applications" / desktop_file, entry, failure);
 
+  // The list holds the user's other openers too: one that cannot be read whole is left alone.
   const fs::path list = config / "mimeapps.list";
-  std::ifstream in(list, std::ios::binary);
-  std::stringstream old;
-  old << in.rdbuf();
-  ok &= write_atomically(list, with_default_opener(old.str(), a.mime_type, desktop_file));
+  FileFailure why;
+  std::optional<std::string> old = read_whole_file(list.string(), &why);
+  if (!old && why.error == ENOENT) old.emplace();
+  if (old) {
+    ok &= write_creating_dirs(list, with_default_opener(*old, a.mime_type, desktop_file), failure);
+  } else {
+    ok = false;
+    if (failure && failure->message.empty()) *failure = std::move(why);
+  }
 
   if (a.refresh_caches) {
     start_tool("update-mime-database", (data / "mime").string());

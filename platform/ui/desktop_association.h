@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/paths.h"
+
 namespace platform {
 
 struct FileAssociation {
@@ -20,10 +22,11 @@ struct FileAssociation {
   bool refresh_caches = true;  // run the desktop's cache tools where installed
 };
 
-// Writes the files; true when all of them were written. The cache tools
-// (update-mime-database, update-desktop-database) are started without waiting, and a missing
-// tool is no error.
-bool register_file_type(const FileAssociation& association);
+// Writes the files; true when all of them were written, else false with the first file that
+// could not be read or written in *failure. A list of default openers that cannot be read whole
+// is not written over. The cache tools (update-mime-database, update-desktop-database) are
+// started without waiting, and a missing tool is no error.
+bool register_file_type(const FileAssociation& association, FileFailure* failure = nullptr);
 
 // The Exec value of a desktop entry that runs `program` with one file (%f): the program
 // quoted when it needs it and "%" doubled, then escaped as a desktop-entry string.

@@ -1,6 +1,5 @@
 #include "platform/ui/html_viewer.h"
 
-#include <QFile>
 #include <QPointer>
 #include <QStringDecoder>
 #include <QTextDocument>
@@ -9,6 +8,7 @@
 #include <map>
 
 #include "platform/http.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/threads.h"
 
@@ -58,14 +58,6 @@ QString decode_page(const std::string& bytes, const std::string& headers) {
   // Without a stated charset a page that is not valid UTF-8 is taken for GBK.
   if (charset.empty() && utf8.hasError()) return to_qstring(bytes);
   return text;
-}
-
-std::string read_file(const QString& path, bool* ok) {
-  QFile file(path);
-  *ok = file.open(QIODevice::ReadOnly);
-  if (!*ok) return {};
-  QByteArray bytes = file.readAll();
-  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
 QString failure_page(const QString& address, const QString& reason) {
@@ -142,13 +134,14 @@ void HtmlViewer::show_page(const std::string& address) {
   }
   if (url.scheme().isEmpty() || url.isLocalFile()) {
     QString path = url.isLocalFile() ? url.toLocalFile() : to_qstring(address);
-    bool ok = false;
-    std::string bytes = read_file(path, &ok);
+    FileFailure failure;
+    const std::optional<std::string> bytes = read_whole_file(path.toStdString(), &failure);
     base_ = QUrl::fromLocalFile(path);
-    if (ok)
-      show_bytes(bytes, {}, base_);
+    // A page read in part is not shown as if it were whole.
+    if (bytes)
+      show_bytes(*bytes, {}, base_);
     else
-      setHtml(failure_page(path, QString::fromUtf8("文件无法读取")));
+      setHtml(failure_page(path, to_qstring(failure.message)));
     finish();
   }
   // Other schemes (mail, scripts) are not this view's to open.
@@ -198,9 +191,10 @@ QVariant HtmlViewer::loadResource(int type, const QUrl& name) {
   // would block the view.
   if (is_web(target)) return {};
   if (target.isLocalFile()) {
-    QFile file(target.toLocalFile());
-    if (file.open(QIODevice::ReadOnly)) return file.readAll();
-    return {};
+    // A picture or style sheet that cannot be read whole is left out, as a missing one is.
+    const std::optional<std::string> bytes = read_whole_file(target.toLocalFile().toStdString());
+    if (!bytes) return {};
+    return QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size()));
   }
   return QTextBrowser::loadResource(type, name);
 }

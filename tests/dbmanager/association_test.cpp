@@ -1,12 +1,16 @@
+#include <sys/stat.h>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
+
+#include <cerrno>
 #include <filesystem>
 
 #include "dbmanager/file_association.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "tests/dbmanager/manager_fixture.h"
+#include "tests/support/failing_files.h"
 
 using namespace dunlin_test;
 using test_support::read_file;
@@ -75,4 +79,43 @@ TEST_F(Association, NothingIsRegisteredWhenTheIconCannotBeWritten) {
   start();
   EXPECT_FALSE(std::filesystem::exists(dir.file("data/applications/dunlin-sdb.desktop")));
   EXPECT_FALSE(std::filesystem::exists(dir.file("config/mimeapps.list")));
+  EXPECT_TRUE(contains(log(), "写入文件失败："_gbk + dir.file("no-such-dir/SqliteDB.ico") + "\r\n" +
+                                  test_support::reason_of(ENOENT)))
+      << log();
 }
+
+// The user's list of default openers is rewritten from what it holds: one that cannot be read is
+// left as it was, not replaced by a list of dunlin's entry alone, and the log says why. (Missing
+// read rights are left out: the start itself would then run without rights.)
+class AssociationList : public ManagerTest,
+                        public testing::WithParamInterface<test_support::ReadFailure> {};
+
+TEST_P(AssociationList, ThatCannotBeReadIsLeftAsItWas) {
+  const std::string list = dir.file("config/mimeapps.list");
+  std::filesystem::create_directories(dir.file("config"));
+  test_support::FailingRead failing(GetParam(), list);
+  struct stat before {};
+  ASSERT_EQ(lstat(list.c_str(), &before), 0);
+  start();
+  struct stat after {};
+  ASSERT_EQ(lstat(list.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  const int error = test_support::error_of(GetParam());
+  EXPECT_TRUE(
+      contains(log(), "读取文件失败："_gbk + list + "\r\n" + test_support::reason_of(error)))
+      << log();
+  // The rest of the association is still written.
+  EXPECT_TRUE(std::filesystem::exists(dir.file("data/applications/dunlin-sdb.desktop")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, AssociationList,
+                         testing::Values(test_support::ReadFailure::kPipeClosedEarly,
+                                         test_support::ReadFailure::kDiskError,
+                                         test_support::ReadFailure::kDirectory),
+                         [](const auto& info) {
+                           std::string name = test_support::name_of(info.param);
+                           for (char& c : name)
+                             if (c == ' ') c = '_';
+                           return name;
+                         });

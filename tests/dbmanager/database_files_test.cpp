@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QMenu>
+#include <cerrno>
 #include <filesystem>
 
 #include "dbmanager/database_files.h"
@@ -7,6 +8,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "tests/dbmanager/manager_fixture.h"
+#include "tests/support/failing_files.h"
 
 using namespace dunlin_test;
 using test_support::read_file;
@@ -182,7 +184,8 @@ TEST_F(DatabaseFiles, LogIsSavedAndCleared) {
 
   prompts.answer({platform::kAnswerOk, dir.file("no-such-dir/log.txt")});
   dunlin::save_log_to_file();
-  EXPECT_EQ(prompts.seen().back().text, "写文件失败！"_gbk);
+  EXPECT_EQ(prompts.seen().back().text, "写入文件失败："_gbk + dir.file("no-such-dir/log.txt") +
+                                            "\r\n" + test_support::reason_of(ENOENT));
 
   dunlin::clear_log();
   EXPECT_EQ(log(), "");

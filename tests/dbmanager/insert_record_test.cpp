@@ -1,8 +1,11 @@
 #include "dbmanager/insert_record.h"
 
+#include <cerrno>
+
 #include "platform/text.h"
 #include "platform/ui/widgets.h"
 #include "tests/dbmanager/manager_fixture.h"
+#include "tests/support/failing_files.h"
 
 using namespace dunlin_test;
 using platform::PromptReply;
@@ -80,7 +83,8 @@ TEST_F(InsertRecord, UnreadableFileAssignsNothing) {
   choose(3, 3);
   prompts.answer(PromptReply{platform::kAnswerOk, dir.file("missing.bin")});
   u().按钮_从文件写到字节集字段.click();
-  EXPECT_EQ(last_message(), "读取文件失败，未写入字段值！"_gbk);
+  EXPECT_EQ(last_message(), "读取文件失败："_gbk + dir.file("missing.bin") + "\r\n" +
+                                test_support::reason_of(ENOENT));
   EXPECT_EQ(dunlin::pending_values()[2].kind, dunlin::kValueClear);
   u().按钮_确定.click();
   EXPECT_NE(last_message().find("插入记录失败！"_gbk), std::string::npos);

@@ -6,6 +6,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <bit>
+#include <cerrno>
 
 #include "dbmanager/operation_log.h"
 #include "dbmanager/value_panel.h"
@@ -13,6 +14,7 @@
 #include "platform/text.h"
 #include "platform/ui/widgets.h"
 #include "tests/dbmanager/manager_fixture.h"
+#include "tests/support/failing_files.h"
 
 using namespace dunlin_test;
 using platform::PromptReply;
@@ -351,14 +353,23 @@ TEST_F(ValuePanel, ByteSetsGoToAndFromFilesByteForByte) {
   EXPECT_TRUE(w().图片框_字节集预览.pixmap().isNull());
 
   // A cancelled dialog and a file that cannot be read write nothing.
-  for (std::optional<std::string> chosen :
-       {std::optional<std::string>(), std::optional<std::string>(dir.file("missing"))}) {
+  struct Case {
+    std::optional<std::string> chosen;
+    std::string message;
+    int flags;
+  } cases[] = {
+      {std::nullopt, "写字段值失败！"_gbk, 0},
+      {dir.file("missing"),
+       "读取文件失败："_gbk + dir.file("missing") + "\r\n" + test_support::reason_of(ENOENT),
+       platform::kIconError},
+  };
+  for (const Case& c : cases) {
     prompts.clear();
-    prompts.answer(PromptReply{platform::kAnswerOk, chosen});
+    prompts.answer(PromptReply{platform::kAnswerOk, c.chosen});
     w().按钮_从文件写到字节集字段.click();
     ASSERT_EQ(prompts.seen().size(), 2u);
-    EXPECT_EQ(prompts.seen()[1].text, "写字段值失败！"_gbk);
-    EXPECT_EQ(prompts.seen()[1].flags, 0);
+    EXPECT_EQ(prompts.seen()[1].text, c.message);
+    EXPECT_EQ(prompts.seen()[1].flags, c.flags);
     EXPECT_EQ(stored(1, "v"), bytes);
   }
 
@@ -366,7 +377,8 @@ TEST_F(ValuePanel, ByteSetsGoToAndFromFilesByteForByte) {
   prompts.clear();
   prompts.answer(PromptReply{platform::kAnswerOk, dir.file("no/such/dir/x.bin")});
   w().按钮_写字节集字段值到文件.click();
-  EXPECT_EQ(last_message(), "写文件失败！"_gbk);
+  EXPECT_EQ(last_message(), "写入文件失败："_gbk + dir.file("no/such/dir/x.bin") + "\r\n" +
+                                test_support::reason_of(ENOENT));
 }
 
 TEST_F(ValuePanel, PicturesArePreviewedAndTheAutomaticReadAsksForNoFile) {

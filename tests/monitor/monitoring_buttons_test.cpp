@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -19,6 +20,7 @@
 #include "platform/threads.h"
 #include "platform/ui/widgets.h"
 #include "tests/monitor/monitor_fixture.h"
+#include "tests/support/failing_files.h"
 #include "tests/support/http_server.h"
 
 using platform::ui::set_text;
@@ -183,6 +185,18 @@ TEST_F(MonitoringButtons, StartWritesTheAlertSoundOnlyWhenMissing) {
   ASSERT_TRUE(platform::write_whole_file(path, "mine"));
   on_run_button();
   EXPECT_EQ(platform::read_whole_file(path), "mine");
+}
+
+TEST_F(MonitoringButtons, AnAlertSoundThatCannotBeWrittenIsNamedInTheStatusBox) {
+  const std::string path = platform::program_dir() + "/tips.wmv";
+  test_support::FailingWrite failing(test_support::WriteFailure::kDirectory, path, {});
+  on_run_button();
+  const std::string status = text_of(window_->状态框);
+  EXPECT_NE(status.find("写入文件失败："_gbk + platform::utf8_to_gbk(path) + "\r\n" +
+                        test_support::reason_of(EISDIR)),
+            std::string::npos)
+      << status;
+  on_run_button();
 }
 
 TEST_F(MonitoringButtons, NextCycleEmptiesTheStatusBoxFromTheMonitoringThread) {

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "platform/threads.h"
 #include "platform/ui/widgets.h"
 #include "tests/monitor/monitor_fixture.h"
+#include "tests/support/failing_files.h"
 #include "tests/support/smtp_server.h"
 #include "tests/support/tls_stream.h"
 
@@ -116,6 +118,28 @@ TEST_F(AlertTest, PopupPageHoldsTheArticlesSinceTheLastPopupOnly) {
   EXPECT_NE(page.find("<ul><li><a target='_blank' href='http://a.example/4'>D</a></li></ul>"),
             std::string::npos);
   EXPECT_EQ(page.find("http://a.example/1"), std::string::npos);
+}
+
+// The alert runs on the monitoring thread: a file it cannot read or write is named in the status
+// box, and a popup page that was not written is not shown.
+TEST_F(AlertTest, AFileTheAlertCannotReadOrWriteIsNamedInTheStatusBox) {
+  alert_sound_on = 1;
+  alert_popup_on = 1;
+  set_popup_countdown_manual(true);
+  test_support::FailingRead sound(test_support::ReadFailure::kDiskError, alert_sound_path());
+  test_support::FailingWrite page(test_support::WriteFailure::kDirectory, news_page_path(), {});
+  stored("A", "http://a.example/1");
+  raise_from_worker();
+  EXPECT_NE(status().find("读取文件失败："_gbk + platform::utf8_to_gbk(alert_sound_path()) +
+                          "\r\n" + test_support::reason_of(EIO)),
+            std::string::npos)
+      << status();
+  EXPECT_NE(status().find("写入文件失败："_gbk + platform::utf8_to_gbk(news_page_path()) + "\r\n" +
+                          test_support::reason_of(EISDIR)),
+            std::string::npos)
+      << status();
+  EXPECT_TRUE(new_articles_popup == nullptr || !new_articles_popup->window.isVisible());
+  EXPECT_EQ(alert_pending, 1);
 }
 
 TEST_F(AlertTest, PasswordInThePlainSettingsIsStillReadAndTheFileKeptToItsOwner) {

@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QTabWidget>
 #include <QWindow>
+#include <cerrno>
+#include <functional>
 
 #include "monitor/advanced_settings.h"
 #include "monitor/options_db.h"
@@ -15,6 +17,7 @@
 #include "platform/ui/widgets.h"
 #include "platform/ui/window.h"
 #include "tests/monitor/options_fixture.h"
+#include "tests/support/failing_files.h"
 #include "tests/support/smtp_server.h"
 #include "tests/support/tls_stream.h"
 
@@ -159,6 +162,36 @@ TEST_F(MailTest, AcceptedLoginSavesTheMailSettings) {
   ASSERT_EQ(server.sessions().size(), 1u);
   EXPECT_EQ(server.sessions()[0].user, "me");
   EXPECT_TRUE(server.sessions()[0].quit);
+}
+
+// Every save of the settings that cannot write vorlan.ini names it with the system's reason,
+// never says it was saved, and leaves the file as it was.
+TEST_F(MailTest, ASaveThatCannotBeWrittenSaysWhyAndLeavesTheFile) {
+  test_support::SmtpServer server;
+  open();
+  set_mail_test_server("127.0.0.1", server.port(), test_support::test_ca_file());
+  fill("me", "secret");
+  set_text(w().编辑框1, "<k>");
+  set_text(w().分类编辑框, g("新闻"));
+  struct Save {
+    const char* name;
+    std::function<void()> click;
+  } saves[] = {
+      {"alert settings", [&] { w().按钮1.click(); }},
+      {"mail settings", [&] { w().测试并保存.click(); }},
+      {"categories", [&] { w().保存栏目.click(); }},
+      {"window size and interval", [] { menu_remember_size_and_frequency(); }},
+  };
+  const std::string old = g("[配置]\r\n类别=<旧>\r\n");
+  for (const Save& save : saves) {
+    SCOPED_TRACE(save.name);
+    prompts_.clear();
+    test_support::FailingWrite failing(test_support::WriteFailure::kCutShort, settings_path(), old);
+    failing.during(save.click);
+    EXPECT_EQ(prompts_.seen().empty() ? "(none)" : prompts_.seen().back().text,
+              g("写入文件失败：") + settings_path() + "\r\n" + test_support::reason_of(EFBIG));
+    EXPECT_EQ(test_support::read_file(settings_path()), old);
+  }
 }
 
 TEST_F(MailTest, RefusedOrIncompleteLoginWritesNothing) {

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "monitor/startup.h"
 #include "platform/ini_file.h"
 #include "platform/text.h"
 #include "platform/ui/widgets.h"
 #include "tests/monitor/monitor_fixture.h"
+#include "tests/support/failing_files.h"
 
 TEST_F(MonitorTest, AlertModeTurnsOnItsChannels) {
   struct Case {
@@ -92,5 +95,30 @@ TEST_F(MonitorTest, RememberSizeAndFrequency) {
   prompts_.clear();
   menu_remember_size_and_frequency();
   ASSERT_EQ(prompts_.seen().size(), 1u);
-  EXPECT_EQ(prompts_.seen()[0].text, "保存失败，请重试！"_gbk);
+  EXPECT_EQ(prompts_.seen()[0].text,
+            "写入文件失败："_gbk + settings_path() + "\r\n" + test_support::reason_of(EACCES));
 }
+
+// A settings file that cannot be read is said so at start-up, once, and the note does not claim
+// to have been read.
+class UnreadableSettings : public MonitorTest,
+                           public testing::WithParamInterface<test_support::ReadFailure> {};
+
+TEST_P(UnreadableSettings, AreToldAtStartUp) {
+  make_database();
+  const std::string path = dir_.file("vorlan.ini");
+  test_support::FailingRead failing(GetParam(), path);
+  start();
+  const std::string told = "读取文件失败："_gbk + path + "\r\n" +
+                           test_support::reason_of(test_support::error_of(GetParam()));
+  int boxes = 0;
+  for (const platform::Prompt& p : prompts_.seen()) boxes += p.text == told;
+  EXPECT_EQ(boxes, 1);
+  const std::string status = platform::ui::text_of(window_->状态框);
+  EXPECT_EQ(status.find("记事读取成功！"_gbk), std::string::npos) << status;
+  EXPECT_NE(status.find("记事读取失败！"_gbk), std::string::npos) << status;
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, UnreadableSettings,
+                         testing::Values(test_support::ReadFailure::kDiskError,
+                                         test_support::ReadFailure::kDirectory));

@@ -9,6 +9,7 @@
 
 #include "platform/text.h"
 #include "platform/threads.h"
+#include "tests/support/failing_files.h"
 #include "tests/support/http_server.h"
 #include "tests/support/temp_dir.h"
 
@@ -158,6 +159,21 @@ TEST_F(HtmlViewerTest, LocalFileAndAboutTextsAreShownInGbk) {
   view_.set_address("about:加载中..."_gbk);
   EXPECT_EQ(shown(view_), "加载中..."_gbk);
   EXPECT_EQ(completed_, 3);
+}
+
+// A local page that cannot be read whole is not shown cut: the failure page names the reason.
+TEST_F(HtmlViewerTest, ALocalFileThatCannotBeReadShowsWhy) {
+  using test_support::ReadFailure;
+  for (ReadFailure failure : {ReadFailure::kPipeClosedEarly, ReadFailure::kDiskError,
+                              ReadFailure::kDirectory, ReadFailure::kNoReadRight}) {
+    SCOPED_TRACE(test_support::name_of(failure));
+    test_support::TempDir dir;
+    test_support::FailingRead failing(failure, dir.file("news.html"));
+    failing.during([&] { view_.set_address(dir.file("news.html")); });
+    const std::string reason = test_support::reason_of(test_support::error_of(failure));
+    EXPECT_NE(shown(view_).find("无法显示此网页"_gbk), std::string::npos) << shown(view_);
+    EXPECT_NE(shown(view_).find(reason), std::string::npos) << shown(view_);
+  }
 }
 
 TEST_F(HtmlViewerTest, ClickedLinkIsTheStatusTextAndTheNewAddress) {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "platform/text.h"
+#include "tests/support/failing_files.h"
 #include "tests/support/temp_dir.h"
 
 using namespace platform;
@@ -72,4 +75,25 @@ TEST(IniFile, KeepsPermissionsWhenRewriting) {
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A settings file that cannot be read whole is not taken for an empty one: a write would replace
+// every other setting with the one key.
+TEST(IniFile, AFileThatCannotBeReadIsNotWrittenOver) {
+  using test_support::ReadFailure;
+  for (ReadFailure failure : {ReadFailure::kPipeClosedEarly, ReadFailure::kDiskError,
+                              ReadFailure::kDirectory, ReadFailure::kNoReadRight}) {
+    SCOPED_TRACE(test_support::name_of(failure));
+    TempDir dir;
+    const std::string path = dir.file("s.ini");
+    test_support::FailingRead failing(failure, path);
+    struct stat before {};
+    ASSERT_EQ(lstat(path.c_str(), &before), 0);
+    failing.during([&] { EXPECT_FALSE(ini_write(path, "s", "k", "2")); });
+    struct stat after {};
+    ASSERT_EQ(lstat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(std::filesystem::directory_iterator(dir.path())->path(), path);  // nothing beside it
+  }
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/sound_chime.h"
+#include "tests/support/failing_files.h"
 #include "tests/support/temp_dir.h"
 
 using namespace platform;
@@ -177,4 +178,16 @@ TEST(PlaySound, WithoutADeviceReturnsQuietly) {
   EXPECT_FALSE(play_sound(dir.file("missing.wmv")));
   write_file(dir.file("text.wmv"), "not a sound");
   EXPECT_FALSE(play_sound(dir.file("text.wmv")));
+}
+
+// A sound file that cannot be read plays nothing and says why.
+TEST(PlaySound, AFileThatCannotBeReadPlaysNothing) {
+  using test_support::ReadFailure;
+  for (ReadFailure failure : {ReadFailure::kPipeClosedEarly, ReadFailure::kDiskError,
+                              ReadFailure::kDirectory, ReadFailure::kNoReadRight}) {
+    SCOPED_TRACE(test_support::name_of(failure));
+    TempDir dir;
+    test_support::FailingRead failing(failure, dir.file("tips.wmv"));
+    failing.during([&] { EXPECT_FALSE(play_sound(dir.file("tips.wmv"))); });
+  }
 }

@@ -1,0 +1,207 @@
+// A file that cannot be read or written whole is named in a box with the system's reason, and
+// nothing is taken from it or left cut under its name.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "dbmanager/insert_record.h"
+#include "dbmanager/operation_log.h"
+#include "dbmanager/sql_window.h"
+#include "platform/sqlite.h"
+#include "platform/text.h"
+#include "platform/ui/widgets.h"
+#include "tests/dbmanager/manager_fixture.h"
+#include "tests/support/failing_files.h"
+
+using namespace dunlin_test;
+using platform::PromptReply;
+using test_support::FailingRead;
+using test_support::FailingWrite;
+using test_support::ReadFailure;
+using test_support::WriteFailure;
+
+namespace {
+
+std::set<std::string> names_in(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+}  // namespace
+
+class FileFailure : public ManagerTest {
+ protected:
+  void SetUp() override {
+    ManagerTest::SetUp();
+    // Rights dropped to nobody still reach the test's files; only their own rights count.
+    chmod(dir.path().c_str(), 0755);
+  }
+  void TearDown() override {
+    dunlin::unload_insert_record_window();
+    dunlin::unload_sql_window();
+    ManagerTest::TearDown();
+  }
+  // Table t: a text in row 1, a blob longer than a cut-short write in row 2, shown.
+  void show_t() {
+    start({make_db("a.sdb", "create table t(v); insert into t values('x'), (zeroblob(64));")});
+    select("t");
+  }
+  std::string stored(int rowid) {
+    platform::SqliteDataset rows(g().manager_db);
+    EXPECT_TRUE(rows.open("select hex(v) from t where rowid = ?1", {std::int64_t{rowid}}));
+    return rows.rows().empty() ? "(no row)" : rows.rows()[0][0];
+  }
+  void choose(int page, int record) {
+    w().高级选择夹1.setCurrentIndex(page);
+    w().组合框_字段名称.setCurrentIndex(0);
+    w().组合框_记录序号.setCurrentIndex(record - 1);
+  }
+  // The texts of the message boxes shown, in order.
+  std::vector<std::string> messages() const {
+    std::vector<std::string> texts;
+    for (const platform::Prompt& p : prompts.seen())
+      if (p.kind == platform::PromptKind::Message) texts.push_back(p.text);
+    return texts;
+  }
+};
+
+// Every place that reads a file the user names (or the template file beside the program) × every
+// way a read fails: one box naming the file and the reason, and nothing changed.
+TEST_F(FileFailure, AReadThatFailsIsNamedAndChangesNothing) {
+  struct Path {
+    const char* name;
+    // Reads `file` as the user does; the file dialog, where there is one, chooses it.
+    std::function<void(const std::string& file)> read;
+    // What must be as it was.
+    std::function<std::string()> state;
+    std::string state_before;
+    bool from_program_dir = false;
+  };
+  show_t();
+  Path paths[] = {
+      {"value panel, text from a file",
+       [&](const std::string& file) {
+         choose(0, 1);
+         prompts.answer(PromptReply{platform::kAnswerOk, file});
+         w().按钮_从文件读入文本.click();
+       },
+       [&] { return platform::ui::text_of(w().编辑框_文本字段值) + "|" + stored(1); }, "x|78"},
+      {"value panel, byte set from a file",
+       [&](const std::string& file) {
+         choose(3, 1);
+         prompts.answer(PromptReply{platform::kAnswerOk, file});
+         w().按钮_从文件写到字节集字段.click();
+       },
+       [&] { return stored(1); }, "78"},
+      {"insert window, byte set from a file",
+       [&](const std::string& file) {
+         ASSERT_TRUE(dunlin::load_insert_record_window());
+         dunlin::insert_record_window().高级表格1.set_cursor(0, 0);
+         dunlin::insert_record_window().高级选择夹1.setCurrentIndex(3);
+         prompts.answer(PromptReply{platform::kAnswerOk, file});
+         dunlin::insert_record_window().按钮_从文件写到字节集字段.click();
+       },
+       [&] {
+         std::string s = std::to_string(dunlin::pending_values()[0].kind) + "|" +
+                         platform::ui::text_of(dunlin::insert_record_window().标签_字节集长度);
+         dunlin::unload_insert_record_window();
+         return s;
+       },
+       "0|" + "字节集长度(字节)：0"_gbk},
+      {"SQL window, SQL from a file",
+       [&](const std::string& file) {
+         dunlin::load_sql_window();
+         platform::ui::set_text(dunlin::sql_window().编辑框_SQL语句, "select 1");
+         prompts.answer(PromptReply{platform::kAnswerOk, file});
+         dunlin::sql_window().按钮_从文件导入.click();
+       },
+       [&] {
+         std::string s = platform::ui::text_of(dunlin::sql_window().编辑框_SQL语句);
+         dunlin::unload_sql_window();
+         return s;
+       },
+       "select 1"},
+      {"SQL window, the template file", [&](const std::string&) { dunlin::load_sql_window(); },
+       [&] {
+         std::string s = std::to_string(dunlin::sql_window().高级表格1.row_count());
+         dunlin::unload_sql_window();
+         return s;
+       },
+       "1", true},
+  };
+  const ReadFailure failures[] = {ReadFailure::kPipeClosedEarly, ReadFailure::kDiskError,
+                                  ReadFailure::kDirectory, ReadFailure::kNoReadRight};
+  for (const Path& path : paths) {
+    for (ReadFailure failure : failures) {
+      SCOPED_TRACE(std::string(path.name) + " × " + test_support::name_of(failure));
+      const std::string file =
+          path.from_program_dir ? program_dir + "/SQL模板.txt" : dir.file("chosen");
+      prompts.clear();
+      {
+        FailingRead failing(failure, file);
+        failing.during([&] { path.read(file); });
+      }
+      EXPECT_EQ(messages(), std::vector<std::string>{
+                                "读取文件失败："_gbk + platform::utf8_to_gbk(file) + "\r\n" +
+                                test_support::reason_of(test_support::error_of(failure))});
+      EXPECT_EQ(path.state(), path.state_before);
+    }
+  }
+}
+
+// Every place that writes a file the user chooses × every way a write fails: one box naming the
+// file and the reason, no success, and no file cut short under that name or beside it.
+TEST_F(FileFailure, AWriteThatFailsIsNamedAndLeavesNoCutFile) {
+  struct Path {
+    const char* name;
+    std::function<void()> write;  // the file dialog chooses the file
+  };
+  show_t();
+  bool opened = false;
+  dunlin::set_text_file_opener([&](const std::string&) { opened = true; });
+  Path paths[] = {
+      {"value panel, text to a file",
+       [&] {
+         choose(0, 1);
+         platform::ui::set_text(w().编辑框_文本字段值, std::string(40, 'z'));
+         w().按钮_写文本到文件.click();
+       }},
+      {"value panel, byte set to a file",
+       [&] {
+         choose(3, 2);
+         w().按钮_写字节集字段值到文件.click();
+       }},
+      {"operation log to a file", [&] { w().超级按钮_写日志到文件.click(); }},
+  };
+  const WriteFailure failures[] = {WriteFailure::kDirectory, WriteFailure::kNoWriteRight,
+                                   WriteFailure::kCutShort, WriteFailure::kPipe};
+  const std::string out = dir.file("out");
+  std::filesystem::create_directories(out);
+  const std::string file = out + "/chosen";
+  for (const Path& path : paths) {
+    for (WriteFailure failure : failures) {
+      SCOPED_TRACE(std::string(path.name) + " × " + test_support::name_of(failure));
+      prompts.clear();
+      opened = false;
+      {
+        FailingWrite failing(failure, file, "old");
+        const std::set<std::string> before = names_in(out);
+        prompts.answer(PromptReply{platform::kAnswerOk, file});
+        failing.during(path.write);
+        EXPECT_EQ(names_in(out), before);
+        if (failure == WriteFailure::kCutShort) {
+          EXPECT_EQ(test_support::read_file(file), "old");
+        }
+      }
+      EXPECT_EQ(messages(),
+                std::vector<std::string>{"写入文件失败："_gbk + file + "\r\n" +
+                                         test_support::reason_of(test_support::error_of(failure))});
+      EXPECT_FALSE(opened);
+    }
+  }
+  dunlin::set_text_file_opener({});
+}

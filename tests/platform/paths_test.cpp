@@ -1,0 +1,50 @@
+#include "platform/paths.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include "tests/support/temp_dir.h"
+
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
+
+namespace {
+
+std::set<std::string> names_in(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+}  // namespace
+
+// A whole-file write replaces the file by a rename, yet it lands where a plain write would: a link
+// stays a link to the file it names, a replaced file keeps its rights, a long name still fits,
+// and nothing is left beside it.
+TEST(WholeFile, AWriteLandsWhereAPlainWriteWouldAndLeavesNothingBeside) {
+  TempDir dir;
+  write_file(dir.file("real"), "old");
+  chmod(dir.file("real").c_str(), 0640);
+  ASSERT_EQ(symlink("real", dir.file("link").c_str()), 0);
+  const std::string long_name(250, 'n');
+
+  ASSERT_TRUE(platform::write_whole_file(dir.file("link"), "through the link"));
+  ASSERT_TRUE(platform::write_whole_file(dir.file(long_name), "long"));
+  ASSERT_TRUE(platform::write_whole_file(dir.file("new"), ""));
+
+  struct stat st {};
+  ASSERT_EQ(lstat(dir.file("link").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(read_file(dir.file("real")), "through the link");
+  ASSERT_EQ(stat(dir.file("real").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(read_file(dir.file(long_name)), "long");
+  EXPECT_EQ(platform::read_whole_file(dir.file("new")), "");
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"real", "link", long_name, "new"}));
+}

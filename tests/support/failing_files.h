@@ -1,0 +1,90 @@
+// Files whose read or write fails as real ones do: a pipe whose writer has gone, a disk error, a
+// directory where a file was meant, missing rights, a write cut short by the file-size limit.
+// They work the same run as root (rights are dropped to nobody where they matter) and on any
+// number of cores (nothing waits on another thread's timing).
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace test_support {
+
+enum class ReadFailure { kPipeClosedEarly, kDiskError, kDirectory, kNoReadRight };
+enum class WriteFailure { kDirectory, kNoWriteRight, kCutShort, kPipe };
+
+const char* name_of(ReadFailure failure);
+const char* name_of(WriteFailure failure);
+// The system's error number the failure gives; 0 for a pipe, which is no file to read or write.
+int error_of(ReadFailure failure);
+int error_of(WriteFailure failure);
+// The reason a box gives for that error number (0: no regular file), in the programs' text.
+std::string reason_of(int error);
+
+// Puts at `path` something whose read fails that way. A pipe's writer writes a few bytes and
+// closes before anything reads them.
+class FailingRead {
+ public:
+  FailingRead(ReadFailure failure, const std::string& path);
+  ~FailingRead();
+  FailingRead(const FailingRead&) = delete;
+  FailingRead& operator=(const FailingRead&) = delete;
+
+  // Runs what reads the file as the failure needs it run (without rights where rights count).
+  void during(const std::function<void()>& reading) const;
+
+ private:
+  ReadFailure failure_;
+  std::string path_;
+  std::thread writer_;
+};
+
+// Makes a write to `path` fail that way. For kCutShort a file holding `old_bytes` stands at
+// `path` already, and the write is longer than the limit it meets.
+class FailingWrite {
+ public:
+  FailingWrite(WriteFailure failure, const std::string& path, const std::string& old_bytes);
+  ~FailingWrite();
+  FailingWrite(const FailingWrite&) = delete;
+  FailingWrite& operator=(const FailingWrite&) = delete;
+
+  // Runs what writes the file as the failure needs it run (without rights, under the limit).
+  void during(const std::function<void()>& writing) const;
+
+  // The bytes a write cut short may write before it fails.
+  static constexpr rlim_t kLimit = 16;
+
+ private:
+  WriteFailure failure_;
+  std::string path_;
+  int pipe_reader_ = -1;
+};
+
+// While it lives, a process running as root runs as nobody, so that file rights count.
+class WithoutRights {
+ public:
+  WithoutRights();
+  ~WithoutRights();
+  WithoutRights(const WithoutRights&) = delete;
+  WithoutRights& operator=(const WithoutRights&) = delete;
+
+ private:
+  bool dropped_ = false;
+};
+
+// While it lives, no file grows past `bytes`: a longer write fails (EFBIG) after its first bytes.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+};
+
+}  // namespace test_support
