@@ -233,8 +233,7 @@ void on_exit_menu() {
 }
 
 int program_start(int argc, char** argv) {
-  QApplication app(argc, argv);
-  platform::ui::use_design_look();
+  platform::ui::Application app(argc, argv);
   platform::ui::install_prompt_windows();
   platform::on_stop_signals(end_from_outside);
   init_manager_globals();
