@@ -78,11 +78,11 @@ TEST_F(ManagerLayout, TheRecordAreaGrowsWithTheWindowAndShrinksBackToTheDesign) 
       {"组合框_显示内容", {80, 56, 136, 20}, {80, 56, 136, 20}},
   };
   const QSize design = window.size();
-  for (QSize size : {design + QSize(300, 200), design - QSize(100, 100), design}) {
+  for (QSize size : {design + QSize(300, 200), design - QSize(0, 100), design}) {
     window.resize(size);
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << c.name << " at " << size.width() << "x" << size.height());
-      // Smaller than the design, the design stands.
+      // Lower than the design, the design stands (narrower: see below).
       EXPECT_EQ(unit(c.name).geometry(), size.width() > design.width() ? c.grown : c.design);
     }
   }
