@@ -12,7 +12,6 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,12 +31,6 @@ struct ManagerGlobals {
   std::string current_db_path;
   std::string base_caption;
   std::string cell_text_before_edit;
-  // The text the value panel's text page was filled with, as the file holds it, and the page's
-  // text right after: while the page still reads the same, the bytes read are written back as
-  // they were (the editor changes line breaks, shows only the start of a long text, shows a mark
-  // for what the program's text cannot carry).
-  std::optional<std::string> text_page_text;
-  std::string text_page_filled;
   int row_limit = 0;
   // The names of the objects as the file stores them.
   std::vector<std::string> table_list, view_list, temp_table_list, temp_view_list;

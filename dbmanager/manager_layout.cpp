@@ -16,10 +16,12 @@
 namespace dunlin {
 namespace {
 
-// The narrowest the tree, the filter combo and the grid may become: still usable.
+// The narrowest the tree, the filter combo, the grid and the summary line may become: still
+// usable.
 constexpr int kMinTreeWidth = 80;
 constexpr int kMinComboWidth = 40;
 constexpr int kMinGridWidth = 120;
+constexpr int kMinSummaryWidth = 120;
 
 // How a unit follows the room the window has beyond its design.
 enum Follows : int {
@@ -47,6 +49,8 @@ class ManagerLayout {
         tree_(w.树型框1),
         combo_(w.组合框_显示内容),
         grid_(w.高级表格1),
+        summary_(w.编辑框_表基本信息),
+        tool_bar_(w.工具条1),
         definition_group_(w.window.unit<QGroupBox>("分组框1")),
         definition_(w.编辑框_表或视图定义),
         design_size_(w.window.size()) {
@@ -75,6 +79,7 @@ class ManagerLayout {
     right_gap_ = definition_group_.x() - (bar_.x() + bar_.width());
     definition_margin_ = definition_group_.width() - w.编辑框_表或视图定义.width();
     place_ = bar_.x();
+    w.window.setMinimumWidth(least_width());
   }
 
   void bar_moved(int place) {
@@ -82,12 +87,13 @@ class ManagerLayout {
     apply();
   }
 
-  // Every unit from its design, the room beyond the design and the bar's place. A window
-  // smaller than its design keeps the design: the units are not squeezed below it.
+  // Every unit from its design, the room the window has beyond the design (less room in width
+  // down to least_width) and the bar's place. A window lower than its design keeps the design's
+  // heights.
   void apply() {
-    const int dx = std::max(0, window_.width() - design_size_.width());
+    const int dx = window_.width() - design_size_.width();
     const int dy = std::max(0, window_.height() - design_size_.height());
-    const int first = std::max(tree_.x() + kMinTreeWidth, combo_.x() + kMinComboWidth) + left_gap_;
+    const int first = first_bar_place();
     const int last = design_of(grid_).right() + 1 + dx - kMinGridWidth - right_gap_ - bar_.width();
     bar_.set_range(first, last);
     place_ = std::clamp(place_, first, std::max(first, last));
@@ -107,6 +113,23 @@ class ManagerLayout {
   }
 
  private:
+  // The bar's place with the structure column at its narrowest.
+  int first_bar_place() const {
+    return std::max(tree_.x() + kMinTreeWidth, combo_.x() + kMinComboWidth) + left_gap_;
+  }
+
+  // The narrowest window whose layout stays whole: the record column at its narrowest with the
+  // bar at its first place, the summary line still usable, every tool-bar button in view.
+  int least_width() const {
+    const int grid_right = design_of(grid_).right() + 1;
+    const int record_column = first_bar_place() + bar_.width() + right_gap_ + kMinGridWidth;
+    const int summary = design_of(summary_).left() + kMinSummaryWidth;
+    const int tool_bar = design_of(tool_bar_).left() + tool_bar_.sizeHint().width();
+    const int right_edges = std::max({record_column - grid_right, summary - grid_right,
+                                      tool_bar - (design_of(tool_bar_).right() + 1)});
+    return design_size_.width() + right_edges;
+  }
+
   QRect design_of(const QWidget& widget) const {
     for (const Unit& u : units_)
       if (u.widget == &widget) return u.design;
@@ -118,6 +141,8 @@ class ManagerLayout {
   QWidget& tree_;
   QWidget& combo_;
   QWidget& grid_;
+  QWidget& summary_;
+  QWidget& tool_bar_;
   QWidget& definition_group_;
   QWidget& definition_;
   const QSize design_size_;

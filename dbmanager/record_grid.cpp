@@ -35,7 +35,7 @@ void on_grid_edit_refused(int row, int column) {
   const platform::ui::DataGrid& grid = w.高级表格1;
   std::string why;
   if (grid.editable()) {
-    const std::optional<Kept> kept = kept_cell(row, column);
+    const std::optional<Kept> kept = why_kept(grid, row, column);
     if (!kept) return;
     why = kept_reason(*kept);
   } else if (grid.fixed_rows() == 0) {
@@ -174,24 +174,23 @@ void show_table_or_view(const std::string& stored_name, int item_data) {
   fill_grid_from_array(w.高级表格1, rows, true, true);
   // Rows without a row id to write them back by are shown read-only.
   const bool editable = table && g.shown_table.rows_addressable();
-  w.高级表格1.set_editable(editable);
-  forget_kept_cells();
+  platform::ui::DataGrid& grid = w.高级表格1;
+  grid.set_editable(editable);
   if (editable) {
+    const auto keep = [&grid](size_t r, size_t c, Kept why) {
+      keep_from_editing(grid, static_cast<int>(r) + 1, static_cast<int>(c) + 1, why);
+    };
     // A cell whose bytes an editor cannot hand back unchanged is not edited in place; the user
     // is told why when trying.
-    for (const auto& [r, c] : g.shown_rows.blob_cells)
-      keep_cell(static_cast<int>(r) + 1, static_cast<int>(c) + 1, Kept::kBlob);
+    for (const auto& [r, c] : g.shown_rows.blob_cells) keep(r, c, Kept::kBlob);
     // Nor a text shown with a mark where the program's text could not carry it.
-    for (const auto& [r, c] : g.shown_rows.marked_cells)
-      keep_cell(static_cast<int>(r) + 1, static_cast<int>(c) + 1, Kept::kUnreadable);
+    for (const auto& [r, c] : g.shown_rows.marked_cells) keep(r, c, Kept::kUnreadable);
     // Writing a cut text back would cut the stored one.
     for (const platform::TableRows::CutText& cut : g.shown_rows.cut_texts)
-      keep_cell(static_cast<int>(cut.row) + 1, static_cast<int>(cut.column) + 1,
-                cut.bytes > kEditorTextBytes ? Kept::kLongText : Kept::kCutText);
+      keep(cut.row, cut.column, cut.bytes > kEditorTextBytes ? Kept::kLongText : Kept::kCutText);
     for (size_t r = 0; r < g.shown_rows.rows.size(); ++r)
       for (size_t c = 0; c < g.shown_rows.rows[r].size(); ++c)
-        if (const std::optional<Kept> why = kept_in_grid(g.shown_rows.rows[r][c]))
-          keep_cell(static_cast<int>(r) + 1, static_cast<int>(c) + 1, *why);
+        if (const std::optional<Kept> why = kept_in_grid(g.shown_rows.rows[r][c])) keep(r, c, *why);
   }
   w.高级表格1.fit_columns(240);
   // The value panel addresses records by row id, as edits do.
@@ -232,10 +231,7 @@ void show_table_or_view(const std::string& stored_name, int item_data) {
     summary = "计数已停止，记录总数未知，显示前"_gbk + std::to_string(shown) + "条，"_gbk;
   }
   summary += "耗时"_gbk + std::to_string(elapsed.elapsed()) + "毫秒。"_gbk;
-  if (editable)
-    summary += any_cell_kept(Kept::kUnreadable)
-                   ? "可直接修改文本字段（含无法读出字节的字段值除外）。"_gbk
-                   : "可直接修改文本字段。"_gbk;
+  if (editable) summary += in_place_editing_note(grid);
   platform::ui::set_text(w.编辑框_表基本信息, summary);
 
   append_log_line("打开"_gbk + kind + "："_gbk + name);
@@ -264,7 +260,6 @@ void clear_table_view() {
   grid.reset_grid();
   grid.set_cell(0, 0, "无数据"_gbk);
   grid.set_editable(false);
-  forget_kept_cells();
   platform::ui::set_text(w.编辑框_表基本信息, "");
   platform::ui::set_text(w.编辑框_表或视图定义, "");
   w.组合框_记录序号.clear();

@@ -160,6 +160,9 @@ void load_manager_window(const std::vector<std::string>& args) {
   bind_menu_item(w, "菜单_新建表", open_designer_for_create);
   bind_menu_item(w, "菜单_修改表", open_designer_for_modify);
   bind_menu_item(w, "菜单_插入记录", open_insert_record_window);
+  // Boxes raised without a window of their own (an edit box refusing a paste) open over the
+  // window the user works in: this one, or the modal window above it.
+  platform::ui::set_prompt_owner(&w.window);
   // Leaving by the title bar asks about an open transaction as the menu does. A close asked for
   // while a statement runs (its box lets events in) waits until the statement has stopped.
   w.window.on_close_query = [] {
@@ -230,8 +233,7 @@ void on_exit_menu() {
 }
 
 int program_start(int argc, char** argv) {
-  QApplication app(argc, argv);
-  platform::ui::use_design_look();
+  platform::ui::Application app(argc, argv);
   platform::ui::install_prompt_windows();
   platform::on_stop_signals(end_from_outside);
   init_manager_globals();

@@ -14,8 +14,8 @@ namespace dunlin {
 namespace {
 
 void refuse(char32_t unheld, const std::string& what, const std::string& outcome, QWidget* parent) {
-  // The box's own text cannot hold the character either: it is named by its code point.
-  show_message(what + "中的字符 "_gbk + platform::code_point_text(unheld) +
+  // The box's own text cannot hold the character either: it is named, not shown.
+  show_message(what + "中的字符 "_gbk + platform::character_name(unheld) +
                    " 无法保存到本数据库文件（文本编码："_gbk +
                    platform::text_encoding_name(globals().manager_db) + "）中，"_gbk + outcome,
                platform::kIconWarning, parent);

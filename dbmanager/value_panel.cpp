@@ -57,12 +57,22 @@ size_t longest_line(std::string_view text) {
   return longest;
 }
 
-// Why 写入 leaves the text page's text alone; empty while it writes.
-std::string text_page_read_only_reason;
-// A text file's text that the editor cannot hold or hand back as it is (too long for it, or with
-// line breaks it would change), as the program holds it: written whole while the page shows it
-// read-only.
-std::optional<std::string> loaded_kept_text;
+// What the text page holds beside its editor. While the editor still shows what it was filled
+// with, the bytes read are written back as they were: the editor changes line breaks, shows only
+// the start of a long text, and shows a mark for what the program's text cannot carry.
+struct TextPage {
+  // The text the page was filled with, as the file holds it; lent to a write while it runs.
+  std::optional<std::string> filled_from;
+  // The editor's text right after filling; empty for a page shown read-only.
+  std::string filled_with;
+  // Why 写入 leaves the page's text alone; empty while it writes.
+  std::string why_not_written;
+  // A text file's text that the editor cannot hold or hand back as it is (too long for it, or
+  // with line breaks it would change), as the program holds it: written whole while the page
+  // shows it read-only.
+  std::optional<std::string> loaded_file_text;
+};
+TextPage text_page;
 
 // A text whose longest line is that long is laid out unwrapped. A change of wrap mode lays out
 // what the editor holds: the old text goes first, so that a long line is never laid out wrapped.
@@ -87,8 +97,8 @@ void show_text_page(std::string stored) {
   std::string shown = fits ? db.program_text(stored, &whole)
                            : long_text_placeholder(db.program_start(stored, kShownTextBytes),
                                                    db.stored_size(stored));
-  globals().text_page_text = std::move(stored);
-  loaded_kept_text.reset();
+  text_page.filled_from = std::move(stored);
+  text_page.loaded_file_text.reset();
   wrap_for(box, longest_line(shown));
   const bool shows_whole = platform::ui::set_stored_text(box, shown);
   const bool editable = shows_whole && whole;
@@ -99,23 +109,23 @@ void show_text_page(std::string stored) {
   // A text the box shows whole came through the round trip already (set_stored_text).
   const bool unreadable =
       !whole || (!shows_whole && platform::from_qstring(platform::to_qstring(shown)) != shown);
-  text_page_read_only_reason = !fits          ? std::string()
-                               : unreadable   ? kept_reason(Kept::kUnreadable)
-                               : !shows_whole ? kept_reason(Kept::kUnshowable)
-                                              : std::string();
-  globals().text_page_filled = editable ? platform::ui::text_of(box) : std::string();
+  text_page.why_not_written = !fits          ? std::string()
+                              : unreadable   ? kept_reason(Kept::kUnreadable)
+                              : !shows_whole ? kept_reason(Kept::kUnshowable)
+                                             : std::string();
+  text_page.filled_with = editable ? platform::ui::text_of(box) : std::string();
 }
 
 // Whether the text page still holds what it was filled with.
 bool text_page_unchanged() {
   QPlainTextEdit& box = manager_window().编辑框_文本字段值;
-  return globals().text_page_text &&
-         (box.isReadOnly() || platform::ui::text_of(box) == globals().text_page_filled);
+  return text_page.filled_from &&
+         (box.isReadOnly() || platform::ui::text_of(box) == text_page.filled_with);
 }
 
 // The text the text page saves, as the file holds it.
 std::string text_page_file_text() {
-  return text_page_unchanged() ? *globals().text_page_text
+  return text_page_unchanged() ? *text_page.filled_from
                                : globals().manager_db.file_text(
                                      platform::ui::text_of(manager_window().编辑框_文本字段值));
 }
@@ -208,16 +218,16 @@ void write_field_value(ValueKind kind) {
 
   // The text the page was filled with goes back as the bytes it was read as, lent to the write
   // rather than copied.
-  std::optional<std::string>& kept = globals().text_page_text;
-  const bool lend = kind == kValueText && text_page_unchanged() && !loaded_kept_text;
+  std::optional<std::string>& kept = text_page.filled_from;
+  const bool lend = kind == kValueText && text_page_unchanged() && !text_page.loaded_file_text;
   platform::SqlValue value;
   switch (kind) {
     case kValueText:
-      if (loaded_kept_text && text_page_unchanged()) {
-        value = *loaded_kept_text;
+      if (text_page.loaded_file_text && text_page_unchanged()) {
+        value = *text_page.loaded_file_text;
         break;
       }
-      if (!text_page_read_only_reason.empty()) return show_message(text_page_read_only_reason);
+      if (!text_page.why_not_written.empty()) return show_message(text_page.why_not_written);
       if (lend) {
         value = platform::FileText{std::move(*kept)};
         break;
@@ -301,7 +311,7 @@ void on_load_text_from_file_clicked() {
   if (!file_can_hold(*text, "字段值"_gbk, "未读入。"_gbk)) return show_text_page({});
   std::string program = platform::from_qstring(*text);
   show_text_page(globals().manager_db.file_text(program));
-  loaded_kept_text = std::move(program);
+  text_page.loaded_file_text = std::move(program);
 }
 
 void on_save_text_to_file_clicked() {

@@ -150,8 +150,7 @@ int program_entry(int argc, char** argv) {
     std::fputs("vorlan is a desktop program and needs a display; DISPLAY is not set.\n", stderr);
     return 1;
   }
-  QApplication app(argc, argv);
-  platform::ui::use_design_look();
+  platform::ui::Application app(argc, argv);
   platform::ui::install_prompt_windows();
   // Ended from outside, the program ends as 退出 ends it: workers stopped, the database closed
   // with its log folded back, so that a copy of vorlan.sdb alone is whole.

@@ -287,9 +287,26 @@ std::optional<char32_t> first_unheld_character(const QString& text) {
   return std::nullopt;
 }
 
-std::string code_point_text(char32_t c) {
+std::string character_name(char32_t c) {
   char digits[16];
   std::snprintf(digits, sizeof digits, "U+%04X", static_cast<unsigned>(c));
+  // Characters that show as a blank, or not at all.
+  static constexpr struct {
+    char32_t first, last;
+    const char* name;
+  } kInvisible[] = {
+      {0x0000, 0x001F, "控制字符"},     {0x007F, 0x009F, "控制字符"},
+      {0x00A0, 0x00A0, "不换行空格"},   {0x00AD, 0x00AD, "软连字符"},
+      {0x2000, 0x200A, "空格"},         {0x200B, 0x200B, "零宽空格"},
+      {0x200C, 0x200C, "零宽不连字"},   {0x200D, 0x200D, "零宽连字"},
+      {0x200E, 0x200E, "从左到右标记"}, {0x200F, 0x200F, "从右到左标记"},
+      {0x2028, 0x2028, "行分隔符"},     {0x2029, 0x2029, "段分隔符"},
+      {0x202F, 0x202F, "窄不换行空格"}, {0x205F, 0x205F, "空格"},
+      {0x2060, 0x2060, "字连接符"},     {0xFEFF, 0xFEFF, "零宽不换行空格"},
+  };
+  for (const auto& range : kInvisible)
+    if (c >= range.first && c <= range.last)
+      return digits + "（"_gbk + utf8_to_gbk(range.name) + "）"_gbk;
   return digits;
 }
 

@@ -46,8 +46,10 @@ std::string utf8_to_gbk(std::string_view utf8, bool& whole);
 // The first character of a text typed by the user that the program's text cannot hold (it would
 // become "?"), or none.
 std::optional<char32_t> first_unheld_character(const QString& text);
-// A character by its code point, for a text that cannot hold the character itself: "U+1F600".
-std::string code_point_text(char32_t c);
+// A character as a box names it, for a text that may hold neither the character itself nor
+// anything the user would see of it: its code point, with what it is where it shows as a blank
+// or as nothing ("U+00A0（不换行空格）", "U+0085（控制字符）"; "U+1F600").
+std::string character_name(char32_t c);
 
 // The encoding of a file's texts. A file of UTF-8 texts is converted at its edge, so that
 // inside the programs its texts are as above.

@@ -31,7 +31,7 @@ class GridModel : public QAbstractTableModel {
   int fixed_rows = 0;
   int fixed_columns = 0;
   bool editable = true;
-  std::set<std::pair<int, int>> read_only;  // grid coordinates
+  std::map<std::pair<int, int>, int> kept;  // grid coordinates, with the caller's reason
   QString edited;                           // the last text an editor handed over
 
   int rows() const { return static_cast<int>(cells.size()); }
@@ -63,7 +63,7 @@ class GridModel : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     const std::pair<int, int> cell{index.row() + fixed_rows, index.column() + fixed_columns};
-    return editable && !read_only.contains(cell) ? f | Qt::ItemIsEditable : f;
+    return editable && !kept.contains(cell) ? f | Qt::ItemIsEditable : f;
   }
 
   bool setData(const QModelIndex& index, const QVariant& value, int role) override {
@@ -232,7 +232,7 @@ void DataGrid::reset_grid() {
     model_->columns.assign(1, GridModel::Column{});
     model_->fixed_rows = 0;
     model_->fixed_columns = 0;
-    model_->read_only.clear();
+    model_->kept.clear();
   });
   // The width an earlier content fitted would cut the empty grid's text.
   horizontalHeader()->resizeSection(0, horizontalHeader()->defaultSectionSize());
@@ -364,15 +364,24 @@ bool DataGrid::editable() const {
   return model_->editable;
 }
 
-void DataGrid::set_cell_read_only(int row, int column, bool read_only) {
-  if (read_only)
-    model_->read_only.emplace(row, column);
-  else
-    model_->read_only.erase({row, column});
+void DataGrid::keep_cell(int row, int column, int why) {
+  model_->kept.emplace(std::pair(row, column), why);
+}
+
+std::optional<int> DataGrid::why_kept(int row, int column) const {
+  const auto at = model_->kept.find({row, column});
+  if (at == model_->kept.end()) return std::nullopt;
+  return at->second;
+}
+
+std::set<int> DataGrid::kept_reasons() const {
+  std::set<int> reasons;
+  for (const auto& cell : model_->kept) reasons.insert(cell.second);
+  return reasons;
 }
 
 bool DataGrid::cell_editable(int row, int column) const {
-  return model_->editable && !model_->read_only.contains({row, column});
+  return model_->editable && !model_->kept.contains({row, column});
 }
 
 const QString& DataGrid::edited_text() const {

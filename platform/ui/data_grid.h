@@ -8,6 +8,8 @@
 #pragma once
 
 #include <QTableView>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -63,8 +65,13 @@ class DataGrid : public QTableView {
   // Whether the user may edit the normal cells.
   void set_editable(bool editable);
   bool editable() const;
-  // One cell kept from editing in an editable grid (until reset_grid), or freed again.
-  void set_cell_read_only(int row, int column, bool read_only = true);
+  // Keeps one cell of an editable grid from editing (until reset_grid), for a reason the caller
+  // names by a number of its own; the first reason given for a cell stands.
+  void keep_cell(int row, int column, int why);
+  // The reason a cell is kept for; none for a cell that is not.
+  std::optional<int> why_kept(int row, int column) const;
+  // The reasons cells are kept for, each once, smallest first.
+  std::set<int> kept_reasons() const;
   bool cell_editable(int row, int column) const;
 
   // The text the last finished edit handed over, as the user typed it: where the cell holds "?"

@@ -67,7 +67,22 @@ void load_translations() {
 
 }  // namespace
 
-void use_design_look() {
+detail::ChineseSystemLocale::ChineseSystemLocale() {
+  // Qt writes dates, sizes and numbers (its file dialog's among them) by the locale it takes for
+  // the system's, which it reads from the environment once, at its first use. It reads zh_CN
+  // here; the environment goes back as it was, for the C library and the programs started from
+  // here.
+  const bool was_set = qEnvironmentVariableIsSet("LC_ALL");
+  const QByteArray was = qgetenv("LC_ALL");
+  qputenv("LC_ALL", "zh_CN.UTF-8");
+  QLocale::system();
+  if (was_set)
+    qputenv("LC_ALL", was);
+  else
+    qunsetenv("LC_ALL");
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   QApplication::setStyle(new CompactStyle);
   QFont font;
   font.setFamilies({"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Noto Sans CJK"});

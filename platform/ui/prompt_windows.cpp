@@ -54,8 +54,9 @@ QWidget* owner_or(QWidget* parent) {
   return modal ? modal : prompt_owner.data();
 }
 
-// Places a box over its owner as it is about to appear: its size is settled by then and the
-// desktop has not shown it anywhere yet. Runs `then` after that, for a box's own last touches.
+// Places a box over its owner as it is about to appear, once the box's own show handling has
+// settled its size (a message box fits itself to its text there) and before the desktop shows
+// it anywhere. Runs `then` after that, for a box's own last touches.
 class PlaceWhenShown : public QObject {
  public:
   PlaceWhenShown(QWidget& box, QWidget* owner, std::function<void()> then = {})
@@ -63,11 +64,11 @@ class PlaceWhenShown : public QObject {
     box.installEventFilter(this);
   }
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show) {
-      if (owner_) place_over(*static_cast<QWidget*>(watched), *owner_);
-      if (then_) then_();
-    }
-    return false;
+    if (event->type() != QEvent::Show) return false;
+    watched->event(event);
+    if (owner_) place_over(*static_cast<QWidget*>(watched), *owner_);
+    if (then_) then_();
+    return true;
   }
 
  private:

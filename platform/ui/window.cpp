@@ -95,8 +95,8 @@ class LinesBox : public QPlainTextEdit {
 
   // `how` is what the user did: "粘贴" or "拖入".
   void refuse(char32_t c, const std::string& how) {
-    // The box's own text names the character by its code point: it may hold no such character.
-    platform::message_box(how + "的文本中的字符 "_gbk + platform::code_point_text(c) +
+    // Named, not shown: the box shows a line separator as a line break.
+    platform::message_box(how + "的文本中的字符 "_gbk + platform::character_name(c) +
                               " 会被编辑框当作换行，无法原样保留，未"_gbk + how + "。"_gbk,
                           {}, platform::kIconWarning);
   }

@@ -14,6 +14,7 @@
 #include "dbmanager/database_files.h"
 #include "dbmanager/insert_record.h"
 #include "dbmanager/sql_window.h"
+#include "dbmanager/typed_text.h"
 #include "platform/text.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/widgets.h"
@@ -46,7 +47,7 @@ struct Case {
   const char* text;  // UTF-8
   // hex() of the text stored afterwards; the row keeps what it held when the text is refused.
   const char* hex;
-  const char* refused = nullptr;  // the character the refusal names
+  const char* refused = nullptr;  // the character the refusal names (UTF-8)
   // A text the editor cannot show whole: it is read-only and shows this.
   const char* read_only_shows = nullptr;
 };
@@ -70,9 +71,9 @@ const Case kCases[] = {
     {kInsert, true, kPasted, kMixed, kMixedHex},
     {kSql, true, kPasted, kMixed, kMixedHex},
     // A GBK file cannot hold one: refused as in the grid, nothing written.
-    {kPanel, false, kPasted, "好\u00A0好", "", "U+00A0"},
-    {kInsert, false, kPasted, "好\u00A0好", "", "U+00A0"},
-    {kSql, false, kPasted, "好\u00A0好", "", "U+00A0"},
+    {kPanel, false, kPasted, "好\u00A0好", "", "U+00A0（不换行空格）"},
+    {kInsert, false, kPasted, "好\u00A0好", "", "U+00A0（不换行空格）"},
+    {kSql, false, kPasted, "好\u00A0好", "", "U+00A0（不换行空格）"},
     {kPanel, false, kShown, "好 好", "BAC320BAC3"},
     {kInsert, false, kShown, "好 好", "BAC320BAC3"},
     {kSql, false, kShown, "好 好", "BAC320BAC3"},
@@ -80,14 +81,14 @@ const Case kCases[] = {
     // holds them cannot be told apart from one with line breaks, and stays as it is; a pasted
     // one is refused whole, and Shift+Enter types the same line break as Enter.
     {kPanel, true, kShown, kSeparators, "61E280A862E280A963", nullptr, "a\uFFFDb\uFFFDc"},
-    {kPanel, true, kPasted, kSeparators, "", "U+2028"},
-    {kInsert, true, kPasted, kSeparators, "", "U+2028"},
-    {kSql, true, kPasted, kSeparators, "", "U+2028"},
-    {kPanel, false, kPasted, kSeparators, "", "U+2028"},
-    {kInsert, false, kPasted, kSeparators, "", "U+2028"},
-    {kSql, false, kPasted, kSeparators, "", "U+2028"},
-    {kPanel, true, kPasted, "a\u2029b", "", "U+2029"},
-    {kPanel, true, kDropped, kSeparators, "", "U+2028"},
+    {kPanel, true, kPasted, kSeparators, "", "U+2028（行分隔符）"},
+    {kInsert, true, kPasted, kSeparators, "", "U+2028（行分隔符）"},
+    {kSql, true, kPasted, kSeparators, "", "U+2028（行分隔符）"},
+    {kPanel, false, kPasted, kSeparators, "", "U+2028（行分隔符）"},
+    {kInsert, false, kPasted, kSeparators, "", "U+2028（行分隔符）"},
+    {kSql, false, kPasted, kSeparators, "", "U+2028（行分隔符）"},
+    {kPanel, true, kPasted, "a\u2029b", "", "U+2029（段分隔符）"},
+    {kPanel, true, kDropped, kSeparators, "", "U+2028（行分隔符）"},
     {kPanel, true, kDropped, kMixed, kMixedHex},
     {kPanel, true, kShiftEnterAfterFirst, "ab", "610D0A62"},
     {kInsert, true, kShiftEnterAfterFirst, "ab", "610D0A62"},
@@ -231,10 +232,10 @@ TEST_F(EditorText, EditorsHandOnWhatTheyShow) {
     const QString text = QString::fromUtf8(c.text);
     const std::string how = c.start == kDropped ? "拖入"_gbk : "粘贴"_gbk;
     if (pasted && (text.contains(QChar::LineSeparator) || text.contains(QChar::ParagraphSeparator)))
-      EXPECT_EQ(said, how + "的文本中的字符 "_gbk + c.refused +
+      EXPECT_EQ(said, how + "的文本中的字符 "_gbk + platform::utf8_to_gbk(c.refused) +
                           " 会被编辑框当作换行，无法原样保留，未"_gbk + how + "。"_gbk);
     else if (c.refused)
-      EXPECT_NE(said.find(c.refused), std::string::npos) << said;
+      EXPECT_NE(said.find(platform::utf8_to_gbk(c.refused)), std::string::npos) << said;
     else
       EXPECT_EQ(said.find("U+"), std::string::npos) << said;
     // A text shown read-only says why it is kept.
@@ -255,5 +256,31 @@ TEST_F(EditorText, EditorsHandOnWhatTheyShow) {
       EXPECT_TRUE(test_support::read_file(path) == file_before) << "the file has changed";
     }
     dunlin::unload_manager_window();
+  }
+}
+
+// A character the user cannot see is named as well as numbered: the box would otherwise speak of
+// what looks like a space, or of nothing.
+TEST_F(EditorText, ARefusedCharacterIsNamedAsWellAsNumbered) {
+  struct Case {
+    char32_t character;
+    const char* named;  // as the box says it
+  } cases[] = {
+      {0x00A0, "U+00A0（不换行空格）"},     {0x200B, "U+200B（零宽空格）"},
+      {0xFEFF, "U+FEFF（零宽不换行空格）"}, {0x2003, "U+2003（空格）"},
+      {0x0085, "U+0085（控制字符）"},       {0x1F600, "U+1F600"},
+  };
+  start({make_db("gbk.sdb", "CREATE TABLE t(v TEXT); INSERT INTO t VALUES('" +
+                                platform::utf8_to_gbk("中文价格说明") + "');")});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    prompts.clear();
+    // Not first: a text that starts with U+FEFF loses it on the way in, as a byte-order mark.
+    const char32_t typed[] = {U'好', c.character};
+    EXPECT_FALSE(dunlin::file_can_hold(QString::fromUcs4(typed, 2), "字段值"_gbk, "未写入。"_gbk));
+    ASSERT_EQ(prompts.seen().size(), 1u);
+    EXPECT_EQ(prompts.seen()[0].text,
+              "字段值中的字符 "_gbk + platform::utf8_to_gbk(c.named) +
+                  " 无法保存到本数据库文件（文本编码：GBK）中，未写入。"_gbk);
   }
 }

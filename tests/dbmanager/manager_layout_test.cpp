@@ -78,11 +78,11 @@ TEST_F(ManagerLayout, TheRecordAreaGrowsWithTheWindowAndShrinksBackToTheDesign) 
       {"组合框_显示内容", {80, 56, 136, 20}, {80, 56, 136, 20}},
   };
   const QSize design = window.size();
-  for (QSize size : {design + QSize(300, 200), design - QSize(100, 100), design}) {
+  for (QSize size : {design + QSize(300, 200), design - QSize(0, 100), design}) {
     window.resize(size);
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << c.name << " at " << size.width() << "x" << size.height());
-      // Smaller than the design, the design stands.
+      // Lower than the design, the design stands (narrower: see below).
       EXPECT_EQ(unit(c.name).geometry(), size.width() > design.width() ? c.grown : c.design);
     }
   }
@@ -150,4 +150,50 @@ TEST_F(ManagerLayout, ASummaryWiderThanItsLineIsCutBetweenClauses) {
 
   w().window.resize(w().window.size() + QSize(300, 0));
   EXPECT_EQ(platform::ui::shown_text(summary), summary.text());
+}
+
+// The window narrows no further than its layout stays whole: the record column (the definition
+// box, the grid and the summary line) gives up its width down to a usable one, and the value
+// panel and the link labels keep their size inside the window, as does every tool-bar button.
+TEST_F(ManagerLayout, TheWindowIsNeverNarrowerThanItsLayoutNeeds) {
+  start();
+  QWidget& window = w().window;
+  const QSize design = window.size();
+  QWidget& definition_group = w().window.unit<QGroupBox>("分组框1");
+  auto whole = [&] {
+    const int width = window.width();
+    for (QWidget* unit : std::initializer_list<QWidget*>{
+             &w().分组框_字段读写, &w().标签7, &w().标签8, &w().编辑框_操作日志, &w().工具条1}) {
+      SCOPED_TRACE(unit->objectName().toStdString());
+      EXPECT_LE(unit->x() + unit->width(), width);
+    }
+    // The record column keeps a usable width and stays left of the value panel.
+    for (QWidget* unit : std::initializer_list<QWidget*>{&definition_group, &w().高级表格1,
+                                                         &w().编辑框_表基本信息}) {
+      SCOPED_TRACE(unit->objectName().toStdString());
+      EXPECT_GE(unit->width(), 120);
+      EXPECT_LT(unit->x() + unit->width(), w().分组框_字段读写.x());
+    }
+    EXPECT_EQ(w().分组框_字段读写.size(), QSize(168, 392));
+    for (QAction* button : w().工具条1.actions()) {
+      if (button->isSeparator()) continue;
+      const QWidget* shown = w().工具条1.widgetForAction(button);
+      ASSERT_NE(shown, nullptr) << button->text().toStdString();
+      EXPECT_TRUE(shown->isVisible()) << button->text().toStdString();
+    }
+  };
+  // A little narrower than the design: the record column gives the width up.
+  window.resize(design - QSize(40, 0));
+  EXPECT_EQ(window.width(), design.width() - 40);
+  EXPECT_EQ(w().高级表格1.width(), 384 - 40);
+  EXPECT_EQ(w().分组框_字段读写.x(), 624 - 40);
+  whole();
+  // Far narrower: the window stops at the least width that keeps the layout whole.
+  window.resize(300, design.height());
+  EXPECT_GT(window.width(), 300);
+  EXPECT_LT(window.width(), design.width() - 40);
+  whole();
+  // Back at its design's width, every unit is where it was designed.
+  window.resize(design);
+  EXPECT_EQ(w().高级表格1.geometry(), QRect(232, 120, 384, 328));
 }

@@ -387,3 +387,39 @@ TEST_F(RecordGrid, ACellKeptFromEditingSaysWhy) {
   QTest::keyClick(&grid, Qt::Key_F2);
   EXPECT_TRUE(prompts.seen().empty());
 }
+
+// The summary's ending names the text cells shown that cannot be edited in place, whatever the
+// reason; a BLOB is no text field.
+TEST_F(RecordGrid, TheSummaryNamesTheTextCellsItKeepsFromEditing) {
+  start({make_db("a.sdb",
+                 "create table plain(v); insert into plain values('中文价格说明');"
+                 "create table blob(v); insert into blob values(x'0102');"
+                 "create table cut(v); insert into cut values(replace(hex(zeroblob(2500)), '0', "
+                 "'a'));"
+                 "create table lines(v); insert into lines values('a' || char(13, 10) || 'b');"
+                 "create table separators(v); insert into separators values('a' || char(8232) || "
+                 "'b');"
+                 "create table unreadable(v); insert into unreadable values(cast(x'61FF62' as "
+                 "text));"
+                 "create table mixed(v); insert into mixed values('a' || char(9) || 'b'), "
+                 "(replace(hex(zeroblob(2500)), '0', 'a'));")});
+  struct Case {
+    const char* table;
+    const char* ending;  // after "可直接修改文本字段"
+  } cases[] = {
+      {"plain", "。"},
+      {"blob", "。"},
+      {"cut", "（只显示开头的字段值除外）。"},
+      {"lines", "（含换行符等控制字符的字段值除外）。"},
+      {"separators", "（换行无法原样显示的字段值除外）。"},
+      {"unreadable", "（含无法读出字节的字段值除外）。"},
+      {"mixed", "（只显示开头的、含换行符等控制字符的字段值除外）。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    select(c.table);
+    const std::string rows = c.table == std::string("mixed") ? "2" : "1";
+    EXPECT_EQ(summary(), "共"_gbk + rows + "条记录，已全部显示，耗时N毫秒。可直接修改文本字段"_gbk +
+                             platform::utf8_to_gbk(c.ending));
+  }
+}

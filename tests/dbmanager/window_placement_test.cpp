@@ -1,7 +1,10 @@
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QWindow>
 #include <functional>
@@ -132,5 +135,55 @@ TEST_F(WindowPlacement, BoxesOpenOverTheMainWindowWithTheirTextAtItsStart) {
     });
     dunlin::show_message("消息"_gbk);
     EXPECT_TRUE(seen);
+  }
+}
+
+// A pasted text the editor would take line breaks from is refused by a box over the editor's
+// own window: the main window's value panel, or the modal window above it.
+TEST_F(WindowPlacement, ARefusedPasteIsSaidOverTheEditorsWindow) {
+  struct Case {
+    const char* name;
+    std::function<QPlainTextEdit*()> editor;
+  } cases[] = {
+      {"value panel",
+       [this] {
+         w().高级选择夹1.setCurrentIndex(0);
+         return &w().编辑框_文本字段值;
+       }},
+      {"sql",
+       [] {
+         dunlin::load_sql_window();
+         return &dunlin::sql_window().编辑框_SQL语句;
+       }},
+      {"insert",
+       [] {
+         EXPECT_TRUE(dunlin::load_insert_record_window());
+         return &dunlin::insert_record_window().编辑框_文本字段值;
+       }},
+  };
+  open();
+  platform::set_prompt_responder({});  // the real boxes answer from here on
+  platform::ui::install_prompt_windows();
+  QGuiApplication::clipboard()->setText(QString::fromUtf8("a\u2028b"));
+  for (const Case& c : cases) {
+    for (const QPoint& at : places()) {
+      SCOPED_TRACE(testing::Message() << c.name << " " << at.x() << "," << at.y());
+      main().move(at);
+      QPlainTextEdit* editor = c.editor();
+      bool seen = false;
+      QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen = true;
+        EXPECT_EQ(box->parentWidget(), editor->window());
+        expect_placed(*box);
+        box->accept();
+      });
+      editor->paste();
+      EXPECT_TRUE(seen);
+      EXPECT_TRUE(editor->toPlainText().isEmpty());
+      dunlin::unload_sql_window();
+      dunlin::unload_insert_record_window();
+    }
   }
 }

@@ -124,7 +124,9 @@ TEST(DataGrid, UnchangedEditorsKeepTheCellsBytes) {
   grid.set_column_count(3);
   const std::string not_gbk = "a\xFFz\x81";
   grid.set_cells({{not_gbk, "\xD6\xD0", "locked"}});
-  grid.set_cell_read_only(0, 2);
+  grid.keep_cell(0, 2, 7);
+  EXPECT_EQ(grid.why_kept(0, 2), 7);
+  EXPECT_EQ(grid.why_kept(0, 1), std::nullopt);
   QSignalSpy finished(&grid, &DataGrid::edit_finished);
   for (int c = 0; c < 2; ++c) {
     auto* editor = qobject_cast<QLineEdit*>(open_editor(grid, 0, c));

@@ -4,13 +4,20 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QInputDialog>
+#include <QLocale>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 
 #include "platform/prompt.h"
 #include "platform/text.h"
+#include "tests/support/temp_dir.h"
 
 using namespace platform;
 
@@ -88,4 +95,43 @@ TEST_F(PromptWindows, AnInputBoxStaysOpenWhileItsCheckRefusesTheText) {
   answer.stop();
   EXPECT_EQ(name, "名字"_gbk);
   EXPECT_EQ(checked, (QStringList{typed[0], typed[1]}));
+}
+
+// Qt's file dialog speaks Chinese like the rest of the programs: its captions, and a file's size
+// and date as a Chinese desktop writes them.
+TEST_F(PromptWindows, TheFileDialogSpeaksChinese) {
+  test_support::TempDir dir;
+  test_support::write_file(dir.file("eight.txt"), "12345678");
+  const QDateTime modified =
+      QFileInfo(QString::fromStdString(dir.file("eight.txt"))).lastModified();
+  QStringList headers, cells;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(QString::fromStdString(dir.path()));
+    auto* files = dialog->findChild<QFileSystemModel*>();
+    ASSERT_NE(files, nullptr);
+    // The folder is read by a worker of the dialog's.
+    QModelIndex file;
+    QElapsedTimer waited;
+    waited.start();
+    while (!file.isValid() && !waited.hasExpired(10000)) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+      const QModelIndex found = files->index(QString::fromStdString(dir.file("eight.txt")));
+      if (found.isValid() && !files->data(found.siblingAtColumn(3)).toString().isEmpty())
+        file = found;
+    }
+    ASSERT_TRUE(file.isValid());
+    for (int column = 0; column < 4; ++column) {
+      headers << files->headerData(column, Qt::Horizontal).toString();
+      cells << files->data(file.siblingAtColumn(column)).toString();
+    }
+    dialog->reject();
+  });
+  EXPECT_EQ(open_file_dialog({}, "文本文件(*.txt)"_gbk), std::nullopt);
+  EXPECT_EQ(headers, (QStringList{"名称", "体积", "类型", "修改日期"}));
+  ASSERT_EQ(cells.size(), 4);
+  EXPECT_EQ(cells[1], "8 字节");
+  EXPECT_EQ(cells[3],
+            QLocale(QLocale::Chinese, QLocale::China).toString(modified, QLocale::ShortFormat));
 }

@@ -15,10 +15,10 @@ TEST(Text, Utf8ToGbk) {
       {"", ""},
       {"abc", "abc"},
       {"中文", "\xD6\xD0\xCE\xC4"},
-      {"€", "\x80"},              // code page 936 has the euro sign
+      {"€", "\x80"},                  // code page 936 has the euro sign
       {"a\xF0\x9F\x98\x80z", "a?z"},  // an emoji is outside GBK: one "?"
-      {"a\xFF\xFEz", "a??z"},     // invalid bytes
-      {"a\xE4\xB8", "a?"},        // cut short
+      {"a\xFF\xFEz", "a??z"},         // invalid bytes
+      {"a\xE4\xB8", "a?"},            // cut short
   };
   for (const Case& c : cases) EXPECT_EQ(utf8_to_gbk(c.utf8), c.gbk) << c.utf8;
 }
@@ -64,8 +64,26 @@ TEST(Text, FirstUnheldCharacter) {
     EXPECT_EQ(first_unheld_character(c.typed), c.unheld) << c.typed.toStdString();
   }
   set_wide_text(false);
-  EXPECT_EQ(code_point_text(0x1F600), "U+1F600");
-  EXPECT_EQ(code_point_text(0xE78D), "U+E78D");
+}
+
+// A character the user would see nothing of is named as well as numbered.
+TEST(Text, ABoxNamesACharacterByItsCodePointAndWhatItIs) {
+  struct Case {
+    char32_t c;
+    const char* named;  // UTF-8
+  } cases[] = {
+      {0x1F600, "U+1F600"},
+      {0xE78D, "U+E78D"},
+      {0x0001, "U+0001（控制字符）"},
+      {0x0085, "U+0085（控制字符）"},
+      {0x00A0, "U+00A0（不换行空格）"},
+      {0x2003, "U+2003（空格）"},
+      {0x200B, "U+200B（零宽空格）"},
+      {0x2028, "U+2028（行分隔符）"},
+      {0x2029, "U+2029（段分隔符）"},
+      {0xFEFF, "U+FEFF（零宽不换行空格）"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(character_name(c.c), utf8_to_gbk(c.named)) << c.named;
 }
 
 // A byte that is no character shows as U+FFFD; a conversion that had to mark something says so.
@@ -142,8 +160,14 @@ TEST(Text, LeadingIntegers) {
     std::string text;
     long long value;
   } cases[] = {
-      {"", 0},         {"12", 12},       {" 12ab", 12},  {"-7", -7},
-      {"+3", 3},       {"ab12", 0},      {"１２"_gbk, 12}, {"99999999999", 2147483647},
+      {"", 0},
+      {"12", 12},
+      {" 12ab", 12},
+      {"-7", -7},
+      {"+3", 3},
+      {"ab12", 0},
+      {"１２"_gbk, 12},
+      {"99999999999", 2147483647},
       {"-99999999999", -2147483648LL},
   };
   for (const Case& c : cases) EXPECT_EQ(to_int(c.text), c.value) << c.text;
@@ -194,12 +218,8 @@ TEST(Text, ToNumberBeyondADoubleIsInfiniteOrZero) {
     const char* text;
     double value;
   } cases[] = {
-      {"1e999", HUGE_VAL},
-      {"-1e999", -HUGE_VAL},
-      {"0.0001e400", HUGE_VAL},
-      {"1e-999", 0.0},
-      {"-1e-999", -0.0},
-      {"12345e-400", 0.0},
+      {"1e999", HUGE_VAL}, {"-1e999", -HUGE_VAL}, {"0.0001e400", HUGE_VAL},
+      {"1e-999", 0.0},     {"-1e-999", -0.0},     {"12345e-400", 0.0},
   };
   for (const Case& c : cases) {
     std::variant<std::int64_t, double> number = to_number(c.text);

@@ -2,16 +2,13 @@
 // so that widgets, event loops and the user-interface thread behave as in the programs.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-
 #include "platform/ui/design_look.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM",
           qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-  QApplication app(argc, argv);
-  // The windows under test get the metrics the programs give them.
-  platform::ui::use_design_look();
+  // The windows under test get the locale and the metrics the programs give them.
+  platform::ui::Application app(argc, argv);
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
