@@ -148,7 +148,7 @@ TEST_F(SqlWindowTest, AttachCreatesTheFileItNames) {
     ASSERT_TRUE(dunlin::close_database());
     ASSERT_TRUE(
         dunlin::open_database_file(make_db("a" + std::to_string(n) + ".sdb", c.file_sql), false));
-    if (c.asks) prompts.answer(PromptReply{platform::kAnswerYes, {}});
+    if (c.asks) prompts.answer(PromptReply{platform::kAnswerOk, "GBK"});
     run("attach '"_gbk + dir.path() + "/" + platform::utf8_to_gbk(name) + "' as x1"_gbk, c.query);
     EXPECT_TRUE(platform::file_exists(dir.file(name)));
     if (!c.query) {
