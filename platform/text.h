@@ -54,6 +54,14 @@ enum class TextEncoding { kGbk, kUtf8 };
 // "GBK" or "UTF-8".
 const char* text_encoding_name(TextEncoding encoding);
 
+// A text as GB18030 holds it, whatever wide_text says (platform::choice_box's texts).
+std::string gb18030_text(const QString& text);
+// Bytes as a file's text in that encoding shows them, for the user to tell the reading that is
+// right: every byte that is no character, and every character the screen cannot show as one
+// (a control or format character, a line break, a private-use or unassigned one) reads as
+// U+FFFD.
+QString shown_reading(std::string_view bytes, TextEncoding encoding);
+
 // True when text is well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool is_valid_utf8(std::string_view text);
 bool is_ascii(std::string_view text);
