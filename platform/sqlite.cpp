@@ -156,6 +156,25 @@ StatementsRun SqliteDB::execute_each(std::string_view sql) {
   return run;
 }
 
+bool SqliteDB::reads_only(std::string_view sql) const {
+  if (!db_) return false;
+  const std::string text = file_text(sql);
+  const char* at = text.data();
+  const char* const end = text.data() + text.size();
+  while (at < end) {
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    const bool prepared =
+        prepare_written(*this, {at, static_cast<size_t>(end - at)}, &stmt, &tail) == SQLITE_OK;
+    const bool reads = prepared && (!stmt || sqlite3_stmt_readonly(stmt));
+    sqlite3_finalize(stmt);
+    if (!reads) return false;
+    if (tail <= at) break;
+    at = tail;
+  }
+  return true;
+}
+
 size_t SqliteDB::stored_size(std::string_view text) const {
   return platform::stored_size(text, !utf16_storage(*this).empty());
 }

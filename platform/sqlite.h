@@ -74,6 +74,10 @@ class SqliteDB {
   // The same, statement by statement, stopping at the first that fails; says how far it got
   // and where the statements before the failure stand.
   StatementsRun execute_each(std::string_view sql);
+  // True when every statement of an SQL text prepares and none of them changes the file's
+  // content (the engine's sqlite3_stmt_readonly: a SELECT, but also an ATTACH or a BEGIN). The
+  // statements are prepared only, never run.
+  bool reads_only(std::string_view sql) const;
   // Runs one statement with bound values; false when it fails.
   bool execute(std::string_view sql, const std::vector<SqlValue>& params);
   // The same two for SQL given in the file's own bytes (names and texts as stored_text gives

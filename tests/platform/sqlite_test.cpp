@@ -122,6 +122,29 @@ TEST(Sqlite, DatasetReadsRowsAsGbkTexts) {
   EXPECT_EQ(set.row_count(), 0);
 }
 
+// Whether a text of statements can change the file, told without running any of them.
+TEST(Sqlite, ReadsOnlyTellsStatementsThatChangeNothing) {
+  TempDir dir;
+  SqliteDB db;
+  ASSERT_TRUE(db.open(dir.file("t.sdb"), true));
+  ASSERT_TRUE(db.execute("create table t(a)"));
+  struct Case {
+    std::string sql;
+    bool reads_only;
+  } cases[] = {
+      {"select * from t where a = '中文'"_gbk, true},
+      {"  select 1; -- note\n select count(*) from t;", true},
+      {"with x as (select 1) select * from x", true},
+      {"insert into t values('中文')"_gbk, false},
+      {"select 1; delete from t", false},
+      {"update t set a = 1 returning a", false},
+      {"create table u(b)", false},
+      {"select * from missing", false},  // cannot be told: taken as a write
+  };
+  for (const Case& c : cases) EXPECT_EQ(db.reads_only(c.sql), c.reads_only) << c.sql;
+  EXPECT_EQ(db.query_int("select count(*) from t"), 0);
+}
+
 TEST(Sqlite, BoundValuesNeverBecomeSql) {
   TempDir dir;
   SqliteDB db;
