@@ -376,7 +376,8 @@ TEST_F(FileEncoding, ATableNameTheFileCannotHoldIsRefused) {
 
 // Before the first text beyond ASCII is written on little evidence, the whole file is searched:
 // every table is read by the names the file stores, whatever the program's text makes of them
-// (columns named in UTF-8 Chinese, a table another program named in GBK).
+// (columns named in UTF-8 Chinese, a table another program named in GBK). Its few texts leave
+// the encoding to the user.
 TEST_F(FileEncoding, TheWholeFileSearchReadsEveryTableByItsOwnNames) {
   const std::string path = dir.file("search.sdb");
   ASSERT_EQ(sqlite_shell(dir, path,
@@ -392,10 +393,13 @@ TEST_F(FileEncoding, TheWholeFileSearchReadsEveryTableByItsOwnNames) {
   w().高级选择夹1.setCurrentIndex(0);
   grid().set_cursor(1, 3);
   set_text(w().编辑框_文本字段值, program("很重要"));
+  prompts.answer(PromptReply{platform::kAnswerOk, "UTF-8"});
   w().按钮_写文本字段值.click();
+  ASSERT_EQ(prompts.seen().size(), 2u);
+  EXPECT_EQ(prompts.seen()[0].kind, platform::PromptKind::Choice);
   EXPECT_EQ(last_message(), "已成功写入字段值！"_gbk);
   EXPECT_EQ(log().substr(log().rfind("\r\n")),
-            "\r\n文本编码：UTF-8（已查遍全文件的非ASCII文本）"_gbk);
+            "\r\n文本编码：UTF-8（全文件的非ASCII文本不足以判断，按您的选择）"_gbk);
   EXPECT_EQ(sqlite_shell(dir, path, "SELECT hex(备注) FROM 客户 WHERE 编号 = 1;"),
             hex("很重要") + "\n");
 }
@@ -470,19 +474,49 @@ TEST_F(FileEncoding, TheTextsEvidenceDecidesWhatAnEditStores) {
     const char* column;  // the edited one's name, UTF-8
     const char* stored;  // hex of the edited cell afterwards
     // The encoding the edit decides, by searching the whole file or by the user's answer to the
-    // question (the caption of the button pressed; nullptr: not asked); nullptr when none is
-    // decided.
+    // question (the caption of the button pressed; nullptr: not asked), which shows the file's
+    // texts where it has any; nullptr when none is decided.
     const char* on_write = nullptr;
     const char* answer = nullptr;
     const char* typed = "中文";  // UTF-8
   } cases[] = {
-      {"gbk_thanks.sdb", "t", "GBK", nullptr, {2, 1}, "谢谢", {1, 1}, "a", "D6D0CEC4", "GBK"},
-      {"gbk_words.sdb", "t", "GBK", nullptr, {3, 1}, "职业", {1, 1}, "a", "D6D0CEC4", "GBK"},
-      {"vorlan_gbk.sdb", "rule", "GBK", nullptr, {2, 4}, "谢谢", {1, 5}, "url", "D6D0CEC4", "GBK"},
+      {"gbk_thanks.sdb",
+       "t",
+       "GBK",
+       nullptr,
+       {2, 1},
+       "谢谢",
+       {1, 1},
+       "a",
+       "D6D0CEC4",
+       "GBK",
+       "GBK"},
+      {"gbk_words.sdb", "t", "GBK", nullptr, {3, 1}, "职业", {1, 1}, "a", "D6D0CEC4", "GBK", "GBK"},
+      {"vorlan_gbk.sdb",
+       "rule",
+       "GBK",
+       nullptr,
+       {2, 4},
+       "谢谢",
+       {1, 5},
+       "url",
+       "D6D0CEC4",
+       "GBK",
+       "GBK"},
       {"utf8.sdb", "客户", "UTF-8", nullptr, {1, 2}, "张三", {3, 2}, "名称", "E4B8ADE69687"},
       {"utf8_tail.sdb", "t", "UTF-8", nullptr, {200, 1}, "第200行", {1, 1}, "a", "E4B8ADE69687"},
       {"utf8_middle.sdb", "t", later, "UTF-8", {131, 1}, "第131行", {1, 1}, "a", "E4B8ADE69687"},
-      {"utf8_emoji.sdb", "t", "UTF-8", nullptr, {2, 1}, "😀", {1, 1}, "a", "E4B8ADE69687", "UTF-8"},
+      {"utf8_emoji.sdb",
+       "t",
+       "UTF-8",
+       nullptr,
+       {2, 1},
+       "😀",
+       {1, 1},
+       "a",
+       "E4B8ADE69687",
+       "UTF-8",
+       "UTF-8"},
       {"utf8_private.sdb",
        "t",
        "UTF-8",
@@ -492,6 +526,7 @@ TEST_F(FileEncoding, TheTextsEvidenceDecidesWhatAnEditStores) {
        {1, 1},
        "a",
        "E4B8ADE69687",
+       "UTF-8",
        "UTF-8"},
       {"utf8_31_gbk_16.sdb",
        "t",
@@ -515,7 +550,7 @@ TEST_F(FileEncoding, TheTextsEvidenceDecidesWhatAnEditStores) {
        "a",
        "6372C3A86D65",
        "UTF-8",
-       nullptr,
+       "UTF-8",
        "crème"},
       {"rows_10000.sdb",
        "t",
@@ -567,16 +602,19 @@ TEST_F(FileEncoding, TheTextsEvidenceDecidesWhatAnEditStores) {
     if (c.answer) prompts.answer(PromptReply{platform::kAnswerOk, program(c.answer)});
     edit_cell(c.edited.row, c.edited.column, program(c.typed));
     const auto seen = prompts.seen();
+    const bool no_texts = c.at_open == later && !c.on_show;
     ASSERT_EQ(seen.size(), c.answer ? 1u : 0u) << last_message();
     if (c.answer) {
       EXPECT_EQ(seen[0].kind, platform::PromptKind::Choice);
       EXPECT_EQ(seen[0].buttons, encoding_buttons());
-      EXPECT_EQ(seen[0].text.rfind("本数据库文件中还没有非ASCII文本"_gbk, 0), 0u) << seen[0].text;
+      EXPECT_EQ(seen[0].text.rfind("本数据库文件中还没有非ASCII文本"_gbk, 0) == 0, no_texts)
+          << seen[0].text;
     }
     const std::string written = log().substr(shown);
     if (c.on_write) {
-      const std::string how = c.answer ? "（文件中没有非ASCII文本，新文本按您的选择写入）"
-                                       : "（已查遍全文件的非ASCII文本）";
+      const std::string how = !c.answer ? "（已查遍全文件的非ASCII文本）"
+                              : no_texts ? "（文件中没有非ASCII文本，新文本按您的选择写入）"
+                                         : "（全文件的非ASCII文本不足以判断，按您的选择）";
       EXPECT_NE(written.find("\r\n文本编码："_gbk + c.on_write + program(how.c_str())),
                 std::string::npos)
           << written;
