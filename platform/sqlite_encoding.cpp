@@ -178,10 +178,23 @@ std::vector<std::string> stored_tables(sqlite3* db) {
 // A text with a byte beyond ASCII, as GLOB matches it (bound as ?1).
 constexpr std::string_view kBeyondAscii = "*[^\x01-\x7f]*";
 
+// Keeps up to three texts beyond ASCII to show the user: a short piece of each, from a little
+// before its first byte beyond ASCII, cut where no character of the text's own encoding is split.
+void keep_example(std::vector<std::string>& examples, std::string_view text) {
+  constexpr size_t kBefore = 8, kBytes = 32;
+  size_t first = 0;
+  while (first < text.size() && static_cast<unsigned char>(text[first]) < 0x80) ++first;
+  if (examples.size() >= 3 || first == text.size()) return;
+  const std::string_view piece = text.substr(first > kBefore ? first - kBefore : 0);
+  examples.emplace_back(is_valid_utf8(text) ? utf8_start(piece, kBytes)
+                                            : text_start(piece, kBytes));
+}
+
 // Every TEXT value beyond ASCII of a table, the engine picking them: the start of each is seen
 // until the evidence is clear. False when the table could not be searched to its end, or as far
 // as the evidence needed: a statement was stopped or failed.
-bool search_table(SqliteDB& db, const std::string& name, TextEvidence& evidence) {
+bool search_table(SqliteDB& db, const std::string& name, TextEvidence& evidence,
+                  std::vector<std::string>& examples) {
   SqliteTable table;
   if (!table.open_stored(db, name)) return false;
   if (table.column_names().empty()) return true;
@@ -211,11 +224,15 @@ bool search_table(SqliteDB& db, const std::string& name, TextEvidence& evidence)
   while (!evidence.decisive() && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     for (size_t i = 0; i < columns.size(); ++i) {
       const int at = static_cast<int>(i) + 1;
+      std::optional<std::string> start;
       if (rowid.empty()) {
-        if (sqlite3_column_type(stmt, at) == SQLITE_TEXT) evidence.see(stored_text(stmt, at));
+        if (sqlite3_column_type(stmt, at) == SQLITE_TEXT) start = stored_text(stmt, at);
       } else if (sqlite3_column_int(stmt, at)) {
-        if (auto start = starts.read(i, sqlite3_column_int64(stmt, 0))) evidence.see(*start);
+        start = starts.read(i, sqlite3_column_int64(stmt, 0));
       }
+      if (!start) continue;
+      evidence.see(*start);
+      keep_example(examples, *start);
     }
   }
   // The engine's error, if any, stays with the connection for the caller to tell.
@@ -254,11 +271,14 @@ std::optional<TextEncodingFound> search_text_encoding(SqliteDB& db) {
   if (!handle) return TextEncodingFound{};
   if (!utf16_storage(db).empty()) return TextEncodingFound{TextEncoding::kUtf8, true};
   TextEvidence evidence;
+  std::vector<std::string> examples;
   for (const std::string& table : stored_tables(handle)) {
     if (evidence.decisive()) break;
-    if (!search_table(db, table, evidence)) return std::nullopt;
+    if (!search_table(db, table, evidence, examples)) return std::nullopt;
   }
-  return found(evidence, handle);
+  TextEncodingFound result = found(evidence, handle);
+  result.examples = std::move(examples);
+  return result;
 }
 
 }  // namespace platform
