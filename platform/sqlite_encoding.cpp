@@ -178,16 +178,19 @@ std::vector<std::string> stored_tables(sqlite3* db) {
 // A text with a byte beyond ASCII, as GLOB matches it (bound as ?1).
 constexpr std::string_view kBeyondAscii = "*[^\x01-\x7f]*";
 
-// Keeps up to three texts beyond ASCII to show the user: a short piece of each, from a little
-// before its first byte beyond ASCII, cut where no character of the text's own encoding is split.
+// Keeps up to three texts beyond ASCII to show the user, each once: a short piece of each, from
+// a little before its first byte beyond ASCII, cut where no character of the text's own
+// encoding is split.
 void keep_example(std::vector<std::string>& examples, std::string_view text) {
   constexpr size_t kBefore = 8, kBytes = 32;
   size_t first = 0;
   while (first < text.size() && static_cast<unsigned char>(text[first]) < 0x80) ++first;
   if (examples.size() >= 3 || first == text.size()) return;
-  const std::string_view piece = text.substr(first > kBefore ? first - kBefore : 0);
-  examples.emplace_back(is_valid_utf8(text) ? utf8_start(piece, kBytes)
-                                            : text_start(piece, kBytes));
+  const std::string_view start = text.substr(first > kBefore ? first - kBefore : 0);
+  const std::string_view piece =
+      is_valid_utf8(text) ? utf8_start(start, kBytes) : text_start(start, kBytes);
+  if (std::find(examples.begin(), examples.end(), piece) == examples.end())
+    examples.emplace_back(piece);
 }
 
 // Every TEXT value beyond ASCII of a table, the engine picking them: the start of each is seen
