@@ -61,12 +61,19 @@ std::string decide_encoding_at_open(bool created) {
     take(*found.encoding, found.clear);
     return encoding_line("");
   }
-  // The texts read later may tell; what they tell is logged when they do.
-  db.leave_text_encoding_open([](TextEncoding decided) {
-    platform::set_wide_text(decided == TextEncoding::kUtf8);
-    append_log_line(encoding_line(""));
-  });
+  // The texts read later may tell (after_reading).
+  db.leave_text_encoding_open();
   return "文本编码：未定（还没有读到非ASCII文本，写入非ASCII文本前会先确定）"_gbk;
+}
+
+bool encoding_waits_for_reads() {
+  return globals().manager_db.text_encoding_open();
+}
+
+void after_reading(bool waited) {
+  if (!waited || encoding_waits_for_reads()) return;
+  platform::set_wide_text(globals().manager_db.text_encoding() == TextEncoding::kUtf8);
+  append_log_line(encoding_line(""));
 }
 
 EncodingAnswer settle_encoding(TextUse use, QWidget* parent) {

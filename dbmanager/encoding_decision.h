@@ -13,6 +13,13 @@ namespace dunlin {
 // the log line that says what was decided, for the caller to log after the opening.
 std::string decide_encoding_at_open(bool created);
 
+// Whether the open file's encoding waits for the texts read to tell it (its sample held no text
+// beyond ASCII): a read of its rows may then settle it.
+bool encoding_waits_for_reads();
+// After a read of the file's rows that began while the encoding waited: where the texts read
+// told it, the program's text follows and the log says so.
+void after_reading(bool waited);
+
 // What a text beyond ASCII is about to meet in the file: it is written, or a statement that only
 // reads compares it with the file's texts.
 enum class TextUse { kWritten, kRead };

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "dbmanager/database_waits.h"
+#include "dbmanager/encoding_decision.h"
 #include "dbmanager/manager.h"
 #include "dbmanager/operation_log.h"
 #include "dbmanager/record_grid.h"
@@ -226,7 +227,9 @@ void run_sql_statement() {
     // ... RETURNING) runs exactly once.
     platform::SqliteDataset result(db);
     StoppableStatements reading(&s.window, "正在执行查询……"_gbk);
+    const bool waited = encoding_waits_for_reads();
     const bool done = result.open(sql);
+    after_reading(waited);
     reading.end();
     if (!done && !result.stopped())
       return show_db_error("SQL语句执行失败！"_gbk, db.short_error_text(), &s.window);

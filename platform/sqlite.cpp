@@ -69,21 +69,6 @@ void SqliteDB::close() {
 
 void SqliteDB::set_text_encoding(TextEncoding encoding, bool clear) {
   encoding_.set(encoding, clear);
-  encoding_decided_ = {};
-}
-
-void SqliteDB::leave_text_encoding_open(std::function<void(TextEncoding)> decided) {
-  encoding_.leave_open();
-  encoding_decided_ = std::move(decided);
-}
-
-void SqliteDB::settle_text_encoding() {
-  const std::optional<TextEncoding> decided = encoding_.settle();
-  if (!decided) return;
-  // Told once the state is settled: the listener may read the file again.
-  auto listener = std::move(encoding_decided_);
-  encoding_decided_ = {};
-  if (listener) listener(*decided);
 }
 
 bool SqliteDB::execute(std::string_view sql) {

@@ -201,8 +201,17 @@ std::string utf8_to_gbk(std::string_view utf8, bool& whole) {
   return into_program_text().run(utf8, utf8_char_length, unreadable_mark(), &whole);
 }
 
+// U+FFFD as GB18030 holds it.
+constexpr std::string_view kWideMark = "\x84\x31\xA4\x37";
+
 std::string_view unreadable_mark() {
-  return wide_text() ? "\x84\x31\xA4\x37" : "?";
+  return wide_text() ? kWideMark : "?";
+}
+
+std::string utf8_to_gb18030(std::string_view utf8, bool& whole) {
+  whole = true;
+  if (utf8.empty()) return {};
+  return into_gb18030().run(utf8, utf8_char_length, kWideMark, &whole);
 }
 
 std::string gbk_to_utf8(std::string_view gbk) {
