@@ -709,6 +709,26 @@ TEST_F(FileEncoding, ADoubtfulFileAsksWhichReadingIsRight) {
   }
 }
 
+// A file whose only text beyond ASCII is a table's name has texts: it is asked about them, never
+// told that it has none.
+TEST_F(FileEncoding, AFileWhoseOnlyTextIsANameIsNotToldItHasNone) {
+  const std::string path = dir.file("named.sdb");
+  ASSERT_EQ(sqlite_shell(dir, path, "CREATE TABLE 客户(a TEXT); INSERT INTO 客户 VALUES('abc');"),
+            "");
+  start({path});
+  select(program("客户"));
+  prompts.answer(PromptReply{platform::kAnswerOk, "UTF-8"});
+  edit_cell(1, 1, program("中文"));
+  ASSERT_EQ(prompts.seen().size(), 1u) << last_message();
+  const QString question =
+      QString::fromStdString(platform::gb18030_to_utf8(prompts.seen()[0].text));
+  EXPECT_TRUE(question.startsWith(QString::fromUtf8("本数据库文件中的非ASCII文本不足以判断")))
+      << question.toStdString();
+  EXPECT_TRUE(question.contains(QString::fromUtf8("？"))) << question.toStdString();
+  ASSERT_TRUE(dunlin::close_database());
+  EXPECT_EQ(sqlite_shell(dir, path, "SELECT hex(a) FROM 客户;"), "E4B8ADE69687\n");
+}
+
 // Before a statement that only reads, the question speaks of reading, not of writing; after 取消
 // the SQL window says the statement did not run. An answer holds for the statements after it.
 TEST_F(FileEncoding, BeforeAStatementThatOnlyReadsTheQuestionSpeaksOfReading) {
