@@ -16,26 +16,27 @@ namespace {
 using platform::TextEncoding;
 
 // The question asked where the file's texts do not tell their encoding, in GB18030
-// (platform::choice_box): each of the examples (the file's texts beyond ASCII, in its bytes) as
-// GBK and as UTF-8 read it, for the user to pick the reading that is right; without examples,
-// which encoding to take.
-std::string encoding_question(const std::vector<std::string>& examples, TextUse use) {
-  std::string text;
-  if (examples.empty()) {
-    text = "本数据库文件中还没有非ASCII文本（如汉字），无从判断它采用哪种文本编码。\r\n\r\n"_gbk;
-    text += use == TextUse::kWritten ? "新写入的文本应采用哪种编码？"_gbk
-                                     : "语句中的非ASCII文本应按哪种编码与文件中的文本比较？"_gbk;
+// (platform::choice_box): which reading of its texts is right, each example (in the file's bytes)
+// shown as GBK and as UTF-8 read it; without examples, which encoding to take.
+std::string encoding_question(const platform::TextEncodingFound& found, TextUse use) {
+  const bool written = use == TextUse::kWritten;
+  std::string text =
+      found.encoding
+          ? "本数据库文件中的非ASCII文本不足以判断它采用哪种文本编码。"_gbk
+          : "本数据库文件中还没有非ASCII文本（如汉字），无从判断它采用哪种文本编码。"_gbk;
+  if (found.examples.empty()) {
+    text += written ? "\r\n\r\n新写入的文本应采用哪种编码？"_gbk
+                    : "\r\n\r\n语句中的非ASCII文本应按哪种编码与文件中的文本比较？"_gbk;
     text += "\r\n沃兰和本程序新建的数据库文件都采用GBK，Linux上其他多数程序采用UTF-8。"_gbk;
   } else {
-    text =
-        "本数据库文件中的非ASCII文本不足以判断它采用哪种文本编码。下面是其中几段文本的两种读法："_gbk;
-    for (const std::string& example : examples) {
+    text += "下面是其中几段文本的两种读法："_gbk;
+    for (const std::string& example : found.examples) {
       text += "\r\n\r\n按GBK读："_gbk +
               platform::gb18030_text(platform::shown_reading(example, TextEncoding::kGbk));
       text += "\r\n按UTF-8读："_gbk +
               platform::gb18030_text(platform::shown_reading(example, TextEncoding::kUtf8));
     }
-    text += use == TextUse::kWritten
+    text += written
                 ? "\r\n\r\n哪种读法是对的？新写入的文本将采用它的编码。"_gbk
                 : "\r\n\r\n哪种读法是对的？语句中的非ASCII文本将按它的编码与文件中的文本比较。"_gbk;
   }
@@ -103,7 +104,7 @@ EncodingAnswer settle_encoding(TextUse use, QWidget* parent) {
   // The buttons are named by the encodings they choose.
   static const TextEncoding kChoices[] = {TextEncoding::kGbk, TextEncoding::kUtf8};
   const std::optional<size_t> chosen = platform::ui::choice_box(
-      encoding_question(found.examples, use), "选择文本编码"_gbk, platform::kIconQuestion,
+      encoding_question(found, use), "选择文本编码"_gbk, platform::kIconQuestion,
       {platform::text_encoding_name(kChoices[0]), platform::text_encoding_name(kChoices[1]),
        "取消"_gbk},
       parent);
