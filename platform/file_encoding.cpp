@@ -1,5 +1,7 @@
 #include "platform/file_encoding.h"
 
+#include <optional>
+
 namespace platform {
 namespace {
 
