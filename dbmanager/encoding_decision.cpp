@@ -15,26 +15,32 @@ namespace {
 
 using platform::TextEncoding;
 
-// The question asked of a file that holds no text beyond ASCII, and what each answer takes.
-struct EncodingChoice {
-  int answer;
-  TextEncoding encoding;
-};
-struct EncodingQuestion {
-  std::string text;
-  int flags;
-  std::vector<EncodingChoice> choices;
-};
-
-const EncodingQuestion& new_texts_question() {
-  static const EncodingQuestion question{
-      "本数据库文件中还没有非ASCII文本（如汉字），无从判断新写入的文本应采用哪种编码。\r\n\r\n"
-      "是：GBK（沃兰和本程序新建的数据库文件都用它）\r\n"
-      "否：UTF-8（Linux上其他多数程序写入的文本用它）\r\n"
-      "取消：不写入"_gbk,
-      platform::kButtonsYesNoCancel | platform::kIconQuestion,
-      {{platform::kAnswerYes, TextEncoding::kGbk}, {platform::kAnswerNo, TextEncoding::kUtf8}}};
-  return question;
+// The question asked where the file's texts do not tell their encoding, in GB18030
+// (platform::choice_box): which reading of its texts is right, each example (in the file's bytes)
+// shown as GBK and as UTF-8 read it; without examples, which encoding to take.
+std::string encoding_question(const platform::TextEncodingFound& found, TextUse use) {
+  const bool written = use == TextUse::kWritten;
+  std::string text =
+      found.encoding
+          ? "本数据库文件中的非ASCII文本不足以判断它采用哪种文本编码。"_gbk
+          : "本数据库文件中还没有非ASCII文本（如汉字），无从判断它采用哪种文本编码。"_gbk;
+  if (found.examples.empty()) {
+    text += written ? "\r\n\r\n新写入的文本应采用哪种编码？"_gbk
+                    : "\r\n\r\n语句中的非ASCII文本应按哪种编码与文件中的文本比较？"_gbk;
+    text += "\r\n沃兰和本程序新建的数据库文件都采用GBK，Linux上其他多数程序采用UTF-8。"_gbk;
+  } else {
+    text += "下面是其中几段文本的两种读法："_gbk;
+    for (const std::string& example : found.examples) {
+      text += "\r\n\r\n按GBK读："_gbk +
+              platform::gb18030_text(platform::shown_reading(example, TextEncoding::kGbk));
+      text += "\r\n按UTF-8读："_gbk +
+              platform::gb18030_text(platform::shown_reading(example, TextEncoding::kUtf8));
+    }
+    text += written
+                ? "\r\n\r\n哪种读法是对的？新写入的文本将采用它的编码。"_gbk
+                : "\r\n\r\n哪种读法是对的？语句中的非ASCII文本将按它的编码与文件中的文本比较。"_gbk;
+  }
+  return text + "\r\n选择后，本次打开期间不再询问。"_gbk;
 }
 
 std::string encoding_line(const std::string& how) {
@@ -56,47 +62,61 @@ std::string decide_encoding_at_open(bool created) {
     take(*found.encoding, found.clear);
     return encoding_line("");
   }
-  // The texts read later may tell; what they tell is logged when they do.
-  db.leave_text_encoding_open([](TextEncoding decided) {
-    platform::set_wide_text(decided == TextEncoding::kUtf8);
-    append_log_line(encoding_line(""));
-  });
+  // The texts read later may tell (after_reading).
+  db.leave_text_encoding_open();
   return "文本编码：未定（还没有读到非ASCII文本，写入非ASCII文本前会先确定）"_gbk;
 }
 
-bool encoding_settled_for_writing(QWidget* parent) {
+bool encoding_waits_for_reads() {
+  return globals().manager_db.text_encoding_open();
+}
+
+void after_reading(bool waited) {
+  if (!waited || encoding_waits_for_reads()) return;
+  platform::set_wide_text(globals().manager_db.text_encoding() == TextEncoding::kUtf8);
+  append_log_line(encoding_line(""));
+}
+
+EncodingAnswer settle_encoding(TextUse use, QWidget* parent) {
   platform::SqliteDB& db = globals().manager_db;
-  if (!db.is_open() || db.file_encoding().clear()) return true;
+  if (!db.is_open() || db.file_encoding().clear()) return EncodingAnswer::kSettled;
   if (!parent) parent = &manager_window().window;
-  const auto searched =
-      run_stoppable(parent, "正在查找本数据库文件中的非ASCII文本，以确定文本编码……"_gbk,
-                    "已停止查找文本编码，未写入任何内容。"_gbk,
-                    [&] { return platform::search_text_encoding(db); });
-  if (!searched) return false;
+  const std::string outcome =
+      use == TextUse::kWritten ? "未写入任何内容。"_gbk : "语句未执行。"_gbk;
+  const auto searched = run_stoppable(
+      parent, "正在查找本数据库文件中的非ASCII文本，以确定文本编码……"_gbk,
+      "已停止查找文本编码，"_gbk + outcome, [&] { return platform::search_text_encoding(db); });
+  if (!searched) return EncodingAnswer::kStopped;
   if (!*searched) {
     // Half a search tells nothing sure: nothing is written on it.
     if (!platform::was_interrupted(db))
-      show_db_error("查找文本编码时读取数据库文件失败，未写入任何内容。"_gbk, db.short_error_text(),
+      show_db_error("查找文本编码时读取数据库文件失败，"_gbk + outcome, db.short_error_text(),
                     parent);
-    return false;
+    return EncodingAnswer::kStopped;
   }
-  for (const auto& [table, why] : (*searched)->left_out)
+  const platform::TextEncodingFound& found = **searched;
+  for (const auto& [table, why] : found.left_out)
     append_log_line("文本编码：查找时略过了表 "_gbk + db.program_text(table) + "（"_gbk +
                     db.program_text(why) + "）"_gbk);
-  if (const std::optional<TextEncoding> encoding = (*searched)->encoding) {
-    take(*encoding, true);
+  if (found.encoding && found.clear) {
+    take(*found.encoding, true);
     append_log_line(encoding_line("（已查遍全文件的非ASCII文本）"_gbk));
-    return true;
+    return EncodingAnswer::kSettled;
   }
-  const EncodingQuestion& question = new_texts_question();
-  const int answer = platform::ui::message_box(question.text, {}, question.flags, parent);
-  for (const EncodingChoice& choice : question.choices) {
-    if (choice.answer != answer) continue;
-    take(choice.encoding, true);
-    append_log_line(encoding_line("（文件中没有非ASCII文本，新文本按您的选择写入）"_gbk));
-    return true;
-  }
-  return false;
+  // Texts that tell little, or nothing at all: the user, who knows what they should read, says.
+  // The buttons are named by the encodings they choose.
+  static const TextEncoding kChoices[] = {TextEncoding::kGbk, TextEncoding::kUtf8};
+  const std::optional<size_t> chosen = platform::ui::choice_box(
+      encoding_question(found, use), "选择文本编码"_gbk, platform::kIconQuestion,
+      {platform::text_encoding_name(kChoices[0]), platform::text_encoding_name(kChoices[1]),
+       "取消"_gbk},
+      parent);
+  if (!chosen) return EncodingAnswer::kCancelled;
+  take(kChoices[*chosen], true);
+  append_log_line(encoding_line(found.encoding
+                                    ? "（全文件的非ASCII文本不足以判断，按您的选择）"_gbk
+                                    : "（文件中没有非ASCII文本，新文本按您的选择写入）"_gbk));
+  return EncodingAnswer::kSettled;
 }
 
 }  // namespace dunlin

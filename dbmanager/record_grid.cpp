@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 
 #include "dbmanager/database_waits.h"
+#include "dbmanager/encoding_decision.h"
 #include "dbmanager/kept_values.h"
 #include "dbmanager/manager.h"
 #include "dbmanager/operation_log.h"
@@ -142,8 +143,10 @@ void show_table_or_view(const std::string& stored_name, int item_data) {
   std::string engine_text;
   {
     StoppableStatements reading(&w.window, "正在读取"_gbk + kind + " " + name + "……"_gbk);
+    const bool waited = encoding_waits_for_reads();
     if (g.shown_table.open_stored(g.manager_db, stored_name))
       read = g.shown_table.read_first_rows(g.row_limit, kShownTextBytes);
+    after_reading(waited);
     if (!read) engine_text = g.manager_db.short_error_text();
   }
   if (!read) {

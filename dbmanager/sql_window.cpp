@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "dbmanager/database_waits.h"
+#include "dbmanager/encoding_decision.h"
 #include "dbmanager/loaded_text.h"
 #include "dbmanager/manager.h"
 #include "dbmanager/operation_log.h"
@@ -218,17 +219,24 @@ void run_sql_statement() {
   if (StoppableStatements::running()) return;
   SqlWindow& s = sql_window();
   platform::SqliteDB& db = globals().manager_db;
-  if (!file_can_hold(platform::ui::shown_text(s.编辑框_SQL语句), "SQL语句"_gbk, "语句未执行。"_gbk,
-                     &s.window))
-    return;
   // The user's own SQL: it runs as typed.
   const std::string sql = platform::ui::text_of(s.编辑框_SQL语句);
+  const QString typed = platform::ui::shown_text(s.编辑框_SQL语句);
+  const EncodingAnswer encoding =
+      encoding_for_typed(typed, db.reads_only(sql) ? TextUse::kRead : TextUse::kWritten, &s.window);
+  if (encoding == EncodingAnswer::kCancelled)
+    return show_message("没有选择文本编码，语句未执行。"_gbk, 0, &s.window);
+  if (encoding != EncodingAnswer::kSettled ||
+      !file_can_hold(typed, "SQL语句"_gbk, "语句未执行。"_gbk, &s.window))
+    return;
   if (s.单选框_查询类SQL.isChecked()) {
     // One pass collects the header and the rows, so a statement with side effects (an UPDATE
     // ... RETURNING) runs exactly once.
     platform::SqliteDataset result(db);
     StoppableStatements reading(&s.window, "正在执行查询……"_gbk);
+    const bool waited = encoding_waits_for_reads();
     const bool done = result.open(sql);
+    after_reading(waited);
     reading.end();
     if (!done && !result.stopped())
       return show_db_error("SQL语句执行失败！"_gbk, db.short_error_text(), &s.window);

@@ -23,12 +23,16 @@ void refuse(char32_t unheld, const std::string& what, const std::string& outcome
 
 // A text beyond ASCII is written only in an encoding the file has told, or the user chose.
 bool encoding_known(const QString& typed, QWidget* parent) {
-  for (const QChar c : typed)
-    if (c.unicode() >= 0x80) return encoding_settled_for_writing(parent);
-  return true;
+  return encoding_for_typed(typed, TextUse::kWritten, parent) == EncodingAnswer::kSettled;
 }
 
 }  // namespace
+
+EncodingAnswer encoding_for_typed(const QString& typed, TextUse use, QWidget* parent) {
+  for (const QChar c : typed)
+    if (c.unicode() >= 0x80) return settle_encoding(use, parent);
+  return EncodingAnswer::kSettled;
+}
 
 bool file_can_hold(const QString& typed, const std::string& what, const std::string& outcome,
                    QWidget* parent) {

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "dbmanager/encoding_decision.h"
+
 class QString;
 class QWidget;
 
@@ -14,6 +16,9 @@ class DataGrid;
 
 namespace dunlin {
 
+// settle_encoding (encoding_decision.h) for a text the user typed: settled at once for a text of
+// ASCII alone.
+EncodingAnswer encoding_for_typed(const QString& typed, TextUse use, QWidget* parent);
 // Whether the open file can hold every character of a text the user typed as `what` (a word
 // such as "字段值"). A text beyond ASCII first needs the file's encoding settled: where it rests
 // on little evidence, the whole file is searched, or the user asked (encoding_decision.h), and a

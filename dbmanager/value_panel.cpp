@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "dbmanager/database_waits.h"
+#include "dbmanager/encoding_decision.h"
 #include "dbmanager/kept_values.h"
 #include "dbmanager/loaded_text.h"
 #include "dbmanager/manager.h"
@@ -173,7 +174,9 @@ void read_field_value(ValueKind kind, bool save) {
   ManagerWindow& w = manager_window();
   std::optional<std::int64_t> rowid = record_rowid(selected_record_number());
   std::optional<std::string> value;
+  const bool waited = encoding_waits_for_reads();
   if (rowid) value = globals().shown_table.read_field(*rowid, selected_field_number() - 1);
+  after_reading(waited);
   if (!value) return show_message("读字段值失败！"_gbk);
   const platform::SqliteDB& db = globals().manager_db;
   switch (kind) {

@@ -1,5 +1,7 @@
 #include "platform/file_encoding.h"
 
+#include <optional>
+
 namespace platform {
 namespace {
 
@@ -40,11 +42,10 @@ void FileEncoding::saw(std::string_view text) {
   if (!own) evidence_.see(text);
 }
 
-std::optional<TextEncoding> FileEncoding::settle() {
-  if (!open_) return std::nullopt;
+void FileEncoding::settle() {
+  if (!open_) return;
   const std::optional<TextEncoding> verdict = evidence_.verdict();
   if (verdict) set(*verdict, evidence_.decisive());
-  return verdict;
 }
 
 std::string FileEncoding::written(std::string_view text) {
@@ -56,9 +57,12 @@ std::string FileEncoding::written(std::string_view text) {
   return file_text(text);
 }
 
+// A file of UTF-8 texts is converted from and into GB18030, the program's text while such a file
+// is open (platform/text.h), whatever the program's text is set to now: a read that settles the
+// encoding converts its rows before the program's text follows.
 std::string FileEncoding::file_text(std::string_view text) const {
   if (encoding_ == TextEncoding::kGbk || is_ascii(text)) return std::string(text);
-  return gbk_to_utf8(text);
+  return gb18030_to_utf8(text);
 }
 
 std::string FileEncoding::program_text(std::string_view text, bool* whole) const {
@@ -73,7 +77,7 @@ std::string FileEncoding::program_text(std::string_view text, bool* whole) const
   }
   // Never the bytes of UTF-8: the program would read them as other characters.
   bool converted_whole;
-  std::string converted = utf8_to_gbk(text, converted_whole);
+  std::string converted = utf8_to_gb18030(text, converted_whole);
   if (whole) *whole = converted_whole;
   return converted;
 }

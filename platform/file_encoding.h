@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -36,17 +35,18 @@ class FileEncoding {
   // chose, not what the file holds.
   void saw(std::string_view text);
   // Sets the encoding the evidence tells (clear as the evidence is), while it is open and the
-  // evidence tells one; gives the encoding so decided, else nullopt.
-  std::optional<TextEncoding> settle();
+  // evidence tells one.
+  void settle();
   // A text of the programs on its way into the file (an SQL text, a bound value), as the file
   // holds it. While the encoding is open, it is remembered as the program's own.
   std::string written(std::string_view text);
 
   // A text of the programs as the file holds it, and a text of the file as the programs hold it;
-  // the same bytes in a GBK file. A character of a UTF-8 text that the program's text cannot
-  // hold reads as unreadable_mark(); bytes that are no UTF-8 read as the program's own text
-  // (most often they are GBK). `whole` (when given) tells whether the text came over whole, so
-  // that writing it back from the program's text gives the file's bytes.
+  // the same bytes in a GBK file, GB18030 for a UTF-8 file's (whatever wide_text says now). A
+  // character of a UTF-8 text that GB18030 cannot hold reads as its U+FFFD; bytes that are no
+  // UTF-8 read as the program's own text (most often they are GBK). `whole` (when given) tells
+  // whether the text came over whole, so that writing it back from the program's text gives the
+  // file's bytes.
   std::string file_text(std::string_view text) const;
   std::string program_text(std::string_view text, bool* whole = nullptr) const;
   // program_text of the start of a text of the file: at most `limit` of its bytes, cut so that

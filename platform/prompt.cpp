@@ -46,6 +46,15 @@ std::optional<std::string> input_box(const std::string& text, const std::string&
       .text;
 }
 
+std::optional<size_t> choice_box(const std::string& text, const std::string& title, int flags,
+                                 const std::vector<std::string>& buttons) {
+  const std::optional<std::string> chosen =
+      ask(Prompt{PromptKind::Choice, text, title, flags, {}, buttons}).text;
+  for (size_t i = 0; chosen && i + 1 < buttons.size(); ++i)
+    if (buttons[i] == *chosen) return i;
+  return std::nullopt;
+}
+
 std::optional<std::string> open_file_dialog(const std::string& title, const std::string& filter) {
   return ask(Prompt{PromptKind::OpenFile, {}, title, 0, filter}).text;
 }

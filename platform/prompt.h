@@ -27,7 +27,7 @@ enum PromptFlags : int {
 // Answers of a message box.
 enum PromptAnswer : int { kAnswerOk = 1, kAnswerCancel = 2, kAnswerYes = 6, kAnswerNo = 7 };
 
-enum class PromptKind { Message, Input, OpenFile, SaveFile, Browser };
+enum class PromptKind { Message, Input, OpenFile, SaveFile, Browser, Choice };
 
 // One prompt as shown to the user. Texts are GBK.
 struct Prompt {
@@ -36,10 +36,12 @@ struct Prompt {
   std::string title;
   int flags = 0;
   std::string initial;  // input: the initial text; file dialogs: the filter
+  // A choice box's buttons by their captions, in order; the last one cancels.
+  std::vector<std::string> buttons = {};
 };
 
 // What a responder answers: the button for a message box, the text for an input box or a file
-// dialog (nullopt: cancelled).
+// dialog, the caption of the button chosen in a choice box (nullopt: cancelled).
 struct PromptReply {
   int button = kAnswerOk;
   std::optional<std::string> text;
@@ -60,6 +62,13 @@ int message_box(const std::string& text, const std::string& title = {}, int flag
 // An input box; nullopt when cancelled. Without a title it is captioned "请输入：".
 std::optional<std::string> input_box(const std::string& text, const std::string& title = {},
                                      const std::string& initial = {});
+// A question whose buttons say what each answer is (`buttons`, by their captions; the last one
+// cancels, as Esc and the window's close do), with the icon of message_box's flags. Its texts
+// are GB18030, GBK's superset, whatever the program's text (platform/text.h), so that it can
+// show the user texts of any script to choose between. Gives the index of the button chosen;
+// nullopt when cancelled.
+std::optional<size_t> choice_box(const std::string& text, const std::string& title, int flags,
+                                 const std::vector<std::string>& buttons);
 // File dialogs; paths are file-system paths, nullopt when cancelled.
 std::optional<std::string> open_file_dialog(const std::string& title, const std::string& filter);
 std::optional<std::string> save_file_dialog(const std::string& title, const std::string& filter);

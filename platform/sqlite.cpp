@@ -69,21 +69,6 @@ void SqliteDB::close() {
 
 void SqliteDB::set_text_encoding(TextEncoding encoding, bool clear) {
   encoding_.set(encoding, clear);
-  encoding_decided_ = {};
-}
-
-void SqliteDB::leave_text_encoding_open(std::function<void(TextEncoding)> decided) {
-  encoding_.leave_open();
-  encoding_decided_ = std::move(decided);
-}
-
-void SqliteDB::settle_text_encoding() {
-  const std::optional<TextEncoding> decided = encoding_.settle();
-  if (!decided) return;
-  // Told once the state is settled: the listener may read the file again.
-  auto listener = std::move(encoding_decided_);
-  encoding_decided_ = {};
-  if (listener) listener(*decided);
 }
 
 bool SqliteDB::execute(std::string_view sql) {
@@ -154,6 +139,25 @@ StatementsRun SqliteDB::execute_each(std::string_view sql) {
     at = tail;
   }
   return run;
+}
+
+bool SqliteDB::reads_only(std::string_view sql) const {
+  if (!db_) return false;
+  const std::string text = file_text(sql);
+  const char* at = text.data();
+  const char* const end = text.data() + text.size();
+  while (at < end) {
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    const bool prepared =
+        prepare_written(*this, {at, static_cast<size_t>(end - at)}, &stmt, &tail) == SQLITE_OK;
+    const bool reads = prepared && (!stmt || sqlite3_stmt_readonly(stmt));
+    sqlite3_finalize(stmt);
+    if (!reads) return false;
+    if (tail <= at) break;
+    at = tail;
+  }
+  return true;
 }
 
 size_t SqliteDB::stored_size(std::string_view text) const {

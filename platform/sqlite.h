@@ -74,6 +74,10 @@ class SqliteDB {
   // The same, statement by statement, stopping at the first that fails; says how far it got
   // and where the statements before the failure stand.
   StatementsRun execute_each(std::string_view sql);
+  // True when every statement of an SQL text prepares and none of them changes the file's
+  // content (the engine's sqlite3_stmt_readonly: a SELECT, but also an ATTACH or a BEGIN). The
+  // statements are prepared only, never run.
+  bool reads_only(std::string_view sql) const;
   // Runs one statement with bound values; false when it fails.
   bool execute(std::string_view sql, const std::vector<SqlValue>& params);
   // The same two for SQL given in the file's own bytes (names and texts as stored_text gives
@@ -133,8 +137,9 @@ class SqliteDB {
   TextEncoding text_encoding() const { return encoding_.encoding(); }
   void set_text_encoding(TextEncoding encoding, bool clear = true);
   // For a file whose texts have not told their encoding yet (FileEncoding::open). Once the texts
-  // its readers saw tell, settle_text_encoding sets it and calls `decided`.
-  void leave_text_encoding_open(std::function<void(TextEncoding)> decided);
+  // its readers saw tell, settle_text_encoding sets it; a reader's caller tells by
+  // text_encoding_open whether one did.
+  void leave_text_encoding_open() { encoding_.leave_open(); }
   bool text_encoding_open() const { return encoding_.open(); }
   // FileEncoding's conversions with the file's encoding.
   std::string file_text(std::string_view text) const { return encoding_.file_text(text); }
@@ -152,7 +157,7 @@ class SqliteDB {
   // converting any, then settle: while the encoding is open, the texts seen may decide it. A
   // whole batch of rows is seen before it is settled, so that its strongest evidence counts.
   void saw_file_text(std::string_view text) { encoding_.saw(text); }
-  void settle_text_encoding();
+  void settle_text_encoding() { encoding_.settle(); }
 
   // Lets statements wait up to timeout_ms for a lock that another connection holds, where they
   // would fail at once with "database is locked". `waiting` is called every few milliseconds
@@ -178,7 +183,6 @@ class SqliteDB {
   // While step_aside runs: set once its read is to stop.
   std::atomic<bool>* aside_stop_ = nullptr;
   FileEncoding encoding_;
-  std::function<void(TextEncoding)> encoding_decided_;
   std::string open_error_;
   int lock_timeout_ms_ = 0;
   std::function<bool()> lock_waiting_;

@@ -86,17 +86,24 @@ size_t gbk_char_length(const unsigned char* p, size_t left) {
 std::atomic<bool> wide_text_on{false};
 
 // The program's text is GB18030 while wide_text is on, GBK otherwise.
+Converter& into_gb18030() {
+  thread_local Converter wide("GB18030", "UTF-8");
+  return wide;
+}
 Converter& into_program_text() {
-  thread_local Converter narrow("GBK", "UTF-8"), wide("GB18030", "UTF-8");
-  return wide_text_on ? wide : narrow;
+  thread_local Converter narrow("GBK", "UTF-8");
+  return wide_text_on ? into_gb18030() : narrow;
 }
 Converter& from_gb18030() {
   thread_local Converter wide("UTF-8", "GB18030");
   return wide;
 }
-Converter& out_of_program_text() {
+Converter& from_gbk() {
   thread_local Converter narrow("UTF-8", "GBK");
-  return wide_text_on ? from_gb18030() : narrow;
+  return narrow;
+}
+Converter& out_of_program_text() {
+  return wide_text_on ? from_gb18030() : from_gbk();
 }
 
 // The screen's mark for a byte that is no character: U+FFFD.
@@ -197,8 +204,17 @@ std::string utf8_to_gbk(std::string_view utf8, bool& whole) {
   return into_program_text().run(utf8, utf8_char_length, unreadable_mark(), &whole);
 }
 
+// U+FFFD as GB18030 holds it.
+constexpr std::string_view kWideMark = "\x84\x31\xA4\x37";
+
 std::string_view unreadable_mark() {
-  return wide_text() ? "\x84\x31\xA4\x37" : "?";
+  return wide_text() ? kWideMark : "?";
+}
+
+std::string utf8_to_gb18030(std::string_view utf8, bool& whole) {
+  whole = true;
+  if (utf8.empty()) return {};
+  return into_gb18030().run(utf8, utf8_char_length, kWideMark, &whole);
 }
 
 std::string gbk_to_utf8(std::string_view gbk) {
@@ -208,6 +224,39 @@ std::string gbk_to_utf8(std::string_view gbk) {
 
 std::string gb18030_to_utf8(std::string_view text, size_t* first_unreadable) {
   return from_gb18030().run(text, gbk_char_length, kReplacementMark, nullptr, first_unreadable);
+}
+
+std::string gb18030_text(const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  return into_gb18030().run(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())),
+                            utf8_char_length);
+}
+
+QString shown_reading(std::string_view bytes, TextEncoding encoding) {
+  const std::string utf8 = encoding == TextEncoding::kUtf8
+                               ? std::string(bytes)
+                               : from_gbk().run(bytes, gbk_char_length, kReplacementMark);
+  // Qt's decoder puts U+FFFD for each byte that is no UTF-8.
+  QString shown = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  for (qsizetype i = 0; i < shown.size(); ++i) {
+    const bool pair =
+        shown[i].isHighSurrogate() && i + 1 < shown.size() && shown[i + 1].isLowSurrogate();
+    const char32_t c = pair ? QChar::surrogateToUcs4(shown[i], shown[i + 1]) : shown[i].unicode();
+    switch (QChar::category(c)) {
+      case QChar::Other_Control:
+      case QChar::Other_Format:
+      case QChar::Other_Surrogate:
+      case QChar::Other_PrivateUse:
+      case QChar::Other_NotAssigned:
+      case QChar::Separator_Line:
+      case QChar::Separator_Paragraph:
+        shown.replace(i, pair ? 2 : 1, QChar::ReplacementCharacter);
+        break;
+      default:
+        i += pair ? 1 : 0;
+    }
+  }
+  return shown;
 }
 
 bool is_valid_utf8(std::string_view text) {

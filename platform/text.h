@@ -57,6 +57,18 @@ enum class TextEncoding { kGbk, kUtf8 };
 // "GBK" or "UTF-8".
 const char* text_encoding_name(TextEncoding encoding);
 
+// A text as GB18030 holds it, whatever wide_text says (platform::choice_box's texts).
+std::string gb18030_text(const QString& text);
+// utf8_to_gbk into GB18030 whatever wide_text says, with its U+FFFD as the mark: the program's
+// text while a file of UTF-8 texts is open, for a connection that converts that file's texts by
+// its own encoding (platform/file_encoding.h), also before the program's text is set to match.
+std::string utf8_to_gb18030(std::string_view utf8, bool& whole);
+// Bytes as a file's text in that encoding shows them, for the user to tell the reading that is
+// right: every byte that is no character, and every character the screen cannot show as one
+// (a control or format character, a line break, a private-use or unassigned one) reads as
+// U+FFFD.
+QString shown_reading(std::string_view bytes, TextEncoding encoding);
+
 // True when text is well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool is_valid_utf8(std::string_view text);
 // How many bytes from the start of a text are well-formed UTF-8: the offset of the first that is

@@ -9,10 +9,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QUrl>
 #include <algorithm>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "platform/prompt.h"
 #include "platform/text.h"
@@ -91,6 +93,16 @@ QMessageBox::Icon icon_of(int flags) {
   }
 }
 
+// A short message makes a narrow box whose frame would cut its title: the box is made at least
+// wide enough for the title beside the frame's buttons.
+void fit_title(QMessageBox& box) {
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    const int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleBarButtons;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
+}
+
 int show_message_box(const Prompt& prompt, QWidget* parent) {
   int answer = kAnswerOk;
   ui_call([&] {
@@ -120,13 +132,7 @@ int show_message_box(const Prompt& prompt, QWidget* parent) {
         {QMessageBox::No, "否"}};
     for (const auto& [which, caption] : captions)
       if (QAbstractButton* button = box.button(which)) button->setText(QString::fromUtf8(caption));
-    // A short message makes a narrow box whose frame would cut its title: the box is made at
-    // least wide enough for the title beside the frame's buttons.
-    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-      const int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleBarButtons;
-      grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
-                    grid->rowCount(), 0, 1, grid->columnCount());
-    }
+    fit_title(box);
     switch (box.exec()) {
       case QMessageBox::Cancel:
         answer = kAnswerCancel;
@@ -142,6 +148,35 @@ int show_message_box(const Prompt& prompt, QWidget* parent) {
     }
   });
   return answer;
+}
+
+// A choice box's texts are GB18030 whatever the program's text (platform::choice_box).
+QString choice_text(const std::string& text) {
+  return QString::fromStdString(gb18030_to_utf8(text));
+}
+
+std::optional<std::string> show_choice_box(const Prompt& prompt, QWidget* parent) {
+  std::optional<std::string> chosen;
+  ui_call([&] {
+    QWidget* owner = owner_or(parent);
+    QMessageBox box(icon_of(prompt.flags),
+                    choice_text(prompt.title.empty() ? "信息："_gbk : prompt.title),
+                    choice_text(crlf_to_lf(prompt.text)), QMessageBox::NoButton, owner);
+    new PlaceWhenShown(box, owner);
+    std::vector<QAbstractButton*> buttons;
+    for (size_t i = 0; i < prompt.buttons.size(); ++i) {
+      const bool last = i + 1 == prompt.buttons.size();
+      buttons.push_back(box.addButton(choice_text(prompt.buttons[i]),
+                                      last ? QMessageBox::RejectRole : QMessageBox::AcceptRole));
+      if (last) box.setEscapeButton(buttons.back());
+    }
+    fit_title(box);
+    box.exec();
+    const auto at = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+    if (at != buttons.end() && at + 1 != buttons.end())
+      chosen = prompt.buttons[static_cast<size_t>(at - buttons.begin())];
+  });
+  return chosen;
 }
 
 std::optional<std::string> show_input_box(const Prompt& prompt, QWidget* parent) {
@@ -204,6 +239,8 @@ PromptReply show(const Prompt& prompt) {
       return {show_message_box(prompt, parent), std::nullopt};
     case PromptKind::Input:
       return {kAnswerOk, show_input_box(prompt, parent)};
+    case PromptKind::Choice:
+      return {kAnswerOk, show_choice_box(prompt, parent)};
     case PromptKind::OpenFile:
     case PromptKind::SaveFile:
       return {kAnswerOk, show_file_dialog(prompt, parent)};
@@ -236,6 +273,12 @@ std::optional<std::string> input_box(const std::string& text, const std::string&
   std::optional<std::string> answer = platform::input_box(text, title, initial);
   given_check = saved;
   return answer;
+}
+
+std::optional<size_t> choice_box(const std::string& text, const std::string& title, int flags,
+                                 const std::vector<std::string>& buttons, QWidget* parent) {
+  GivenParent given(parent);
+  return platform::choice_box(text, title, flags, buttons);
 }
 
 std::optional<std::string> open_file_dialog(const std::string& title, const std::string& filter,

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QString;
 class QWidget;
@@ -26,6 +27,8 @@ int message_box(const std::string& text, const std::string& title, int flags, QW
 std::optional<std::string> input_box(const std::string& text, const std::string& title,
                                      const std::string& initial, QWidget* parent,
                                      const std::function<bool(const QString&)>& check = {});
+std::optional<size_t> choice_box(const std::string& text, const std::string& title, int flags,
+                                 const std::vector<std::string>& buttons, QWidget* parent);
 std::optional<std::string> open_file_dialog(const std::string& title, const std::string& filter,
                                             QWidget* parent);
 std::optional<std::string> save_file_dialog(const std::string& title, const std::string& filter,

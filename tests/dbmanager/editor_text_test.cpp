@@ -154,18 +154,20 @@ TEST_F(EditorText, EditorsHandOnWhatTheyShow) {
     SCOPED_TRACE(std::string(kEditorNames[c.editor]) +
                  (c.utf8 ? ", UTF-8 file, " : ", GBK file, ") + kStartNames[c.start] + ", text " +
                  hex(c.text));
-    // Row 1 tells the file's encoding; row 2 holds the text shown, or nothing.
+    // Row 1 and the table of words tell the file's encoding; row 2 holds the text shown, or
+    // nothing.
     const std::string evidence = "中文价格说明";
     const bool pasted =
         c.start == kPasted || c.start == kShiftEnterAfterFirst || c.start == kDropped;
     const std::string kept = pasted ? std::string() : stored(c, c.text);
-    const std::string path = make_db("f" + std::to_string(++n) + ".sdb",
-                                     "CREATE TABLE t(id INTEGER PRIMARY KEY, v TEXT);"
-                                     "INSERT INTO t VALUES(1, '" +
-                                         stored(c, evidence.c_str()) +
-                                         "');"
-                                         "INSERT INTO t VALUES(2, CAST(X'" +
-                                         hex(c.editor == kPanel ? kept : "") + "' AS TEXT));");
+    const std::string path =
+        make_db("f" + std::to_string(++n) + ".sdb",
+                "CREATE TABLE t(id INTEGER PRIMARY KEY, v TEXT);"
+                "INSERT INTO t VALUES(1, '" +
+                    stored(c, evidence.c_str()) +
+                    "');"
+                    "INSERT INTO t VALUES(2, CAST(X'" +
+                    hex(c.editor == kPanel ? kept : "") + "' AS TEXT));" + telling_words(c.utf8));
     const std::string file_before = test_support::read_file(path);
     start({path});
     select("t");

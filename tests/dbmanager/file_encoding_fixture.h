@@ -61,6 +61,8 @@ class FileEncoding : public ManagerTest {
     return seen.empty() ? "(none)" : seen.back().text;
   }
   platform::ui::DataGrid& grid() { return w().高级表格1; }
+  // The buttons of the question of which encoding a file's texts are in.
+  static std::vector<std::string> encoding_buttons() { return {"GBK", "UTF-8", "取消"_gbk}; }
   // Rows of a query through dunlin's own connection (hex() keeps the bytes in sight).
   std::vector<std::vector<std::string>> rows(const std::string& sql) {
     platform::SqliteDataset set(g().manager_db);

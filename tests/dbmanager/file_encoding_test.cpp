@@ -478,18 +478,49 @@ TEST_F(FileEncoding, TheTextsEvidenceDecidesWhatAnEditStores) {
     const char* column;  // the edited one's name, UTF-8
     const char* stored;  // hex of the edited cell afterwards
     // The encoding the edit decides, by searching the whole file or by the user's answer to the
-    // question (0: not asked); nullptr when none is decided.
+    // question (the caption of the button pressed; nullptr: not asked), which shows the file's
+    // texts where it has any; nullptr when none is decided.
     const char* on_write = nullptr;
-    int answer = 0;
+    const char* answer = nullptr;
     const char* typed = "中文";  // UTF-8
   } cases[] = {
-      {"gbk_thanks.sdb", "t", "GBK", nullptr, {2, 1}, "谢谢", {1, 1}, "a", "D6D0CEC4", "GBK"},
-      {"gbk_words.sdb", "t", "GBK", nullptr, {3, 1}, "职业", {1, 1}, "a", "D6D0CEC4", "GBK"},
-      {"vorlan_gbk.sdb", "rule", "GBK", nullptr, {2, 4}, "谢谢", {1, 5}, "url", "D6D0CEC4", "GBK"},
+      {"gbk_thanks.sdb",
+       "t",
+       "GBK",
+       nullptr,
+       {2, 1},
+       "谢谢",
+       {1, 1},
+       "a",
+       "D6D0CEC4",
+       "GBK",
+       "GBK"},
+      {"gbk_words.sdb", "t", "GBK", nullptr, {3, 1}, "职业", {1, 1}, "a", "D6D0CEC4", "GBK", "GBK"},
+      {"vorlan_gbk.sdb",
+       "rule",
+       "GBK",
+       nullptr,
+       {2, 4},
+       "谢谢",
+       {1, 5},
+       "url",
+       "D6D0CEC4",
+       "GBK",
+       "GBK"},
       {"utf8.sdb", "客户", "UTF-8", nullptr, {1, 2}, "张三", {3, 2}, "名称", "E4B8ADE69687"},
       {"utf8_tail.sdb", "t", "UTF-8", nullptr, {200, 1}, "第200行", {1, 1}, "a", "E4B8ADE69687"},
       {"utf8_middle.sdb", "t", later, "UTF-8", {131, 1}, "第131行", {1, 1}, "a", "E4B8ADE69687"},
-      {"utf8_emoji.sdb", "t", "UTF-8", nullptr, {2, 1}, "😀", {1, 1}, "a", "E4B8ADE69687", "UTF-8"},
+      {"utf8_emoji.sdb",
+       "t",
+       "UTF-8",
+       nullptr,
+       {2, 1},
+       "😀",
+       {1, 1},
+       "a",
+       "E4B8ADE69687",
+       "UTF-8",
+       "UTF-8"},
       {"utf8_private.sdb",
        "t",
        "UTF-8",
@@ -499,6 +530,7 @@ TEST_F(FileEncoding, TheTextsEvidenceDecidesWhatAnEditStores) {
        {1, 1},
        "a",
        "E4B8ADE69687",
+       "UTF-8",
        "UTF-8"},
       {"utf8_31_gbk_16.sdb",
        "t",
@@ -510,7 +542,7 @@ TEST_F(FileEncoding, TheTextsEvidenceDecidesWhatAnEditStores) {
        "a",
        "E694B9",
        nullptr,
-       0,
+       nullptr,
        "改"},
       {"latin_utf8.sdb",
        "t",
@@ -522,7 +554,7 @@ TEST_F(FileEncoding, TheTextsEvidenceDecidesWhatAnEditStores) {
        "a",
        "6372C3A86D65",
        "UTF-8",
-       0,
+       "UTF-8",
        "crème"},
       {"rows_10000.sdb",
        "t",
@@ -534,17 +566,7 @@ TEST_F(FileEncoding, TheTextsEvidenceDecidesWhatAnEditStores) {
        "a",
        "E4B8ADE69687",
        "UTF-8"},
-      {"ascii.sdb",
-       "t",
-       later,
-       nullptr,
-       {1, 1},
-       "abc",
-       {1, 1},
-       "a",
-       "D6D0CEC4",
-       "GBK",
-       platform::kAnswerYes},
+      {"ascii.sdb", "t", later, nullptr, {1, 1}, "abc", {1, 1}, "a", "D6D0CEC4", "GBK", "GBK"},
       {"ascii_b.sdb",
        "t",
        later,
@@ -555,7 +577,7 @@ TEST_F(FileEncoding, TheTextsEvidenceDecidesWhatAnEditStores) {
        "a",
        "E4B8ADE69687",
        "UTF-8",
-       platform::kAnswerNo},
+       "UTF-8"},
       {"ascii_c.sdb",
        "t",
        later,
@@ -566,7 +588,7 @@ TEST_F(FileEncoding, TheTextsEvidenceDecidesWhatAnEditStores) {
        "a",
        "616263",
        nullptr,
-       platform::kAnswerCancel},
+       "取消"},
       {"gbk_after_six_utf8.sdb",
        "t",
        later,
@@ -577,7 +599,7 @@ TEST_F(FileEncoding, TheTextsEvidenceDecidesWhatAnEditStores) {
        "a",
        "B8C4",
        "GBK",
-       0,
+       nullptr,
        "改"},
       {"utf8_after_generated.sdb",
        "t",
@@ -612,17 +634,22 @@ TEST_F(FileEncoding, TheTextsEvidenceDecidesWhatAnEditStores) {
     }
 
     const size_t shown = log().size();
-    if (c.answer) prompts.answer(PromptReply{c.answer, {}});
+    if (c.answer) prompts.answer(PromptReply{platform::kAnswerOk, program(c.answer)});
     edit_cell(c.edited.row, c.edited.column, program(c.typed));
     const auto seen = prompts.seen();
+    const bool no_texts = c.at_open == later && !c.on_show;
     ASSERT_EQ(seen.size(), c.answer ? 1u : 0u) << last_message();
     if (c.answer) {
-      EXPECT_EQ(seen[0].text.rfind("本数据库文件中还没有非ASCII文本"_gbk, 0), 0u) << seen[0].text;
+      EXPECT_EQ(seen[0].kind, platform::PromptKind::Choice);
+      EXPECT_EQ(seen[0].buttons, encoding_buttons());
+      EXPECT_EQ(seen[0].text.rfind("本数据库文件中还没有非ASCII文本"_gbk, 0) == 0, no_texts)
+          << seen[0].text;
     }
     const std::string written = log().substr(shown);
     if (c.on_write) {
-      const std::string how = c.answer ? "（文件中没有非ASCII文本，新文本按您的选择写入）"
-                                       : "（已查遍全文件的非ASCII文本）";
+      const std::string how = !c.answer ? "（已查遍全文件的非ASCII文本）"
+                              : no_texts ? "（文件中没有非ASCII文本，新文本按您的选择写入）"
+                                         : "（全文件的非ASCII文本不足以判断，按您的选择）";
       EXPECT_NE(written.find("\r\n文本编码："_gbk + c.on_write + program(how.c_str())),
                 std::string::npos)
           << written;
@@ -675,6 +702,130 @@ TEST_F(FileEncoding, AFileSearchedBeforeItsFirstEditReadsRightWhenOpenedAgain) {
   EXPECT_TRUE(grid().cell_editable(1, 2));
   EXPECT_EQ(rows("SELECT a FROM t WHERE id = 5001"),
             (std::vector<std::vector<std::string>>{{"中文行5001"_gbk}}));
+}
+
+// Where the whole file leaves its encoding in doubt (two equal halves, each text clear on its
+// own), the first text beyond ASCII written asks which reading of the file's texts is right, each
+// shown as GBK and as UTF-8 read it. The answer holds while the file is open, and the texts
+// written then tell the next opening.
+TEST_F(FileEncoding, ADoubtfulFileAsksWhichReadingIsRight) {
+  struct Case {
+    const char* answer;   // the caption pressed, UTF-8
+    const char* stored;   // hex() of rows 1 and 22 afterwards
+    const char* decided;  // nullptr: nothing decided, nothing written
+  } cases[] = {
+      {"GBK", "D6D0CEC4|CEC4D7D6", "GBK"},
+      {"UTF-8", "E4B8ADE69687|E69687E5AD97", "UTF-8"},
+      {"取消", "616263|646566", nullptr},
+  };
+  start();
+  const std::string doubtful = file("doubtful.sdb");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    const std::string path = dir.file("asked.sdb");
+    fs::copy_file(doubtful, path, fs::copy_options::overwrite_existing);
+    prompts.clear();
+    ASSERT_TRUE(dunlin::open_database_file(path, false));
+    select("t");
+    const size_t shown = log().size();
+    prompts.answer(PromptReply{platform::kAnswerOk, program(c.answer)});
+    edit_cell(1, 1, program("中文"));
+    const auto seen = prompts.seen();
+    ASSERT_EQ(seen.size(), 1u) << last_message();
+    EXPECT_EQ(seen[0].kind, platform::PromptKind::Choice);
+    EXPECT_EQ(seen[0].buttons, encoding_buttons());
+    const QString question = QString::fromStdString(platform::gb18030_to_utf8(seen[0].text));
+    EXPECT_TRUE(question.contains(QString::fromUtf8("？"))) << question.toStdString();
+    EXPECT_FALSE(question.startsWith(QString::fromUtf8("本数据库文件中还没有非ASCII文本")));
+    // Each reading of both kinds of text: 中文 where it reads right, UTF-8 read as GBK, and a
+    // mark for each GBK byte that is no UTF-8.
+    EXPECT_TRUE(question.contains(QString::fromUtf8("中文"))) << question.toStdString();
+    EXPECT_TRUE(question.contains(QString::fromUtf8("涓�枃"))) << question.toStdString();
+    EXPECT_TRUE(question.contains(QString::fromUtf8("����"))) << question.toStdString();
+    EXPECT_EQ(grid().cell(1, 1), c.decided ? program("中文") : "abc");
+
+    // The answer holds: the next text asks nothing.
+    edit_cell(22, 1, program("文字"));
+    EXPECT_EQ(prompts.seen().size(), c.decided ? 1u : 2u) << last_message();
+    const std::string written = log().substr(shown);
+    EXPECT_EQ(
+        written.find("\r\n文本编码："_gbk + (c.decided ? c.decided : "")) != std::string::npos,
+        c.decided != nullptr)
+        << written;
+    ASSERT_TRUE(dunlin::close_database());
+    EXPECT_EQ(
+        sqlite_shell(dir, path, "SELECT group_concat(hex(a), '|') FROM t WHERE rowid IN (1, 22);"),
+        std::string(c.stored) + "\n");
+    if (!c.decided) continue;
+    ASSERT_TRUE(dunlin::open_database_file(path, false));
+    EXPECT_EQ(log().substr(log().rfind("\r\n")), "\r\n文本编码："_gbk + c.decided);
+    ASSERT_TRUE(dunlin::close_database());
+  }
+}
+
+// A file whose only text beyond ASCII is a table's name has texts: it is asked about them, never
+// told that it has none.
+TEST_F(FileEncoding, AFileWhoseOnlyTextIsANameIsNotToldItHasNone) {
+  const std::string path = dir.file("named.sdb");
+  ASSERT_EQ(sqlite_shell(dir, path, "CREATE TABLE 客户(a TEXT); INSERT INTO 客户 VALUES('abc');"),
+            "");
+  start({path});
+  select(program("客户"));
+  prompts.answer(PromptReply{platform::kAnswerOk, "UTF-8"});
+  edit_cell(1, 1, program("中文"));
+  ASSERT_EQ(prompts.seen().size(), 1u) << last_message();
+  const QString question =
+      QString::fromStdString(platform::gb18030_to_utf8(prompts.seen()[0].text));
+  EXPECT_TRUE(question.startsWith(QString::fromUtf8("本数据库文件中的非ASCII文本不足以判断")))
+      << question.toStdString();
+  EXPECT_TRUE(question.contains(QString::fromUtf8("？"))) << question.toStdString();
+  ASSERT_TRUE(dunlin::close_database());
+  EXPECT_EQ(sqlite_shell(dir, path, "SELECT hex(a) FROM 客户;"), "E4B8ADE69687\n");
+}
+
+// Before a statement that only reads, the question speaks of reading, not of writing; after 取消
+// the SQL window says the statement did not run. An answer holds for the statements after it.
+TEST_F(FileEncoding, BeforeAStatementThatOnlyReadsTheQuestionSpeaksOfReading) {
+  struct Case {
+    const char* file;
+    const char* count;  // of 中文 in t once UTF-8 is answered
+  } cases[] = {{"doubtful.sdb", "10"}, {"ascii.sdb", "0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = file(c.file);
+    start({path});
+    prompts.clear();
+    dunlin::load_sql_window();
+    dunlin::SqlWindow& s = dunlin::sql_window();
+    set_text(s.编辑框_SQL语句, "select count(*) from t where a = '中文'"_gbk);
+    s.单选框_查询类SQL.setChecked(true);
+    prompts.answer(PromptReply{platform::kAnswerOk, "取消"_gbk});
+    s.按钮_确定.click();
+    auto seen = prompts.seen();
+    ASSERT_EQ(seen.size(), 2u) << last_message();
+    EXPECT_EQ(seen[0].kind, platform::PromptKind::Choice);
+    EXPECT_EQ(seen[0].buttons, encoding_buttons());
+    const QString question = QString::fromStdString(platform::gb18030_to_utf8(seen[0].text));
+    EXPECT_TRUE(question.contains(QString::fromUtf8("？"))) << question.toStdString();
+    EXPECT_FALSE(question.contains(QString::fromUtf8("写"))) << question.toStdString();
+    EXPECT_NE(seen[1].text.find("语句未执行"_gbk), std::string::npos) << seen[1].text;
+
+    prompts.clear();
+    prompts.answer(PromptReply{platform::kAnswerOk, "UTF-8"});
+    s.按钮_确定.click();
+    EXPECT_EQ(prompts.seen().size(), 2u) << last_message();
+    EXPECT_EQ(last_message(), "查询成功，查询结果已显示到主窗口表格中。"_gbk);
+    EXPECT_EQ(grid().cell(1, 1), c.count);
+    set_text(s.编辑框_SQL语句, "update t set a = '中文' where rowid = 1"_gbk);
+    s.单选框_执行类SQL.setChecked(true);
+    s.按钮_确定.click();
+    EXPECT_EQ(prompts.seen().size(), 3u);
+    EXPECT_EQ(last_message(), "SQL语句执行成功！"_gbk);
+    dunlin::unload_sql_window();
+    ASSERT_TRUE(dunlin::close_database());
+    dunlin::unload_manager_window();
+    EXPECT_EQ(sqlite_shell(dir, path, "SELECT hex(a) FROM t WHERE rowid = 1;"), "E4B8ADE69687\n");
+  }
 }
 
 TEST_F(FileEncoding, TheSqlWindowWritesAndReadsAUtf16File) {
@@ -751,7 +902,7 @@ TEST_F(FileEncoding, ALoadedTextFileIsStoredInTheDatabaseFilesEncoding) {
     w().按钮_从文件读入文本.click();
     prompts.clear();
     const bool asks = std::string(c.database) == "ascii.sdb";
-    if (asks) prompts.answer(PromptReply{platform::kAnswerYes, {}});
+    if (asks) prompts.answer(PromptReply{platform::kAnswerOk, "GBK"});
     w().按钮_写文本字段值.click();
     if (c.stored) {
       EXPECT_EQ(last_message(), "已成功写入字段值！"_gbk);

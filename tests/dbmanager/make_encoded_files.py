@@ -12,6 +12,8 @@ utf8_middle.sdb in rows 131 to 140 of 300 only, beside a table u of ASCII. utf8_
 ascii_b.sdb and ascii_c.sdb are copies of ascii.sdb. rows_10000.sdb: t(id, a) of 10,000 rows
 "ascii row N" but for rows 5001 to 5100, "中文行N" in UTF-8. vorlan_gbk.sdb is vorlan's schema with
 rules named in GBK.
+doubtful.sdb: t(a TEXT) holds "abc", then 中文 ten times in UTF-8 and ten times
+in GBK, one after the other, then "def": two equal halves, each text clear on its own.
 
 gbk_after_six_utf8.sdb: t(a TEXT) of 3,000 rows "row N", but for six UTF-8 texts in rows 1100 to
 1105 and 293 GBK ones in rows 1200 to 1492, where neither the sample at opening nor the grid's first
@@ -82,6 +84,8 @@ def main(folder):
     make(folder, "rows_10000.sdb", "CREATE TABLE t(id INTEGER PRIMARY KEY, a TEXT);",
          ("INSERT INTO t VALUES(?, ?)",
           [(i, f"中文行{i}" if 5001 <= i <= 5100 else f"ascii row {i}") for i in range(1, 10001)]))
+    halves = [("中文".encode(encoding),) for _ in range(10) for encoding in ("utf-8", "gbk")]
+    make(folder, "doubtful.sdb", table, (as_text, halves), (plain, texts("def")))
     with open(os.path.join(os.path.dirname(__file__), "..", "..", "data", "vorlan.sql")) as f:
         schema = f.read()
     make(folder, "vorlan_gbk.sdb", schema,

@@ -27,6 +27,13 @@ std::string program(const char* utf8) {
   return platform::utf8_to_gbk(utf8);
 }
 
+std::string telling_words(bool utf8) {
+  const char* const sql =
+      "CREATE TABLE words(w TEXT); INSERT INTO words VALUES('中文'), ('你好'), ('谢谢'), "
+      "('新闻'), ('中国'), ('数据'), ('文本'), ('编码');";
+  return utf8 ? sql : platform::utf8_to_gbk(sql);
+}
+
 std::string sqlite_shell(const test_support::TempDir& dir, const std::string& path,
                          const std::string& sql) {
   const std::string input = dir.file("shell.sql"), output = dir.file("shell.out");

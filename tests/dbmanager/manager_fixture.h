@@ -53,6 +53,9 @@ void type_into_cell(platform::ui::DataGrid& grid, int row, int column, const QSt
 // columns split by "|"); the statements go through a file of `dir`.
 std::string sqlite_shell(const test_support::TempDir& dir, const std::string& path,
                          const std::string& sql);
+// SQL that makes a table `words` of common words, texts enough to tell a file's encoding on their
+// own, in UTF-8 or GBK bytes.
+std::string telling_words(bool utf8);
 // Bytes as the engine's hex() prints them.
 std::string hex(std::string_view bytes);
 // A text of the (UTF-8) source as the program holds it while a file is open.

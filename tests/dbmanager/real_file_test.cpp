@@ -368,6 +368,7 @@ TEST_F(RealFile, ALongTextShowsItsStartAndThePanelKeepsItWhole) {
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   const std::string file = dir.file("files/long.sdb"), whole_file = dir.file("files/long.txt");
   const std::string whole = test_support::read_file(whole_file);
+  ASSERT_EQ(sqlite_shell(dir, file, telling_words(false)), "");
   start({file});
   select("notes");
   // "x" and then double-byte characters: byte 4000 is a lead byte, so 3999 bytes are shown.
@@ -419,7 +420,8 @@ TEST_F(ManagerTest, WritesKeepAnIndexThatUsesTheEnginesLike) {
   ASSERT_EQ(sqlite_shell(dir, path,
                          "create table t(x);"
                          "create index i on t(x) where x like '_';"
-                         "insert into t values(cast(x'D6D0' as text)), ('a');"),
+                         "insert into t values(cast(x'D6D0' as text)), ('a');" +
+                             telling_words(false)),
             "");
   start({path});
   select("t");

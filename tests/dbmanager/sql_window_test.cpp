@@ -129,6 +129,7 @@ TEST_F(SqlWindowTest, AQueryShowsOnlyTheStartOfALongText) {
 // name as the file system spells it, whichever button runs the statement, in a GBK file and in
 // one whose encoding the user is asked for first, and takes the user's table.
 TEST_F(SqlWindowTest, AttachCreatesTheFileItNames) {
+  const std::string gbk_file = "create table t(x);" + telling_words(false);
   struct Case {
     std::string file_sql;
     bool query;
@@ -136,8 +137,8 @@ TEST_F(SqlWindowTest, AttachCreatesTheFileItNames) {
   } cases[] = {
       {"create table t(x);", false, true},
       {"create table t(x);", true, true},
-      {"create table t(x); insert into t values('\xD6\xD0\xCE\xC4');", false},  // GBK
-      {"create table t(x); insert into t values('\xD6\xD0\xCE\xC4');", true},
+      {gbk_file, false},
+      {gbk_file, true},
   };
   start();
   dunlin::load_sql_window();
@@ -148,7 +149,7 @@ TEST_F(SqlWindowTest, AttachCreatesTheFileItNames) {
     ASSERT_TRUE(dunlin::close_database());
     ASSERT_TRUE(
         dunlin::open_database_file(make_db("a" + std::to_string(n) + ".sdb", c.file_sql), false));
-    if (c.asks) prompts.answer(PromptReply{platform::kAnswerYes, {}});
+    if (c.asks) prompts.answer(PromptReply{platform::kAnswerOk, "GBK"});
     run("attach '"_gbk + dir.path() + "/" + platform::utf8_to_gbk(name) + "' as x1"_gbk, c.query);
     EXPECT_TRUE(platform::file_exists(dir.file(name)));
     if (!c.query) {
@@ -257,7 +258,8 @@ TEST_F(SqlWindowTest, SqlFromAFileIsReadInItsOwnEncoding) {
                  (c.db_utf8 ? "UTF-8" : "GBK") + " file");
     const std::string path =
         make_db("e" + std::to_string(++n) + ".sdb", "create table t(x); insert into t values('" +
-                                                        in(c.db_utf8, "中文价格说明") + "');");
+                                                        in(c.db_utf8, "中文价格说明") + "');" +
+                                                        telling_words(c.db_utf8));
     ASSERT_TRUE(dunlin::close_database());
     ASSERT_TRUE(dunlin::open_database_file(path, false));
     dunlin::load_sql_window();
@@ -302,8 +304,9 @@ TEST_F(SqlWindowTest, SqlFromAFileRunsAsItSaysOrIsRefused) {
        {"第 21 个字节"_gbk, "零字节"_gbk}},
       {"both line breaks", "update t set x = '来\r\n自\n'", nullptr, {"换行"_gbk}},
   };
-  const std::string path = make_db("a.sdb", "create table t(x); insert into t values('" +
-                                                platform::utf8_to_gbk("中文价格说明") + "');");
+  const std::string path =
+      make_db("a.sdb", "create table t(x); insert into t values('" +
+                           platform::utf8_to_gbk("中文价格说明") + "');" + telling_words(false));
   start({path});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

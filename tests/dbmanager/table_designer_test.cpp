@@ -292,8 +292,8 @@ TEST_F(Designer, CommentsAndGeneratedColumnsSurviveUnchangedConfirm) {
 
 // A character the file cannot hold is refused with a box that names the column it was typed in.
 TEST_F(Designer, ARefusedCharacterNamesItsColumn) {
-  // A GBK file: its own text tells.
-  start({make_db("a.sdb", "create table other(x); insert into other values('中文');"_gbk)});
+  // A GBK file: its own texts tell.
+  start({make_db("a.sdb", telling_words(false))});
   ASSERT_TRUE(dunlin::load_table_designer(1, ""));
   set_row(1, "a", "文本型"_gbk, "20");
   struct Case {

@@ -224,7 +224,7 @@ TEST_F(ValuePanel, ReadThenWriteKeepsTheStoredValue) {
 TEST_F(ValuePanel, TextPageWritesTheTextAsItIs) {
   show({"'old'", "'other'"});
   // The file holds no text beyond ASCII yet: its new texts are to be GBK.
-  prompts.answer(PromptReply{platform::kAnswerYes, {}});
+  prompts.answer(PromptReply{platform::kAnswerOk, "GBK"});
   for (const std::string& text : {"中文\r\n第二行"_gbk, std::string()}) {
     choose(kText, 1);
     platform::ui::set_text(w().编辑框_文本字段值, text);

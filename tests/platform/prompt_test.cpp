@@ -22,6 +22,30 @@ TEST(Prompt, ScriptedResponderRecordsAndAnswers) {
   EXPECT_EQ(seen[2].text, "x");
 }
 
+// A choice box is answered by a button's caption; one the box does not have, or none, cancels.
+TEST(Prompt, AChoiceIsAnsweredByTheCaptionOfAButton) {
+  const std::vector<std::string> buttons{"GBK", "UTF-8", "取消"_gbk};
+  struct Case {
+    std::optional<std::string> reply;
+    std::optional<size_t> chosen;
+  } cases[] = {{"GBK", 0},
+               {"UTF-8", 1},
+               {"取消"_gbk, std::nullopt},
+               {"是"_gbk, std::nullopt},
+               {std::nullopt, std::nullopt}};
+  for (const Case& c : cases) {
+    ScriptedPrompts prompts;
+    prompts.answer({kAnswerOk, c.reply});
+    EXPECT_EQ(choice_box("哪一种？"_gbk, "编码"_gbk, kIconQuestion, buttons), c.chosen);
+    ASSERT_EQ(prompts.seen().size(), 1u);
+    const Prompt seen = prompts.seen()[0];
+    EXPECT_EQ(seen.kind, PromptKind::Choice);
+    EXPECT_EQ(seen.text, "哪一种？"_gbk);
+    EXPECT_EQ(seen.flags, kIconQuestion);
+    EXPECT_EQ(seen.buttons, buttons);
+  }
+}
+
 TEST(Prompt, BrowserOpensOnlyWebAddresses) {
   ScriptedPrompts prompts;
   for (const char* bad : {"", "file:///etc/passwd", "javascript:alert(1)", "ftp://x/", "http://"})

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
 #include <QTimer>
@@ -56,6 +57,46 @@ TEST_F(PromptWindows, RealBoxesCaptionTheirButtonsInChinese) {
     QStringList expected = c.captions;
     expected.sort();
     EXPECT_EQ(seen, expected) << c.flags;
+  }
+}
+
+// A choice box shows the captions it is given and any script in its text; its last button, Esc
+// and the window's close cancel.
+TEST_F(PromptWindows, AChoiceBoxNamesItsButtonsAndShowsEveryScript) {
+  // "ação 😀" in GB18030: characters GBK lacks.
+  const std::string text = "a\x81\x30\x8A\x34\x81\x30\x8A\x30o \x94\x39\xFC\x36";
+  const std::vector<std::string> buttons{"GBK", "UTF-8", "取消"_gbk};
+  struct Case {
+    QString press;  // a caption, or "Esc", or "close"
+    std::optional<size_t> chosen;
+  } cases[] = {{"GBK", 0},
+               {"UTF-8", 1},
+               {"取消", std::nullopt},
+               {"Esc", std::nullopt},
+               {"close", std::nullopt}};
+  for (const Case& c : cases) {
+    QStringList seen;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      shown = box->text();
+      for (QAbstractButton* button : box->buttons()) {
+        seen << button->text();
+        if (button->text() == c.press) QTimer::singleShot(0, button, &QAbstractButton::click);
+      }
+      if (c.press == "Esc")
+        QTimer::singleShot(0, box, [box] {
+          QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+          QApplication::sendEvent(box, &esc);
+        });
+      if (c.press == "close") QTimer::singleShot(0, box, &QWidget::close);
+    });
+    EXPECT_EQ(choice_box(text, "编码"_gbk, kIconQuestion, buttons), c.chosen)
+        << c.press.toStdString();
+    EXPECT_EQ(shown, QString::fromUtf8("ação 😀"));
+    seen.sort();
+    EXPECT_EQ(seen, (QStringList{"GBK", "UTF-8", QString::fromUtf8("取消")}));
   }
 }
 

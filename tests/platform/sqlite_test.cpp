@@ -122,6 +122,29 @@ TEST(Sqlite, DatasetReadsRowsAsGbkTexts) {
   EXPECT_EQ(set.row_count(), 0);
 }
 
+// Whether a text of statements can change the file, told without running any of them.
+TEST(Sqlite, ReadsOnlyTellsStatementsThatChangeNothing) {
+  TempDir dir;
+  SqliteDB db;
+  ASSERT_TRUE(db.open(dir.file("t.sdb"), true));
+  ASSERT_TRUE(db.execute("create table t(a)"));
+  struct Case {
+    std::string sql;
+    bool reads_only;
+  } cases[] = {
+      {"select * from t where a = '中文'"_gbk, true},
+      {"  select 1; -- note\n select count(*) from t;", true},
+      {"with x as (select 1) select * from x", true},
+      {"insert into t values('中文')"_gbk, false},
+      {"select 1; delete from t", false},
+      {"update t set a = 1 returning a", false},
+      {"create table u(b)", false},
+      {"select * from missing", false},  // cannot be told: taken as a write
+  };
+  for (const Case& c : cases) EXPECT_EQ(db.reads_only(c.sql), c.reads_only) << c.sql;
+  EXPECT_EQ(db.query_int("select count(*) from t"), 0);
+}
+
 TEST(Sqlite, BoundValuesNeverBecomeSql) {
   TempDir dir;
   SqliteDB db;
@@ -201,12 +224,13 @@ TEST(Sqlite, GbkLikeComparesWholeCharacters) {
 // A UTF-8 file's texts reach the program converted. A character the conversion cannot bring back
 // shows as U+FFFD, which GB18030 holds, never as UTF-8 bytes the program would read as other
 // characters; bytes that are no UTF-8 are read as the program's own text. Neither comes whole.
+// The connection converts by its file's encoding, whatever the program's text is set to: a read
+// that settles the encoding converts its rows before the program's text follows.
 TEST(Sqlite, Utf8TextsComeBackWholeOrMarked) {
   TempDir dir;
   SqliteDB db;
   ASSERT_TRUE(db.open(dir.file("t.sdb"), true));
   db.set_text_encoding(TextEncoding::kUtf8);
-  set_wide_text(true);
   const std::string mark = "\x84\x31\xA4\x37";  // U+FFFD
   struct Case {
     std::string stored, read;
@@ -222,10 +246,17 @@ TEST(Sqlite, Utf8TextsComeBackWholeOrMarked) {
        "a" + mark + "b"},        // a private-use character
       {"\xB0\xA1", "\xB0\xA1"},  // no UTF-8 at all
   };
-  for (const Case& c : cases) {
-    bool whole = false;
-    EXPECT_EQ(db.program_text(c.stored, &whole), c.read) << c.stored;
-    EXPECT_EQ(whole, c.read.find(mark) == std::string::npos && is_valid_utf8(c.stored)) << c.stored;
+  for (bool wide : {true, false}) {
+    set_wide_text(wide);
+    for (const Case& c : cases) {
+      bool whole = false;
+      EXPECT_EQ(db.program_text(c.stored, &whole), c.read) << c.stored << " wide " << wide;
+      EXPECT_EQ(whole, c.read.find(mark) == std::string::npos && is_valid_utf8(c.stored))
+          << c.stored << " wide " << wide;
+      if (whole) {
+        EXPECT_EQ(db.file_text(c.read), c.stored) << c.stored << " wide " << wide;
+      }
+    }
   }
   set_wide_text(false);
 }

@@ -111,6 +111,36 @@ TEST(Text, WhatCannotBeReadIsMarked) {
   set_wide_text(false);
 }
 
+// Each reading of a file's text shows what it reads, with a mark where the screen would show
+// nothing, whatever the program's text.
+TEST(Text, AReadingShowsAMarkForWhatTheScreenCannotShow) {
+  struct Case {
+    std::string bytes;
+    TextEncoding encoding;
+    const char* shown;  // UTF-8
+  } cases[] = {
+      {"\xD6\xD0\xCE\xC4", TextEncoding::kGbk, "中文"},
+      {"\xD6\xD0\xCE\xC4", TextEncoding::kUtf8, "\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"\xE4\xB8\xAD\xE6\x96\x87", TextEncoding::kUtf8, "中文"},
+      // AD E6 lies in an area GBK leaves to users.
+      {"\xE4\xB8\xAD\xE6\x96\x87", TextEncoding::kGbk, "涓\uFFFD枃"},
+      {"\xF0\x9F\x98\x80 \xC3\xA7", TextEncoding::kUtf8, "😀 ç"},
+      // Controls (a line break, C1), format characters (a right-to-left override, a zero-width
+      // space), U+2028, private use, a byte that is no character.
+      {"a\r\nb\xC2\x85\xE2\x80\xAE\xE2\x80\x8B\xE2\x80\xA8\xEE\x80\x80\xFF", TextEncoding::kUtf8,
+       "a\uFFFD\uFFFDb\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"a\tb\x7F\x81", TextEncoding::kGbk, "a\uFFFDb\uFFFD\uFFFD"},
+  };
+  for (bool wide : {false, true}) {
+    set_wide_text(wide);
+    for (const Case& c : cases)
+      EXPECT_EQ(shown_reading(c.bytes, c.encoding), QString::fromUtf8(c.shown))
+          << QByteArray::fromStdString(c.bytes).toHex().toStdString() << " wide " << wide;
+  }
+  set_wide_text(false);
+  EXPECT_EQ(gb18030_text(QString::fromUtf8("中😀ç")), "\xD6\xD0\x94\x39\xFC\x36\x81\x30\x8A\x34");
+}
+
 TEST(Text, Utf8IsValidOnlyWhenWellFormed) {
   struct Case {
     std::string text;
