@@ -273,7 +273,8 @@ TEST_F(EditorText, ARefusedCharacterIsNamedAsWellAsNumbered) {
       {0x0085, "U+0085（控制字符）"},       {0x1F600, "U+1F600"},
   };
   start({make_db("gbk.sdb", "CREATE TABLE t(v TEXT); INSERT INTO t VALUES('" +
-                                platform::utf8_to_gbk("中文价格说明") + "');")});
+                                platform::utf8_to_gbk("中文价格说明") + "');" +
+                                telling_words(false))});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.named);
     prompts.clear();
