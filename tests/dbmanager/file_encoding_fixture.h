@@ -41,6 +41,22 @@ class FileEncoding : public ManagerTest {
     ManagerTest::TearDown();
   }
 
+  // Opens a copy of `fixture` with a table f of one row "abc" and loads `text_file` into its cell
+  // with the value panel's 从文件读, the prompts seen before cleared; gives the copy's path.
+  std::string load_text_file(const std::string& fixture, const std::string& text_file) {
+    const std::string path = dir.file("loaded.sdb"), text_path = dir.file("in.txt");
+    std::filesystem::copy_file(fixture, path, std::filesystem::copy_options::overwrite_existing);
+    sqlite_shell(dir, path, "CREATE TABLE f(a TEXT); INSERT INTO f VALUES('abc');");
+    test_support::write_file(text_path, text_file);
+    start({path});
+    select("f");
+    w().高级选择夹1.setCurrentIndex(0);
+    grid().set_cursor(1, 1);
+    prompts.clear();
+    prompts.answer(platform::PromptReply{platform::kAnswerOk, text_path});
+    w().按钮_从文件读入文本.click();
+    return path;
+  }
   std::string file(const char* name) {
     if (std::string(name) == "gbk.sdb")
       return make_db("files/gbk.sdb", platform::utf8_to_gbk(kGbkFile));

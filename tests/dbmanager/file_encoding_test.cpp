@@ -578,17 +578,7 @@ TEST_F(FileEncoding, TheTextsEvidenceDecidesWhatAnEditStores) {
        "E4B8ADE69687",
        "UTF-8",
        "UTF-8"},
-      {"ascii_c.sdb",
-       "t",
-       later,
-       nullptr,
-       {1, 1},
-       "abc",
-       {1, 1},
-       "a",
-       "616263",
-       nullptr,
-       "取消"},
+      {"ascii_c.sdb", "t", later, nullptr, {1, 1}, "abc", {1, 1}, "a", "616263", nullptr, "取消"},
       {"gbk_after_six_utf8.sdb",
        "t",
        later,
@@ -884,22 +874,12 @@ TEST_F(FileEncoding, ALoadedTextFileIsStoredInTheDatabaseFilesEncoding) {
   cases.push_back({"好😀", "gbk.sdb", nullptr});
   cases.push_back({"\xEF\xBB\xBF好😀", "ascii.sdb", nullptr});
 
-  const std::string text_file = dir.file("in.txt");
   std::map<std::string, std::string> fixtures;
   for (const Database& d : databases) fixtures[d.file] = file(d.file);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.database) + " " +
                  QByteArray::fromStdString(c.text_file).toHex().toStdString());
-    const std::string path = dir.file("loaded.sdb");
-    fs::copy_file(fixtures[c.database], path, fs::copy_options::overwrite_existing);
-    sqlite_shell(dir, path, "CREATE TABLE f(a TEXT); INSERT INTO f VALUES('abc');");
-    test_support::write_file(text_file, c.text_file);
-    start({path});
-    select("f");
-    w().高级选择夹1.setCurrentIndex(0);
-    grid().set_cursor(1, 1);
-    prompts.answer(PromptReply{platform::kAnswerOk, text_file});
-    w().按钮_从文件读入文本.click();
+    const std::string path = load_text_file(fixtures[c.database], c.text_file);
     prompts.clear();
     const bool asks = std::string(c.database) == "ascii.sdb";
     if (asks) prompts.answer(PromptReply{platform::kAnswerOk, "GBK"});
@@ -955,23 +935,12 @@ TEST_F(FileEncoding, ALoadedTextFileKeepsWhatItSaysOrIsRefused) {
       // it whole.
       {"both line breaks", "来\r\n自\n", "C0B40D0AD7D40A", "E69DA50D0AE887AA0A", {}},
   };
-  const std::string text_file = dir.file("in.txt");
   const std::string fixtures[] = {file("gbk.sdb"), file("utf8.sdb")};
   for (const Case& c : cases)
     for (const std::string& fixture : fixtures) {
       const bool utf8 = fixture == fixtures[1];
       SCOPED_TRACE(std::string(c.what) + (utf8 ? " into a UTF-8 file" : " into a GBK file"));
-      const std::string path = dir.file("loaded.sdb");
-      fs::copy_file(fixture, path, fs::copy_options::overwrite_existing);
-      sqlite_shell(dir, path, "CREATE TABLE f(a TEXT); INSERT INTO f VALUES('abc');");
-      test_support::write_file(text_file, c.text_file);
-      start({path});
-      select("f");
-      w().高级选择夹1.setCurrentIndex(0);
-      grid().set_cursor(1, 1);
-      prompts.clear();
-      prompts.answer(PromptReply{platform::kAnswerOk, text_file});
-      w().按钮_从文件读入文本.click();
+      const std::string path = load_text_file(fixture, c.text_file);
       if (!c.refusal.empty()) {
         EXPECT_EQ(prompts.seen().size(), 2u);  // the file dialog, then the refusal
         for (const std::string& part : c.refusal)

@@ -19,19 +19,9 @@ using namespace dunlin_test;
 using platform::PromptReply;
 using test_support::FailingRead;
 using test_support::FailingWrite;
+using test_support::names_in;
 using test_support::ReadFailure;
 using test_support::WriteFailure;
-
-namespace {
-
-std::set<std::string> names_in(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    names.insert(entry.path().filename().string());
-  return names;
-}
-
-}  // namespace
 
 class FileFailure : public ManagerTest {
  protected:

@@ -9,20 +9,10 @@
 
 #include "tests/support/temp_dir.h"
 
+using test_support::names_in;
 using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
-
-namespace {
-
-std::set<std::string> names_in(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    names.insert(entry.path().filename().string());
-  return names;
-}
-
-}  // namespace
 
 // A whole-file write replaces the file by a rename, yet it lands where a plain write would: a link
 // stays a link to the file it names, a replaced file keeps its rights, a long name still fits,

@@ -31,4 +31,11 @@ std::string read_file(const std::string& path) {
   return buffer.str();
 }
 
+std::set<std::string> names_in(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
 }  // namespace test_support

@@ -1,6 +1,7 @@
 // A temporary directory removed with everything in it when the test ends.
 #pragma once
 
+#include <set>
 #include <string>
 
 namespace test_support {
@@ -22,5 +23,7 @@ class TempDir {
 // Whole-file helpers for fixtures.
 void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
+// The names of the entries of a directory.
+std::set<std::string> names_in(const std::string& dir);
 
 }  // namespace test_support
