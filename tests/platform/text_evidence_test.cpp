@@ -53,6 +53,9 @@ TEST(TextEvidence, WeighsBothReadings) {
   for (const std::string& word : words) ASSERT_TRUE(is_valid_utf8(word)) << gbk_to_utf8(word);
   constexpr auto kGbk = TextEncoding::kGbk;
   constexpr auto kUtf8 = TextEncoding::kUtf8;
+  const std::vector<std::string> floors = {"3楼"_gbk, "12楼"_gbk, "A楼"_gbk, "B1楼"_gbk, "5楼"_gbk};
+  const std::vector<std::string> sentences = {"Si è verificato un problema",
+                                              "La password è bloccata", "O carro é novo"};
   struct Case {
     std::vector<std::string> texts;
     std::optional<TextEncoding> verdict;
@@ -96,6 +99,17 @@ TEST(TextEvidence, WeighsBothReadings) {
       {{"中文", "中文", "中文", "中文", "中文", "中文", "中文", "中文", "中文", "中文", chinese},
        kUtf8,
        true},  // a stray GBK text in a UTF-8 file
+      // Floor numbers: 楼 is C2A5, which reads as ¥ after a digit or a letter.
+      {{"3楼"_gbk}, kGbk, false},
+      {{"12楼"_gbk}, kGbk, false},
+      {{"A楼"_gbk}, kGbk, false},
+      {{"B1楼"_gbk}, kGbk, false},
+      {floors, kGbk, false},
+      // Sentences whose only accented letter is a word of its own: è reads as 猫, é as 茅.
+      {{"Si è verificato un problema"}, kUtf8, false},
+      {{"La password è bloccata"}, kUtf8, false},
+      {{"O carro é novo"}, kUtf8, false},
+      {sentences, kUtf8, false},
   };
   for (const Case& c : cases) {
     TextEvidence evidence;
