@@ -1,9 +1,11 @@
 #include "platform/text_evidence.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <vector>
 
 namespace platform {
@@ -26,8 +28,42 @@ constexpr char32_t kNoCharacterMark = 0x110000;
 // The two readings; in a GBK file the texts beyond ASCII are Chinese, in a UTF-8 file anything.
 enum Side { kUtf8Side, kGbkSide };
 
-// The model of platform/text_model.inc laid out for look-ups: a class and a cost per character of
-// the Basic Multilingual Plane, the pairs seen in a hash table, and what each GBK pair reads as.
+// Costs of a character after what stands before it, for both readings, by open addressing.
+class PairTable {
+ public:
+  explicit PairTable(std::span<const std::uint64_t> entries) {
+    size_t slots = 1;
+    while (slots < 2 * entries.size()) slots *= 2;
+    mask_ = slots - 1;
+    keys_.assign(slots, kEmpty);
+    costs_.assign(slots, {});
+    for (const std::uint64_t entry : entries) {
+      const auto key = static_cast<std::uint32_t>(entry >> 16);
+      size_t slot = hash(key);
+      while (keys_[slot] != kEmpty) slot = (slot + 1) & mask_;
+      keys_[slot] = key;
+      costs_[slot] = {static_cast<unsigned char>(entry >> 8), static_cast<unsigned char>(entry)};
+    }
+  }
+  // kNotKept where the reading did not keep the pair.
+  int cost(Side side, char32_t before, char32_t after) const {
+    const std::uint32_t key = before << 16 | after;
+    for (size_t slot = hash(key);; slot = (slot + 1) & mask_) {
+      if (keys_[slot] == key) return costs_[slot][side];
+      if (keys_[slot] == kEmpty) return kNotKept;
+    }
+  }
+
+ private:
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+  size_t hash(std::uint32_t key) const { return (key * 0x9E3779B1u >> 7) & mask_; }
+  std::vector<std::uint32_t> keys_;
+  std::vector<std::array<unsigned char, 2>> costs_;
+  size_t mask_ = 0;
+};
+
+// The model of platform/text_model.inc laid out for look-ups: a class and a cost per character
+// of the Basic Multilingual Plane, the pairs kept in hash tables, and what each GBK pair reads as.
 class Model {
  public:
   static const Model& get() {
@@ -35,17 +71,21 @@ class Model {
     return model;
   }
 
-  // What a character costs after the one before in a reading: the pair's own cost where it was
-  // seen, else falling back to the class after the class and the character within its class.
+  // What a character costs after the one before in a reading: the pair's own cost where the
+  // reading kept it, else the character's after the class before, else the class's after the
+  // class and the character's within its class.
   int cost(Side side, char32_t before, char32_t after) const {
-    if (before < 0x10000 && after < 0x10000) {
-      const std::uint32_t key = before << 16 | after;
-      for (size_t slot = hash(key);; slot = (slot + 1) & mask_) {
-        if (pair_keys_[slot] == key) return pair_costs_[slot];
-        if (pair_keys_[slot] == kEmpty) break;
-      }
-    }
-    return backoff(side, before) + kClassPairCost[side][class_of(before)][class_of(after)] +
+    // ASCII beside ASCII is alike in files of either encoding; the Chinese that the GBK reading
+    // learnt from is no measure of it (a text that starts with a digit, 3楼).
+    if (before < 0x80 && after < 0x80) side = kUtf8Side;
+    const bool plane = before < 0x10000 && after < 0x10000;
+    const int pair = plane ? pairs_.cost(side, before, after) : kNotKept;
+    if (pair != kNotKept) return pair;
+    const int from = class_of(before);
+    const int back = before < 0x10000 ? backoffs_[side][before] : 0;
+    const int after_class = after < 0x10000 ? after_class_.cost(side, from, after) : kNotKept;
+    if (after_class != kNotKept) return back + after_class;
+    return back + kClassBackoffCost[side][from] + kClassPairCost[side][from][class_of(after)] +
            alone(after);
   }
 
@@ -57,12 +97,12 @@ class Model {
   }
 
  private:
-  static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
-
   Model()
       : classes_(0x10000),
         costs_(0x10000),
         backoffs_{std::vector<unsigned char>(0x10000), std::vector<unsigned char>(0x10000)},
+        pairs_(kPairCost),
+        after_class_(kAfterClassCost),
         gbk_(126 * 191, kNoCharacterMark) {
     for (char32_t c = 0; c < 0x10000; ++c) {
       classes_[c] = class_in_ranges(c);
@@ -74,18 +114,6 @@ class Model {
     for (const auto& [c, cost] : kBackoffCost) {
       backoffs_[kUtf8Side][c] = cost[kUtf8Side];
       backoffs_[kGbkSide][c] = cost[kGbkSide];
-    }
-    size_t slots = 1;
-    while (slots < 2 * std::size(kPairCost)) slots *= 2;
-    mask_ = slots - 1;
-    pair_keys_.assign(slots, kEmpty);
-    pair_costs_.assign(slots, 0);
-    for (const std::uint64_t pair : kPairCost) {
-      const auto key = static_cast<std::uint32_t>(pair >> 8);
-      size_t slot = hash(key);
-      while (pair_keys_[slot] != kEmpty) slot = (slot + 1) & mask_;
-      pair_keys_[slot] = key;
-      pair_costs_[slot] = pair & 0xFF;
     }
     read_gbk();
   }
@@ -126,13 +154,9 @@ class Model {
   }
   int class_of(char32_t c) const { return c < 0x10000 ? classes_[c] : class_in_ranges(c); }
   int alone(char32_t c) const { return c < 0x10000 ? costs_[c] : kUnseenCost[class_of(c)]; }
-  int backoff(Side side, char32_t c) const { return c < 0x10000 ? backoffs_[side][c] : 0; }
-  size_t hash(std::uint32_t key) const { return (key * 0x9E3779B1u >> 7) & mask_; }
 
   std::vector<unsigned char> classes_, costs_, backoffs_[2];
-  std::vector<std::uint32_t> pair_keys_;
-  std::vector<unsigned char> pair_costs_;
-  size_t mask_ = 0;
+  PairTable pairs_, after_class_;
   std::vector<char32_t> gbk_;
 };
 

@@ -12,8 +12,9 @@ Counted from real text, each source weighing the same:
     -vi, -ru, -uk, -el, the Korean and English pages installed with the system;
   - the words of jieba's dictionary by their frequencies, one text a word (python3-jieba);
   - the Greek words of hunspell-el, one text a word, since the Greek pages are few;
-  - the texts of unicode-cldr-core that hold signs (units, currencies: 25°C, 5 m²), and the
-    emoji and symbols its annotations name, since prose seldom has them.
+  - the texts of unicode-cldr-core that hold signs (units, currencies: 25°C, 5 m²), the emoji
+    and symbols its annotations name, and the lines of the packages' copyright files that hold
+    signs (© 2024), since prose seldom has them.
 A GBK file's texts beyond ASCII are Chinese, a UTF-8 file's anything: the classes after classes
 and the falling back are counted twice, from the Chinese sources alone for the GBK reading.
 What the table holds, in costs of a quarter bit (-4 log2 p):
@@ -48,7 +49,7 @@ CHARS_PER_LANGUAGE = 4_000_000  # enough for the pairs of an alphabet, bounded f
 WEIGHT = 1_000_000  # each language's characters, pairs and classes count this much in all
 KEEP_PAIR = 4  # a pair seen fewer times in a source falls back to the classes
 KEEP_SHARE = 3.0  # and so does one rarer than this in a million characters of its source
-CLOSE_ENOUGH = 8  # a pair whose cost the classes tell within two bits is left out
+NOT_KEPT = 255
 SMOOTH = 1.0
 GBK_SOURCES = ("zh_CN", "zh_TW", "jieba")  # what a GBK file's texts beyond ASCII are like  # what each unseen follower, class or character is given, in weighted counts
 
@@ -223,7 +224,8 @@ def greek_words():
 
 
 SIGNS = re.compile("[\u00a0-\u00bf\u00d7\u00f7\u2030\u20ac\u2122\u2070-\u209f]")
-CLDR_TEXT = re.compile(r">([^<>]+)<")
+# The text of an element, but for the lists of symbols (CN¥, US$), which are no text of their own.
+CLDR_TEXT = re.compile(r"<(?!symbol\b)[^<>]*>([^<>]+)<")
 
 
 def cldr_texts():
@@ -240,6 +242,20 @@ def cldr_texts():
                 yield sign
 
 
+def copyright_texts():
+    """The lines of the packages' copyright files that hold signs: © beside years, ® and ™."""
+    for path in sorted(glob.glob("/usr/share/doc/*/copyright")):
+        try:
+            with open(path, encoding="utf-8") as f:
+                lines = f.read().split("\n")
+        except (OSError, UnicodeDecodeError):
+            continue
+        for line in lines:
+            line = line.strip()
+            if SIGNS.search(line):
+                yield line
+
+
 def counts_of(source):
     """Counts of characters and pairs of characters (with the edges) in one source."""
     chars, pairs = collections.Counter(), collections.Counter()
@@ -249,6 +265,8 @@ def counts_of(source):
         texts = ((w, 1) for w in greek_words())
     elif source == "signs":
         texts = ((t, 1) for t in cldr_texts())
+    elif source == "copyright":
+        texts = ((t, 1) for t in copyright_texts())
     else:
         texts = ((t, 1) for t in itertools.chain(man_texts(source), locale_texts(source)))
     for text, n in texts:
@@ -264,76 +282,86 @@ def counts_of(source):
     return source, chars, pairs
 
 
-def class_pair_costs(counted):
-    """A class after a class, falling back to the class alone as much as the classes seen after
-    it are many (Witten and Bell), so that nothing is impossible and what was never seen anywhere
-    costs most."""
-    n = len(CLASSES) + 1
-    cls = lambda c: EDGE if c == "\0" else class_of(ord(c))
-    alone, class_pairs = [0.0] * n, [[0.0] * n for _ in range(n)]
-    for source, chars, pairs in counted:
-        scale = WEIGHT / sum(chars.values())
-        for c, v in chars.items():
-            alone[cls(c)] += v * scale
-        for (a, b), v in pairs.items():
-            class_pairs[cls(a)][cls(b)] += v * scale
-    everything = sum(alone)
-    alone = [(v + SMOOTH) / (everything + SMOOTH * n) for v in alone]
-    costs = []
-    for a in range(n):
-        seen = sum(1 for v in class_pairs[a] if v > 0) * SMOOTH
-        row_total = sum(class_pairs[a])
-        costs.append([cost((class_pairs[a][b] + seen * alone[b]) / (row_total + seen))
-                      if row_total > 0 else cost(alone[b]) for b in range(n)])
-    return costs
+def cls(c):
+    return EDGE if c == "\0" else class_of(ord(c))
 
 
-def backoff_costs(counted):
-    """For each character, the share of what follows it in pairs not kept."""
-    followers, kept, seen_after = collections.Counter(), collections.Counter(), collections.Counter()
-    for source, chars, pairs in counted:
-        scale = WEIGHT / sum(chars.values())
-        for (a, b), v in pairs.items():
-            followers[a] += v * scale
-            if v >= KEEP_PAIR and v * scale >= KEEP_SHARE:
-                kept[a] += v * scale
-                seen_after[a] += 1
-    return {ord(a): cost((followers[a] - kept[a] + SMOOTH * seen_after[a]) /
-                         (followers[a] + SMOOTH * seen_after[a]))
-            for a in followers if ord(a) < 0x10000}
+class Side:
+    """The costs of one reading, from the sources its files' texts are like. Three levels, each
+    falling back to the next for what it did not see often enough (Katz), by the share of what
+    it saw less: a character after a character; a character after a class; a class after a class
+    and the character within its class."""
+
+    def __init__(self, counted):
+        n = len(CLASSES) + 1
+        followers, kept, seen_after = collections.Counter(), collections.Counter(), collections.Counter()
+        pairs = collections.Counter()
+        after_class, alone = collections.Counter(), [0.0] * n
+        class_pairs = [[0.0] * n for _ in range(n)]
+        for source, chars, source_pairs in counted:
+            scale = WEIGHT / sum(chars.values())
+            for c, v in chars.items():
+                alone[cls(c)] += v * scale
+            for (a, b), v in source_pairs.items():
+                w = v * scale
+                followers[a] += w
+                after_class[(cls(a), b)] += w
+                class_pairs[cls(a)][cls(b)] += w
+                # A pair is kept from a source that has seen it often enough in its own text.
+                if v >= KEEP_PAIR and w >= KEEP_SHARE:
+                    pairs[(a, b)] += w
+        for (a, b), w in pairs.items():
+            kept[a] += w
+            seen_after[a] += 1
+        self.pairs = {(ord(a), ord(b)): cost(w / (followers[a] + SMOOTH * seen_after[a]))
+                      for (a, b), w in pairs.items() if ord(a) < 0x10000 and ord(b) < 0x10000}
+        self.backoff = {ord(a): cost((followers[a] - kept[a] + SMOOTH * seen_after[a]) /
+                                     (followers[a] + SMOOTH * seen_after[a]))
+                        for a in followers if ord(a) < 0x10000}
+        # A character after a class: what the pairs not kept hold.
+        for (a, b), w in pairs.items():
+            after_class[(cls(a), b)] -= w
+        class_total, class_kept, class_seen = [0.0] * n, [0.0] * n, [0] * n
+        for (k, b), w in after_class.items():
+            class_total[k] += w
+            if w >= KEEP_SHARE:
+                class_kept[k] += w
+                class_seen[k] += 1
+        self.after_class = {(k, ord(b)): cost(w / (class_total[k] + SMOOTH * class_seen[k]))
+                            for (k, b), w in after_class.items()
+                            if w >= KEEP_SHARE and ord(b) < 0x10000}
+        self.class_backoff = [cost((class_total[k] - class_kept[k] + SMOOTH * class_seen[k]) /
+                                   (class_total[k] + SMOOTH * class_seen[k]))
+                              if class_total[k] > 0 else 0 for k in range(n)]
+        # A class after a class, falling back to the class alone as much as the classes seen
+        # after it are many (Witten and Bell), so that nothing is impossible and what was never
+        # seen anywhere costs most.
+        everything = sum(alone)
+        alone = [(v + SMOOTH) / (everything + SMOOTH * n) for v in alone]
+        self.class_pairs = []
+        for a in range(n):
+            seen = sum(1 for v in class_pairs[a] if v > 0) * SMOOTH
+            row_total = sum(class_pairs[a])
+            self.class_pairs.append([cost((class_pairs[a][b] + seen * alone[b]) / (row_total + seen))
+                                     if row_total > 0 else cost(alone[b]) for b in range(n)])
 
 
 def cost(p):
-    return min(255, max(0, round(-4 * math.log2(p))))
+    return min(254, max(0, round(-4 * math.log2(p))))
 
 
 def main():
-    sources = LANGUAGES + ["jieba", "Greek words", "signs"]
+    sources = LANGUAGES + ["jieba", "Greek words", "signs", "copyright"]
     with multiprocessing.Pool(3) as pool:
         counted = pool.map(counts_of, sources)
-    chars, raw_chars, pairs = collections.Counter(), collections.Counter(), collections.Counter()
-    followers, seen_after = collections.Counter(), collections.Counter()
+    raw_chars = collections.Counter()
     for source, c, p in counted:
-        total = sum(c.values())
-        print("%s: %d characters" % (source, total), file=sys.stderr)
-        scale = WEIGHT / total
-        for k, v in c.items():
-            chars[k] += v * scale
+        print("%s: %d characters" % (source, sum(c.values())), file=sys.stderr)
         raw_chars.update(c)
-        # A pair is kept from a source that has seen it often enough in its own text.
-        for k, v in p.items():
-            followers[k[0]] += v * scale
-            if v >= KEEP_PAIR and v * scale >= KEEP_SHARE:
-                pairs[k] += v * scale
-    for a, _ in pairs:
-        seen_after[a] += 1
-    n = len(CLASSES) + 1
-    cls = lambda c: EDGE if c == "\0" else class_of(ord(c))
-    # A class after a class, for each reading: in a UTF-8 file, of all the text; in a GBK file,
-    # of the Chinese that GBK holds.
-    class_pair_cost = [class_pair_costs(counted), class_pair_costs(
-        [counts for counts in counted if counts[0] in GBK_SOURCES])]
+    # In a UTF-8 file, texts are like all the text; in a GBK file, like the Chinese GBK holds.
+    sides = [Side(counted), Side([counts for counts in counted if counts[0] in GBK_SOURCES])]
     # A character within its class, by the characters counted in all the text.
+    n = len(CLASSES) + 1
     sizes = class_sizes()
     raw_total = collections.Counter()
     for c, v in raw_chars.items():
@@ -341,25 +369,9 @@ def main():
     floor = [cost(1 / (raw_total[k] + sizes[k])) for k in range(n)]
     char_cost = {}
     for c, v in raw_chars.items():
-        k = cls(c)
         if c != "\0" and ord(c) < 0x10000:
-            char_cost[ord(c)] = cost((v + 1) / (raw_total[k] + sizes[k]))
-    # A character after a character, and falling back from it.
-    pair_cost = {}
-    for (a, b), v in pairs.items():
-        if ord(a) < 0x10000 and ord(b) < 0x10000:
-            pair_cost[(ord(a), ord(b))] = cost(v / (followers[a] + SMOOTH * seen_after[a]))
-    # What is left for the pairs not kept falls back to the classes, for each reading.
-    backoff_cost = [backoff_costs(counted), backoff_costs(
-        [counts for counts in counted if counts[0] in GBK_SOURCES])]
-    # A pair that the classes tell about as well is left to them.
-    for (a, b), v in list(pair_cost.items()):
-        told = (backoff_cost[0].get(a, 0) + class_pair_cost[0][cls(chr(a))][cls(chr(b))] +
-                char_cost.get(b, floor[cls(chr(b))]))
-        if abs(told - v) < CLOSE_ENOUGH:
-            del pair_cost[(a, b)]
-    write(class_pair_cost, floor, char_cost, pair_cost, backoff_cost)
-    print("%d pairs, %d characters" % (len(pair_cost), len(char_cost)), file=sys.stderr)
+            char_cost[ord(c)] = cost((v + 1) / (raw_total[cls(c)] + sizes[cls(c)]))
+    write(sides, floor, char_cost)
 
 
 def numbers(values, per_line):
@@ -368,21 +380,25 @@ def numbers(values, per_line):
                       for i in range(0, len(values), per_line))
 
 
-def write(class_pair_cost, floor, char_cost, pair_cost, backoff_cost):
+def write(sides, floor, char_cost):
     out = sys.stdout
     out.write("// Written by scripts/text_model.py, which replaces scripts/common_hanzi.py and "
-              "platform/common_hanzi.inc; do not edit. Costs in quarter bits (-4 log2 p).\n")
+              "platform/common_hanzi.inc; do not edit. Costs in quarter bits (-4 log2 p); two\n"
+              "// costs are for the UTF-8 and the GBK reading, %d where that reading falls back.\n"
+              % NOT_KEPT)
     out.write("// Classes: %s.\n" % ", ".join("%d %s" % kv for kv in enumerate(CLASS_NAMES)))
-    out.write("constexpr int kEdge = %d, kNoCharacter = %d, kClasses = %d;\n"
-              % (EDGE, NO_CHARACTER, NO_CHARACTER + 1))
-    starts = class_starts()
+    out.write("constexpr int kEdge = %d, kNoCharacter = %d, kClasses = %d, kNotKept = %d;\n"
+              % (EDGE, NO_CHARACTER, NO_CHARACTER + 1, NOT_KEPT))
     out.write("// The first code point of each run of one class, and the class.\n")
     out.write("constexpr struct { char32_t first; unsigned char cls; } kClassStarts[] = {\n%s};\n"
-              % numbers(("{0x%X, %d}" % s for s in starts), 6))
-    out.write("// A class after a class: [UTF-8, GBK][before][after].\n")
+              % numbers(("{0x%X, %d}" % s for s in class_starts()), 6))
+    out.write("// A class after a class: [reading][before][after].\n")
     out.write("constexpr unsigned char kClassPairCost[2][kClasses][kClasses] = {\n%s};\n" % ",\n".join(
-        "    {%s}" % ",\n     ".join("{%s}" % ", ".join(map(str, row)) for row in side)
-        for side in class_pair_cost))
+        "    {%s}" % ",\n     ".join("{%s}" % ", ".join(map(str, row)) for row in side.class_pairs)
+        for side in sides))
+    out.write("// Falling back from a character after a class: [reading][class before].\n")
+    out.write("constexpr unsigned char kClassBackoffCost[2][kClasses] = {%s};\n" % ", ".join(
+        "{%s}" % ", ".join(map(str, side.class_backoff)) for side in sides))
     out.write("// A character of a class never seen in the text counted.\n")
     out.write("constexpr unsigned char kUnseenCost[kClasses] = {%s};\n" % ", ".join(map(str, floor)))
     out.write("// A character within its class: the Chinese block U+4E00..U+9FFF.\n")
@@ -392,14 +408,22 @@ def write(class_pair_cost, floor, char_cost, pair_cost, backoff_cost):
     out.write("constexpr struct { char16_t c; unsigned char cost; } kCharCost[] = {\n%s};\n" % numbers(
         ("{0x%X, %d}" % (c, v) for c, v in sorted(char_cost.items())
          if not 0x4E00 <= c <= 0x9FFF), 8))
-    out.write("// Falling back from a character to the classes, when the pair was not seen.\n")
-    out.write("// [UTF-8, GBK]; a character missing from one side falls back at no cost there.\n")
+    out.write("// Falling back from a character after a character; 0 where a reading never saw it.\n")
     out.write("constexpr struct { char16_t c; unsigned char cost[2]; } kBackoffCost[] = {\n%s};\n"
-              % numbers(("{0x%X, {%d, %d}}" % (c, backoff_cost[0].get(c, 0), backoff_cost[1].get(c, 0))
-                         for c in sorted(set(backoff_cost[0]) | set(backoff_cost[1]))), 6))
-    out.write("// A character after a character: before << 24 | after << 8 | cost.\n")
-    out.write("constexpr std::uint64_t kPairCost[] = {\n%s};\n" % numbers(
-        ("0x%X" % (a << 24 | b << 8 | v) for (a, b), v in sorted(pair_cost.items())), 8))
+              % numbers(("{0x%X, {%d, %d}}" % (c, sides[0].backoff.get(c, 0), sides[1].backoff.get(c, 0))
+                         for c in sorted(set(sides[0].backoff) | set(sides[1].backoff))), 6))
+    out.write("// A character after a character: before << 32 | after << 16 | UTF-8 << 8 | GBK.\n")
+    out.write("constexpr std::uint64_t kPairCost[] = {\n%s};\n" % both(
+        [side.pairs for side in sides], lambda a, b: a << 32 | b << 16))
+    out.write("// A character after a class: class << 32 | after << 16 | UTF-8 << 8 | GBK.\n")
+    out.write("constexpr std::uint64_t kAfterClassCost[] = {\n%s};\n" % both(
+        [side.after_class for side in sides], lambda k, b: k << 32 | b << 16))
+
+
+def both(tables, key):
+    keys = sorted(set(tables[0]) | set(tables[1]))
+    return numbers(("0x%X" % (key(*k) | tables[0].get(k, NOT_KEPT) << 8 | tables[1].get(k, NOT_KEPT))
+                    for k in keys), 6)
 
 
 if __name__ == "__main__":
