@@ -57,6 +57,8 @@ int main(int argc, char** argv) {
   std::string line;
   int malformed = 0, decisive = 0, decisive_wrong = 0;
   double wrong_odds = 0;  // the highest odds of a wrong verdict, in bits
+  // Files and wrong verdicts by the odds of the verdict: at least 2^(24 k) for k = 0..7.
+  std::vector<int> at_odds(8), wrong_at_odds(8);
   long texts_seen = 0;
   std::chrono::steady_clock::duration seeing{};
   for (int c; (c = std::fgetc(corpus)) != EOF;) {
@@ -80,7 +82,12 @@ int main(int argc, char** argv) {
     texts_seen += static_cast<long>(texts.size());
     const auto verdict = evidence.verdict();
     const std::string said = verdict ? platform::text_encoding_name(*verdict) : "none";
-    if (said != f[2]) wrong_odds = std::max(wrong_odds, std::log2(evidence.odds()));
+    const double bits = std::log2(evidence.odds());
+    if (said != f[2]) wrong_odds = std::max(wrong_odds, bits);
+    for (size_t k = 0; k < at_odds.size() && bits >= 24.0 * static_cast<double>(k); ++k) {
+      ++at_odds[k];
+      wrong_at_odds[k] += said != f[2];
+    }
     if (evidence.decisive()) {
       ++decisive;
       decisive_wrong += said != f[2];
@@ -121,6 +128,9 @@ int main(int argc, char** argv) {
   }
   std::printf("decisive: %d files, %d of them wrong; highest odds of a wrong verdict 2^%.1f\n",
               decisive, decisive_wrong, wrong_odds);
+  for (size_t k = 0; k < at_odds.size(); ++k)
+    std::printf("odds of at least 2^%zu: %d files, %d wrong\n", 24 * k, at_odds[k],
+                wrong_at_odds[k]);
   std::printf("see(): %.0f ns a text\n",
               std::chrono::duration<double, std::nano>(seeing).count() / texts_seen);
   if (std::getenv("MISSED")) {

@@ -12,7 +12,8 @@ Counted from real text, each source weighing the same:
     -vi, -ru, -uk, -el, the Korean and English pages installed with the system;
   - the words of jieba's dictionary by their frequencies, one text a word (python3-jieba);
   - the Greek words of hunspell-el, one text a word, since the Greek pages are few;
-  - the texts of unicode-cldr-core that hold signs (units, currencies: 25°C, 5 m²), the emoji
+  - the texts of unicode-cldr-core that hold signs (units: 25°C, 5 m²; amounts in each locale's
+    pattern with the signs of its currencies: 12,00 €, ¥12.00), the emoji
     and symbols its annotations name, and the lines of the packages' copyright files that hold
     signs (© 2024), since prose seldom has them.
 A GBK file's texts beyond ASCII are Chinese, a UTF-8 file's anything: the classes after classes
@@ -171,7 +172,7 @@ def locale_texts(language):
     placeholder (25°C, 3楼, 12月)."""
     path = "/usr/share/unicode/cldr/common/main/%s.xml" % CLDR_LOCALE.get(language, language)
     with open(path, encoding="utf-8") as f:
-        for text in CLDR_TEXT.findall(f.read()):
+        for _, text in CLDR_TEXT.findall(f.read()):
             text = re.sub(r"\{\d\}", "0", text.strip()).replace("&amp;", "&")
             if text and text != "↑↑↑":
                 yield text
@@ -225,16 +226,57 @@ def greek_words():
 
 SIGNS = re.compile("[\u00a0-\u00bf\u00d7\u00f7\u2030\u20ac\u2122\u2070-\u209f]")
 # The text of an element, but for the lists of symbols (CN¥, US$), which are no text of their own.
-CLDR_TEXT = re.compile(r"<(?!symbol\b)[^<>]*>([^<>]+)<")
+CLDR_TEXT = re.compile(r"<(?!symbol[ >])(\w+)[^<>]*>([^<>]+)</\1>")
+
+
+def amounts():
+    """An amount in each locale of a region, written by the locale's pattern with the sign of the
+    region's currency, where that sign is beyond ASCII."""
+    main = "/usr/share/unicode/cldr/common/main/"
+    with open("/usr/share/unicode/cldr/common/supplemental/supplementalData.xml",
+              encoding="utf-8") as f:
+        regions = re.findall(r'<region iso3166="([A-Z]{2})">\s*<currency iso4217="([A-Z]{3})"'
+                             r'(?![^>]*\bto=)', f.read())
+    currency = dict(regions)
+    xml = {}
+
+    def read(name):
+        if name not in xml:
+            path = main + name + ".xml"
+            xml[name] = open(path, encoding="utf-8").read() if os.path.exists(path) else ""
+        return xml[name]
+
+    for path in sorted(glob.glob(main + "*_*.xml")):
+        name = os.path.basename(path)[:-4]
+        parts = name.split("_")
+        if parts[-1] not in currency:
+            continue
+        chain = ["_".join(parts[:k]) for k in range(len(parts), 0, -1)]
+        code = currency[parts[-1]]
+        sign = pattern = None
+        for locale in chain:
+            text = read(locale)
+            if sign is None:
+                m = re.search(r'<currency type="%s">(?:(?!</currency>).)*?<symbol>([^<]+)</symbol>'
+                              % code, text, re.S)
+                sign = m and m.group(1)
+            if pattern is None:
+                m = re.search(r'<currencyFormat type="standard">\s*<pattern>([^<;]+)', text)
+                pattern = m and m.group(1)
+        if sign and pattern and any(ord(c) > 127 for c in sign):
+            yield pattern.replace("#", "0").replace("\u00a4", sign)
 
 
 def cldr_texts():
     for path in sorted(glob.glob("/usr/share/unicode/cldr/common/main/*.xml")):
         with open(path, encoding="utf-8") as f:
-            for text in CLDR_TEXT.findall(f.read()):
+            for _, text in CLDR_TEXT.findall(f.read()):
                 text = text.strip()
                 if SIGNS.search(text) and len(text) > 1:
                     yield re.sub(r"\{\d\}", "0", text).replace("&amp;", "&")
+    # Amounts as each locale writes them, in the currency of its region (12,00 €, ¥12.00).
+    for text in amounts():
+        yield text
     # Emoji and other signs alone, as the annotations name them.
     with open("/usr/share/unicode/cldr/common/annotations/en.xml", encoding="utf-8") as f:
         for sign in re.findall(r'<annotation cp="([^"]+)" type="tts">', f.read()):
@@ -354,23 +396,29 @@ def main():
     sources = LANGUAGES + ["jieba", "Greek words", "signs", "copyright"]
     with multiprocessing.Pool(3) as pool:
         counted = pool.map(counts_of, sources)
-    raw_chars = collections.Counter()
+    raw_chars, chars = collections.Counter(), collections.Counter()
     for source, c, p in counted:
         print("%s: %d characters" % (source, sum(c.values())), file=sys.stderr)
         raw_chars.update(c)
+        scale = WEIGHT / sum(c.values())
+        for k, v in c.items():
+            chars[k] += v * scale
     # In a UTF-8 file, texts are like all the text; in a GBK file, like the Chinese GBK holds.
     sides = [Side(counted), Side([counts for counts in counted if counts[0] in GBK_SOURCES])]
-    # A character within its class, by the characters counted in all the text.
+    # A character within its class: each source has the same say, and what was never seen is
+    # as rare as all the characters counted tell.
     n = len(CLASSES) + 1
     sizes = class_sizes()
-    raw_total = collections.Counter()
+    raw_total, total = collections.Counter(), collections.Counter()
     for c, v in raw_chars.items():
         raw_total[cls(c)] += v
+        total[cls(c)] += chars[c]
     floor = [cost(1 / (raw_total[k] + sizes[k])) for k in range(n)]
     char_cost = {}
-    for c, v in raw_chars.items():
+    for c, v in chars.items():
+        k = cls(c)
         if c != "\0" and ord(c) < 0x10000:
-            char_cost[ord(c)] = cost((v + 1) / (raw_total[cls(c)] + sizes[cls(c)]))
+            char_cost[ord(c)] = cost((v * raw_total[k] / total[k] + 1) / (raw_total[k] + sizes[k]))
     write(sides, floor, char_cost)
 
 
