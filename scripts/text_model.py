@@ -280,8 +280,7 @@ def cldr_texts():
     # Emoji and other signs alone, as the annotations name them.
     with open("/usr/share/unicode/cldr/common/annotations/en.xml", encoding="utf-8") as f:
         for sign in re.findall(r'<annotation cp="([^"]+)" type="tts">', f.read()):
-            if ord(sign[0]) >= 0x2000:
-                yield sign
+            yield sign
 
 
 def copyright_texts():
