@@ -35,30 +35,33 @@ class PairTable {
     size_t slots = 1;
     while (slots < 2 * entries.size()) slots *= 2;
     mask_ = slots - 1;
-    keys_.assign(slots, kEmpty);
-    costs_.assign(slots, {});
+    slots_.assign(slots, {kEmpty, {}});
     for (const std::uint64_t entry : entries) {
       const auto key = static_cast<std::uint32_t>(entry >> 16);
       size_t slot = hash(key);
-      while (keys_[slot] != kEmpty) slot = (slot + 1) & mask_;
-      keys_[slot] = key;
-      costs_[slot] = {static_cast<unsigned char>(entry >> 8), static_cast<unsigned char>(entry)};
+      while (slots_[slot].key != kEmpty) slot = (slot + 1) & mask_;
+      slots_[slot] = {key,
+                      {static_cast<unsigned char>(entry >> 8), static_cast<unsigned char>(entry)}};
     }
   }
   // kNotKept where the reading did not keep the pair.
   int cost(Side side, char32_t before, char32_t after) const {
     const std::uint32_t key = before << 16 | after;
     for (size_t slot = hash(key);; slot = (slot + 1) & mask_) {
-      if (keys_[slot] == key) return costs_[slot][side];
-      if (keys_[slot] == kEmpty) return kNotKept;
+      if (slots_[slot].key == key) return slots_[slot].costs[side];
+      if (slots_[slot].key == kEmpty) return kNotKept;
     }
   }
 
  private:
   static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+  // A key and its costs side by side, so that a look-up reads one place.
+  struct Slot {
+    std::uint32_t key;
+    std::array<unsigned char, 2> costs;
+  };
   size_t hash(std::uint32_t key) const { return (key * 0x9E3779B1u >> 7) & mask_; }
-  std::vector<std::uint32_t> keys_;
-  std::vector<std::array<unsigned char, 2>> costs_;
+  std::vector<Slot> slots_;
   size_t mask_ = 0;
 };
 
@@ -75,9 +78,6 @@ class Model {
   // reading kept it, else the character's after the class before, else the class's after the
   // class and the character's within its class.
   int cost(Side side, char32_t before, char32_t after) const {
-    // ASCII beside ASCII is alike in files of either encoding; the Chinese that the GBK reading
-    // learnt from is no measure of it (a text that starts with a digit, 3楼).
-    if (before < 0x80 && after < 0x80) side = kUtf8Side;
     const bool plane = before < 0x10000 && after < 0x10000;
     const int pair = plane ? pairs_.cost(side, before, after) : kNotKept;
     if (pair != kNotKept) return pair;
@@ -175,10 +175,13 @@ class Reading {
   void add(char32_t c) {
     c = token(c);
     if (c == ' ' && before_ == ' ') return;
-    cost_ += model_.cost(side_, before_, c);
+    // ASCII after ASCII (or a text's edge) is read alike both ways and weighs nothing between
+    // them; the Chinese that the GBK reading learnt from is no measure of it either (a text that
+    // starts with a digit, 3楼). Left out, so that the ASCII of a text costs next to nothing.
+    if (c >= 0x80 || before_ >= 0x80) cost_ += model_.cost(side_, before_, c);
     before_ = c;
   }
-  int end() { return cost_ + model_.cost(side_, before_, kEdgeMark); }
+  int end() { return before_ >= 0x80 ? cost_ + model_.cost(side_, before_, kEdgeMark) : cost_; }
 
  private:
   const Model& model_;
