@@ -2,8 +2,9 @@
 """Files of texts for the text-encoding benchmark, made from real data, and what two detectors
 say about each.
 
-Chinese words by frequency come from jieba's dictionary; names, cities, streets, companies and
-addresses from Faker's locales; sentences from the translated messages of programs whose texts
+Chinese words by frequency come from jieba's dictionary, which the model learnt from too (so
+those words are not held out; Faker's Chinese names and addresses and the sentences are); names,
+cities, streets, companies and addresses from Faker's locales; sentences from the translated messages of programs whose texts
 the encoding model (scripts/text_model.py) never learnt from. Each file is a list of 1 to 30
 texts beyond ASCII, all of one class, in one encoding. One line a file on stdout:
     class <TAB> texts <TAB> truth <TAB> uchardet <TAB> chardet <TAB> hex,hex,...

@@ -20,21 +20,24 @@ A GBK file's texts beyond ASCII are Chinese, a UTF-8 file's anything: the classe
 and the falling back are counted twice, from the Chinese sources alone for the GBK reading.
 What the table holds, in costs of a quarter bit (-4 log2 p):
   - the class of each code point, as ranges;
-  - a class after a class, smoothed over all classes, so that nothing seen is impossible;
-  - each character within its class (a dense table for the Chinese block), and what an unseen
-    character of the class costs;
   - a character after a character, for the pairs seen often enough, and for each character
-    what falling back to its class costs.
+    what falling back from it costs;
+  - a character after a class, likewise, and for each class what falling back from it costs;
+  - a class after a class, smoothed over all classes, so that nothing is impossible;
+  - each character within its class (a dense table for the Chinese block), and what an unseen
+    character of the class costs.
 Digits count as one character and white space as a space.
 
-    apt-get install manpages-zh manpages-ja manpages-de ... hunspell-el unicode-cldr-core \\
-        python3-jieba
+    apt-get install manpages-zh manpages-ja manpages-de manpages-fr manpages-it manpages-es \\
+        manpages-pl manpages-pt-br manpages-cs manpages-hu manpages-ro manpages-sv manpages-nl \\
+        manpages-da manpages-fi manpages-tr manpages-vi manpages-ru manpages-uk manpages-el \\
+        hunspell-el unicode-cldr-core python3-jieba
     /usr/bin/python3 scripts/text_model.py > platform/text_model.inc
 """
 import collections
 import glob
-import itertools
 import gzip
+import itertools
 import math
 import multiprocessing
 import os
