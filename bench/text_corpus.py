@@ -4,9 +4,10 @@ say about each.
 
 Chinese words by frequency come from jieba's dictionary, which the model learnt from too (so
 those words are not held out; Faker's Chinese names and addresses and the sentences are); names,
-cities, streets, companies and addresses from Faker's locales; sentences from the translated messages of programs whose texts
-the encoding model (scripts/text_model.py) never learnt from. Each file is a list of 1 to 30
-texts beyond ASCII, all of one class, in one encoding. One line a file on stdout:
+cities, streets, companies and addresses from Faker's locales; sentences from the translated
+messages of programs whose texts the encoding model (scripts/text_model.py) never learnt from.
+Each file is a list of 1 to 30 texts beyond ASCII, all of one class, in one encoding. One line a
+file on stdout:
     class <TAB> texts <TAB> truth <TAB> uchardet <TAB> chardet <TAB> hex,hex,...
 where truth and the detectors' answers are GBK, UTF-8 or other (a detector's answer on the
 texts joined by newlines).
