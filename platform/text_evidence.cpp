@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -181,6 +182,12 @@ class Reading {
     if (c >= 0x80 || before_ >= 0x80) cost_ += model_.cost(side_, before_, c);
     before_ = c;
   }
+  // A run of ASCII: only its first character can follow one beyond ASCII, and only its last
+  // come before one.
+  void add_ascii(const unsigned char* run, size_t length) {
+    add(run[0]);
+    if (length > 1) before_ = token(run[length - 1]);
+  }
   int end() { return before_ >= 0x80 ? cost_ + model_.cost(side_, before_, kEdgeMark) : cost_; }
 
  private:
@@ -190,14 +197,30 @@ class Reading {
   int cost_ = 0;
 };
 
+// Where the run of ASCII that starts at i ends, eight bytes at a time.
+size_t ascii_end(const unsigned char* p, size_t i, size_t n) {
+  for (std::uint64_t word; i + 8 <= n; i += 8) {
+    std::memcpy(&word, p + i, 8);
+    if (word & 0x8080808080808080u) break;
+  }
+  while (i < n && p[i] < 0x80) ++i;
+  return i;
+}
+
 // The cost of a valid UTF-8 text read as UTF-8.
 int utf8_cost(const Model& model, std::string_view text) {
   Reading reading(model, kUtf8Side);
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   for (size_t i = 0; i < text.size();) {
     const unsigned char b = p[i];
-    const int length = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-    char32_t c = length == 1 ? b : b & (0x7F >> length);
+    if (b < 0x80) {
+      const size_t end = ascii_end(p, i, text.size());
+      reading.add_ascii(p + i, end - i);
+      i = end;
+      continue;
+    }
+    const int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    char32_t c = b & (0x7F >> length);
     for (int k = 1; k < length; ++k) c = c << 6 | (p[i + k] & 0x3F);
     reading.add(c);
     i += length;
@@ -211,7 +234,9 @@ int gbk_cost(const Model& model, std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   for (size_t i = 0; i < text.size();) {
     if (p[i] < 0x80) {
-      reading.add(p[i++]);
+      const size_t end = ascii_end(p, i, text.size());
+      reading.add_ascii(p + i, end - i);
+      i = end;
     } else if (i + 1 < text.size() && is_lead_byte(p[i])) {
       reading.add(model.gbk(p[i], p[i + 1]));
       i += 2;
