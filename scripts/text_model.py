@@ -17,7 +17,7 @@ Counted from real text, each source weighing the same:
     and symbols its annotations name, and the lines of the packages' copyright files that hold
     signs (© 2024), since prose seldom has them.
 A GBK file's texts beyond ASCII are Chinese, a UTF-8 file's anything: the classes after classes
-and the falling back are counted twice, from the Chinese sources alone for the GBK reading.
+and the falling back are counted twice, from the simplified Chinese alone for the GBK reading.
 What the table holds, in costs of a quarter bit (-4 log2 p):
   - the class of each code point, as ranges;
   - a character after a character, for the pairs seen often enough, and for each character
@@ -54,8 +54,10 @@ WEIGHT = 1_000_000  # each language's characters, pairs and classes count this m
 KEEP_PAIR = 4  # a pair seen fewer times in a source falls back to the classes
 KEEP_SHARE = 3.0  # and so does one rarer than this in a million characters of its source
 NOT_KEPT = 255
-SMOOTH = 1.0
-GBK_SOURCES = ("zh_CN", "zh_TW", "jieba")  # what a GBK file's texts beyond ASCII are like  # what each unseen follower, class or character is given, in weighted counts
+SMOOTH = 1.0  # what each unseen follower, class or character is given, in weighted counts
+# What a GBK file's texts beyond ASCII are like: simplified Chinese. Traditional Chinese mostly
+# comes in other encodings, and GBK holds only part of it.
+GBK_SOURCES = ("zh_CN", "jieba")
 
 # Classes: (name, ranges of code points). The first range that holds a character decides.
 EDGE, SPACE = 0, 1
