@@ -2,9 +2,12 @@
 """Files of texts for the text-encoding benchmark, made from real data, and what two detectors
 say about each.
 
-Chinese words by frequency come from jieba's dictionary; names, cities, streets, companies and
-addresses from Faker's locales. Each file is a list of 1 to 30 texts beyond ASCII, all of one
-class, in one encoding. One line a file on stdout:
+Chinese words by frequency come from jieba's dictionary, which the model learnt from too (so
+those words are not held out; Faker's Chinese names and addresses and the sentences are); names,
+cities, streets, companies and addresses from Faker's locales; sentences from the translated
+messages of programs whose texts the encoding model (scripts/text_model.py) never learnt from.
+Each file is a list of 1 to 30 texts beyond ASCII, all of one class, in one encoding. One line a
+file on stdout:
     class <TAB> texts <TAB> truth <TAB> uchardet <TAB> chardet <TAB> hex,hex,...
 where truth and the detectors' answers are GBK, UTF-8 or other (a detector's answer on the
 texts joined by newlines).
@@ -13,10 +16,12 @@ Debian packages: python3-jieba, python3-fake-factory, python3-chardet, uchardet.
 """
 import argparse
 import bisect
+import gettext
 import itertools
 import multiprocessing
 import os
 import random
+import re
 import subprocess
 import sys
 import tempfile
@@ -57,6 +62,18 @@ class Corpus:
         self.seed = seed
         self.words, self.weights = chinese_words()
         self.english = self.faker("en_US")
+        self.sentences = {}
+
+    def sentence(self, cls):
+        if cls not in self.sentences:
+            # Lines that hold a character of the class, and for signs nothing else beyond ASCII.
+            own = re.compile(SENTENCE_CHARACTERS[cls])
+            lines = [l for l in messages(SENTENCE_LANGUAGES[cls]) if own.search(l)]
+            if cls == "signs":
+                lines = [l for l in lines if all(ord(c) < 0x100 or 0x2000 <= ord(c) < 0x2C00
+                                                 for c in l)]
+            self.sentences[cls] = lines
+        return self.rng.choice(self.sentences[cls])
 
     def faker(self, locale):
         if locale not in self.fakers:
@@ -125,7 +142,9 @@ class Corpus:
 
     def text(self, cls):
         for _ in range(100):
-            if cls in ("GBK Chinese", "UTF-8 Chinese"):
+            if cls.endswith(" sentences"):
+                text = self.sentence(cls[:-len(" sentences")])
+            elif cls in ("GBK Chinese", "UTF-8 Chinese"):
                 text = self.chinese()
             elif cls == "Japanese/Korean":
                 text = self.from_locales(JAPANESE_KOREAN,
@@ -143,7 +162,7 @@ class Corpus:
                 text = self.sign()
             if any(ord(c) > 127 for c in text):
                 try:
-                    return text.encode("gbk" if cls == "GBK Chinese" else "utf-8")
+                    return text.encode("gbk" if cls.startswith("GBK") else "utf-8")
                 except UnicodeEncodeError:
                     continue
         raise RuntimeError("no text beyond ASCII for " + cls)
@@ -155,6 +174,46 @@ PROVIDER = {"name": "person", "first_name": "person", "last_name": "person", "ci
 
 CLASSES = ("GBK Chinese", "UTF-8 Chinese", "Japanese/Korean", "European", "Cyrillic", "Greek",
            "signs")
+
+# Sentences: the messages of programs and libraries that the model learnt nothing of (it learnt
+# from manual pages and the locale data of unicode-cldr-core), by the languages of each class.
+MESSAGES = ("gtk30 gtk20 glib20 gdk-pixbuf at-spi2-core gnome-keyring gcr libsecret p11-kit "
+            "PackageKit shared-mime-info xdg-user-dirs gsettings-desktop-schemas gstreamer-1.0 "
+            "software-properties appstream xkeyboard-config").split()
+SENTENCE_LANGUAGES = {
+    "GBK Chinese": ("zh_CN",), "UTF-8 Chinese": ("zh_CN", "zh_TW", "zh_HK"),
+    "Japanese/Korean": ("ja", "ko"),
+    "European": ("de fr it es pt pt_BR pl cs sk hu ro sv nl da fi tr nb ca hr sl et lv lt eu gl"
+                 .split()),
+    "Cyrillic": ("ru", "uk", "bg", "sr", "be", "mk"), "Greek": ("el",),
+    "signs": ("en_GB", "en_CA", "en_AU"),
+}
+SENTENCE_CHARACTERS = {
+    "GBK Chinese": "[\u4e00-\u9fff]", "UTF-8 Chinese": "[\u4e00-\u9fff]",
+    "Japanese/Korean": "[\u3040-\u30ff\uac00-\ud7a3]", "European": "[\u00c0-\u024f]",
+    "Cyrillic": "[\u0400-\u04ff]", "Greek": "[\u0370-\u03ff]",
+    "signs": "[\u00a1-\u00bf\u00d7\u00f7\u2030\u20a0-\u20cf\u2100-\u2bff]",
+}
+SENTENCES = tuple(cls + " sentences" for cls in CLASSES)
+
+
+def messages(languages):
+    """The translated messages of MESSAGES in the languages, a line each, without the marks of
+    access keys."""
+    lines = set()
+    for language in languages:
+        for domain in MESSAGES:
+            path = "/usr/share/locale/%s/LC_MESSAGES/%s.mo" % (language, domain)
+            if not os.path.exists(path):
+                continue
+            with open(path, "rb") as f:
+                catalog = gettext.GNUTranslations(f)._catalog
+            for text in catalog.values():
+                for line in text.split("\n"):
+                    line = re.sub(r"_(?=\w)", "", line).strip()
+                    if line and any(ord(c) > 127 for c in line):
+                        lines.add(line)
+    return sorted(lines)
 
 
 def two_choices(name):
@@ -197,7 +256,7 @@ def main():
     random.seed(args.seed)
     corpus = Corpus(args.seed)
     files = []
-    for cls in CLASSES:
+    for cls in CLASSES + SENTENCES:
         for size in SIZES:
             count = args.files if size <= 3 else max(1, args.files // 5)
             for _ in range(count):
@@ -211,7 +270,7 @@ def main():
                  % (len(uchardet), len(chardet_answers), len(files)))
     out = sys.stdout
     for (cls, size, texts), u, c in zip(files, uchardet, chardet_answers):
-        truth = "GBK" if cls == "GBK Chinese" else "UTF-8"
+        truth = "GBK" if cls.startswith("GBK") else "UTF-8"
         out.write("\t".join([cls, str(size), truth, u, c, ",".join(t.hex() for t in texts)]))
         out.write("\n")
 

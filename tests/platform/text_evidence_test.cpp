@@ -53,6 +53,11 @@ TEST(TextEvidence, WeighsBothReadings) {
   for (const std::string& word : words) ASSERT_TRUE(is_valid_utf8(word)) << gbk_to_utf8(word);
   constexpr auto kGbk = TextEncoding::kGbk;
   constexpr auto kUtf8 = TextEncoding::kUtf8;
+  std::vector<std::string> halves(10, "中文");
+  halves.insert(halves.end(), 10, chinese);
+  const std::vector<std::string> floors = {"3楼"_gbk, "12楼"_gbk, "A楼"_gbk, "B1楼"_gbk, "5楼"_gbk};
+  const std::vector<std::string> sentences = {"Si è verificato un problema",
+                                              "La password è bloccata", "O carro é novo"};
   struct Case {
     std::vector<std::string> texts;
     std::optional<TextEncoding> verdict;
@@ -71,7 +76,7 @@ TEST(TextEvidence, WeighsBothReadings) {
       {{thanks, "訊號"_gbk, "視訊"_gbk, "貨車"_gbk, "記號"_gbk, "談話"_gbk, "還原"_gbk, "負責"_gbk,
         "訂購"_gbk, "車站"_gbk, "邏輯"_gbk},
        kGbk,
-       false},  // each says little: rare characters against letters of mixed scripts
+       true},  // traditional words: each reads in UTF-8 as letters of mixed scripts
       // Latin letters within words, signs beside digits, Greek and Cyrillic words.
       {{"café", "José", "25°C", "©2024"}, kUtf8, false},
       {{"caf\xC3\xA9"}, kUtf8, false},
@@ -95,7 +100,19 @@ TEST(TextEvidence, WeighsBothReadings) {
       {{"中文", chinese}, kGbk, false},  // a tie leans to GBK
       {{"中文", "中文", "中文", "中文", "中文", "中文", "中文", "中文", "中文", "中文", chinese},
        kUtf8,
-       true},  // a stray GBK text in a UTF-8 file
+       true},                 // a stray GBK text in a UTF-8 file
+      {halves, kGbk, false},  // ten clear texts each way: doubtful, however many
+      // Floor numbers: 楼 is C2A5, which reads as ¥ after a digit or a letter.
+      {{"3楼"_gbk}, kGbk, false},
+      {{"12楼"_gbk}, kGbk, false},
+      {{"A楼"_gbk}, kGbk, false},
+      {{"B1楼"_gbk}, kGbk, false},
+      {floors, kGbk, false},
+      // Sentences whose only accented letter is a word of its own: è reads as 猫, é as 茅.
+      {{"Si è verificato un problema"}, kUtf8, false},
+      {{"La password è bloccata"}, kUtf8, false},
+      {{"O carro é novo"}, kUtf8, false},
+      {sentences, kUtf8, false},
   };
   for (const Case& c : cases) {
     TextEvidence evidence;
