@@ -13,18 +13,9 @@ void on_close_button() {
   main_window->window.close();
 }
 
-namespace {
-// Every other window goes with the main window: a popup or dialog left on screen would keep
-// the message loop, and with it the process, alive.
-void hide_other_windows() {
-  const QWidget* main = main_window ? &main_window->window : nullptr;
-  for (QWidget* top : QApplication::topLevelWidgets())
-    if (top != main && top->isWindow() && top->isVisible()) top->hide();
-}
-}  // namespace
-
 void on_main_closed() {
-  hide_other_windows();
+  // Every other window goes with the main window.
+  platform::ui::hide_windows(main_window ? &main_window->window : nullptr);
   QApplication::quit();
 }
 

@@ -358,9 +358,13 @@ void show_over(QWidget& window, const QWidget& owner) {
   place_over(window, owner);
 }
 
-void end_all_event_loops() {
+void hide_windows(const QWidget* kept) {
   for (QWidget* top : QApplication::topLevelWidgets())
-    if (top->isWindow() && top->isVisible()) top->hide();
+    if (top != kept && top->isWindow() && top->isVisible()) top->hide();
+}
+
+void end_all_event_loops() {
+  hide_windows();
   QApplication::exit(0);
 }
 

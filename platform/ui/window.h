@@ -80,6 +80,10 @@ void make_modal_over(QWidget& window, QWidget& owner);
 // Shows the window placed over its owner; placed again once shown, when its frame counts too.
 void show_over(QWidget& window, const QWidget& owner);
 
+// Hides every window on screen but `kept` (none when null): a popup or dialog left on screen
+// would keep the message loop, and with it the process, alive.
+void hide_windows(const QWidget* kept = nullptr);
+
 // Ends the program from wherever it stands, also from inside a box, a modal window or a wait
 // that lets events in: every window is hidden and every event loop ends, the nested ones
 // first, so that the code after the message loop runs next. A box opened after this returns at

@@ -52,10 +52,16 @@ start() {
   sleep 0.5
   running || fail "dunlin ended by itself"
 }
+# An open menu is the one window of dunlin's without a title of its own: it is named after
+# the program.
+menu_open() {
+  xdotool search --onlyvisible --classname '^dunlin$' |
+    xargs -rI{} xprop -id {} _NET_WM_NAME | grep -qx '_NET_WM_NAME(UTF8_STRING) = "dunlin"'
+}
 # 开始事务 of the menu 其它操作, whose items come after 执行SQL语句.
 begin_transaction() {
   xdotool mousemove --window "$main" 147 8 click 1
-  sleep 0.5
+  until_true 10 menu_open || fail "the menu 其它操作 did not open"
   xdotool key Down Down Return
   answer "信息："
 }

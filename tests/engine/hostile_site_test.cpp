@@ -9,6 +9,7 @@
 #include "engine/monitor_loop.h"
 #include "engine/rule_table.h"
 #include "engine/text_helpers.h"
+#include "platform/http.h"
 #include "platform/text.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/http_server.h"
@@ -67,9 +68,12 @@ TEST_P(HostileSite, FailureIsToldOncePerRequestAndTheQueueGoesOn) {
   EXPECT_EQ(stored_titles(), (std::vector<std::string>{"Two", "One"}));
 }
 
+// An endless body that announces more than the cap: the cap ends it at the headers, before the
+// rule's time limit can, however slowly the body would come.
 Reply endless() {
   Reply r;
-  r.endless = true;  // about as fast as the loopback carries it
+  r.endless = true;
+  r.header_lines = {"Content-Length: " + std::to_string(platform::kHttpMaxResponseBytes + 1)};
   return r;
 }
 

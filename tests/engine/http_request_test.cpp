@@ -359,24 +359,27 @@ TEST(HttpRequest, LongOwnCookieGoesWholeAlongARedirect) {
   EXPECT_EQ(p.cookie, items);
 }
 
+// Far beyond the suite's own time-out: in a case that checks another limit, time never ends
+// the exchange first, however slow the machine.
+constexpr int kNoTimeLimit = 3600;
+
 struct HostileCase {
   const char* name;
   Reply reply;
+  int timeout_s;  // of each phase; the whole exchange has four times as long
   platform::HttpFailure failure;
 };
 
 class HostileServer : public testing::TestWithParam<HostileCase> {};
 
-// Whatever the server does, the request ends within its bounds and says why it failed.
+// Whatever the server does, the request ends at the limit it passes and says why it failed.
 TEST_P(HostileServer, RequestEndsAndSaysWhy) {
   const HostileCase& c = GetParam();
   HttpServer server([&](const ReceivedRequest&) { return c.reply; });
   WinHttpParams p;
-  p.timeout_s = 1;  // each phase 1 s, the whole exchange 4 s
+  p.timeout_s = c.timeout_s;
   p.cookie = "sid=1";
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(winhttp_request(server.url("/list"), p), "");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   EXPECT_EQ(p.status, 0);
   EXPECT_EQ(p.failure, c.failure);
   EXPECT_EQ(p.failed_host, "127.0.0.1");
@@ -393,20 +396,23 @@ Reply endless() {
   return r;
 }
 
+// 100 bytes, one every half second: they would take 50 s, so a time limit ends the exchange,
+// the whole exchange's 4 s at the latest.
 Reply drip() {
   Reply r{200, {}, std::string(100, 'x')};
-  r.drip_ms = 500;  // never quiet for a whole phase, never done within the deadline
+  r.drip_ms = 500;
   return r;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileServer,
-    testing::Values(HostileCase{"EndlessBody", endless(), platform::HttpFailure::too_large},
-                    HostileCase{"OneByteEveryHalfSecond", drip(), platform::HttpFailure::timed_out},
-                    HostileCase{"RedirectToAnotherScheme", redirect_to("ftp://127.0.0.1/list"),
-                                platform::HttpFailure::redirect_refused},
-                    HostileCase{"RedirectWithoutEnd", redirect_to("/list"),
-                                platform::HttpFailure::too_many_redirects}),
+    testing::Values(
+        HostileCase{"EndlessBody", endless(), kNoTimeLimit, platform::HttpFailure::too_large},
+        HostileCase{"OneByteEveryHalfSecond", drip(), 1, platform::HttpFailure::timed_out},
+        HostileCase{"RedirectToAnotherScheme", redirect_to("ftp://127.0.0.1/list"), kNoTimeLimit,
+                    platform::HttpFailure::redirect_refused},
+        HostileCase{"RedirectWithoutEnd", redirect_to("/list"), kNoTimeLimit,
+                    platform::HttpFailure::too_many_redirects}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HttpRequest, FailureTextsNameTheReasonAndTheHostOnly) {

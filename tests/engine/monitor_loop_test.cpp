@@ -159,7 +159,10 @@ TEST_F(MonitorLoop, KeywordInALaterCycleAlertsForEverythingSinceTheLastAlert) {
 TEST_F(MonitorLoop, StopDuringAStalledRequestEndsPromptlyAndStoresNothing) {
   server_.set_handler([](const ReceivedRequest&) { return Reply::stalled(); });
   platform::ThreadHandle thread = start_monitor_thread(job(kTickedRepeat));
-  while (server_.requests().empty()) platform::delay_with_events(10);
+  // The page is asked for ahead of the run, so the request can come before the run's line: the
+  // stop comes once both are there.
+  while (server_.requests().empty() || status().find("\r\n正在 采集源码"_gbk) == std::string::npos)
+    platform::delay_with_events(10);
   thread.request_stop();
   ASSERT_TRUE(thread.join(kJoinMs));
   EXPECT_TRUE(stored_titles().empty());
@@ -167,7 +170,6 @@ TEST_F(MonitorLoop, StopDuringAStalledRequestEndsPromptlyAndStoresNothing) {
   EXPECT_FALSE(DbBusyLock::held());
   EXPECT_EQ(server_.requests().size(), 1u);  // no retry after the stop
   // The stopped run says nothing more: not a retry, not that the site failed.
-  EXPECT_NE(status().find("\r\n正在 采集源码"_gbk), std::string::npos);
   for (const char* later : {"重试中", "整理源码", "截取源码为空", "请求失败", "已结束"})
     EXPECT_EQ(status().find(platform::utf8_to_gbk(later)), std::string::npos) << later;
 }

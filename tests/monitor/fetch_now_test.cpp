@@ -5,9 +5,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
-#include <chrono>
 #include <mutex>
-#include <thread>
 
 #include "engine/rule_table.h"
 #include "monitor/article_list.h"
@@ -51,6 +49,7 @@ class FetchNowTest : public MonitorTest {
     platform::ui::set_text(window_->状态框, "");
   }
   ~FetchNowTest() override {
+    pages_.open();  // a failed test leaves no handler waiting
     fetch_now_poll_ms = 1000;
     article_filter = {};
     platform::set_clock({});
@@ -74,6 +73,7 @@ class FetchNowTest : public MonitorTest {
 
   std::mutex mutex_;
   std::string page_;
+  test_support::Gate pages_;
   HttpServer server_{[this](const ReceivedRequest&) {
     std::lock_guard lock(mutex_);
     return Reply{200, {"Content-Type: text/html; charset=utf-8"}, page_};
@@ -126,12 +126,13 @@ TEST_F(FetchNowTest, AnEmptyFirstTryIsRetriedOnce) {
 
 TEST_F(FetchNowTest, ASiteTooSlowLeavesAnEmptyListAndNoLateRows) {
   fetch_now_poll_ms = 20;
-  // Each page comes well after the five looks of its attempt are over.
+  // The pages come once both attempts have been given up on.
   server_.set_handler([this](const ReceivedRequest&) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    pages_.wait();
     return Reply{200, {}, list_page(3)};
   });
   double_click(rule_item());
+  pages_.open();
   EXPECT_EQ(list().topLevelItemCount(), 0);
   EXPECT_TRUE(list().isVisible());
   // Each worker given up on says nothing more once it has been asked to stop.
@@ -148,11 +149,15 @@ TEST_F(FetchNowTest, ASiteTooSlowLeavesAnEmptyListAndNoLateRows) {
 }
 
 TEST_F(FetchNowTest, ADoubleClickWhileAFetchIsWatchedIsIgnored) {
+  // The page comes once the second double-click, made while the first fetch is watched, is done.
   server_.set_handler([this](const ReceivedRequest&) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    pages_.wait();
     return Reply{200, {}, list_page(4)};
   });
-  QTimer::singleShot(50, [this] { double_click(rule_item()); });
+  QTimer::singleShot(0, [this] {
+    double_click(rule_item());
+    pages_.open();
+  });
   double_click(rule_item());
   EXPECT_EQ(list().topLevelItemCount(), 4);
   EXPECT_EQ(server_.requests().size(), 1u);

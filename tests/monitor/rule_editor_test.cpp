@@ -302,21 +302,28 @@ TEST_F(RuleTestTest, HintPatternShowsTheSourceAndKeepsTheGrid) {
   EXPECT_EQ(w().测试列表框.topLevelItemCount(), 1);
 }
 
-TEST_F(RuleTestTest, WindowAnswersWhileTheSiteDrips) {
-  test_support::Reply drip{200, {}, "<b>1</b><b>2</b>"};
-  drip.drip_ms = 150;
-  test_support::HttpServer server([&](const test_support::ReceivedRequest&) { return drip; });
+TEST_F(RuleTestTest, WindowAnswersWhileThePageIsOnItsWay) {
+  test_support::Gate page;
+  test_support::HttpServer server([&](const test_support::ReceivedRequest&) {
+    page.wait();
+    return test_support::Reply{200, {}, "<b>1</b><b>2</b>"};
+  });
   set_text(w().编辑框_网址, server.url());
   set_text(w().正则框, "<b>[var]</b>");
   const std::string ua_at_click = text_of(w().ua框);
-  // Typed while the page is on its way, into a field the test does not read.
-  bool typed_during_the_test = false;
-  QTimer::singleShot(500, &w().window, [&] {
+  // Typed once the request is at the site, into a field the test does not read; the site
+  // answers only after that.
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (server.requests().empty()) return;
+    watch.stop();
     set_text(w().编辑框_站名, "typed");
-    typed_during_the_test = !server.requests().empty();
+    page.open();
   });
+  watch.start(5);
   w().按钮_测试配置.click();
-  EXPECT_TRUE(typed_during_the_test);
+  page.open();  // a failed test leaves no handler waiting
+  EXPECT_FALSE(watch.isActive());
   EXPECT_EQ(text_of(w().编辑框_站名), "typed");
   EXPECT_EQ(last_text(), "成功取到　2条文章！");
   // The request went out with the fields as they were at the click.
@@ -324,9 +331,12 @@ TEST_F(RuleTestTest, WindowAnswersWhileTheSiteDrips) {
 }
 
 TEST_F(RuleTestTest, PageThatArrivesAfterAChangeIsDropped) {
-  test_support::Reply drip{200, {}, "<p><b>1</b><b>2</b></p>"};
-  drip.drip_ms = 15;
-  test_support::HttpServer server([&](const test_support::ReceivedRequest&) { return drip; });
+  // Each page comes once its case's change is made.
+  test_support::Gate pages;
+  test_support::HttpServer server([&](const test_support::ReceivedRequest&) {
+    pages.wait();
+    return test_support::Reply{200, {}, "<p><b>1</b><b>2</b></p>"};
+  });
   // Two rules alike in every field the test reads.
   for (int id : {1, 2})
     ASSERT_TRUE(
@@ -372,12 +382,13 @@ TEST_F(RuleTestTest, PageThatArrivesAfterAChangeIsDropped) {
     w().测试列表框.setColumnCount(0);
     const size_t prompts_before = prompts_.seen().size();
     const size_t requests_before = server.requests().size();
-    // The change comes once the request is at the site and its page is still dripping.
+    // The change comes once the request is at the site, before its page.
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
       if (server.requests().size() == requests_before) return;
       watch.stop();
       change.make(w());
+      pages.let_one_go();
     });
     watch.start(5);
     w().按钮_测试配置.click();

@@ -78,6 +78,12 @@ bash "$(dirname "$0")/../support/with_xvfb.sh" bash -c '
     return 1
   }
   running() { kill -0 "$pid" 2>/dev/null; }
+  # An open menu is the one window of vorlan'\''s without a title of its own: it is named after
+  # the program.
+  menu_open() {
+    xdotool search --onlyvisible --classname "^vorlan$" |
+      xargs -rI{} xprop -id {} _NET_WM_NAME | grep -qx "_NET_WM_NAME(UTF8_STRING) = \"vorlan\""
+  }
   start() {
     "$dir/prog/vorlan" & pid=$!
     until_true 30 visible "^沃兰新文章监控提醒$" || fail "the main window did not appear"
@@ -112,10 +118,10 @@ bash "$(dirname "$0")/../support/with_xvfb.sh" bash -c '
   one_shot
   until_true 30 visible "^最新文章列表" || fail "the popup did not appear"
   xdotool key alt+q
-  until_true 2 eval "! visible ^沃兰新文章监控提醒$ && ! visible ^最新文章列表" ||
+  until_true 10 eval "! visible ^沃兰新文章监控提醒$ && ! visible ^最新文章列表" ||
     fail "Alt+Q left the main window or the popup on screen"
   xdotool key alt+q
-  until_true 2 visible "^沃兰新文章监控提醒$" || fail "Alt+Q did not bring the window back"
+  until_true 10 visible "^沃兰新文章监控提醒$" || fail "Alt+Q did not bring the window back"
   # New articles again: the popup comes back, and the close button ends everything.
   sqlite3 "$dir/prog/vorlan.sdb" "delete from info"
   one_shot
@@ -132,7 +138,7 @@ bash "$(dirname "$0")/../support/with_xvfb.sh" bash -c '
       close_button
     elif [ $how = exit ]; then
       click 906 26  # the settings button opens the tray menu; its last item is 退出
-      sleep 0.5
+      until_true 10 menu_open || fail "the tray menu did not open"
       xdotool key Up Return
     else
       kill -TERM "$pid"

@@ -261,6 +261,10 @@ TEST(Sqlite, Utf8TextsComeBackWholeOrMarked) {
   set_wide_text(false);
 }
 
+// A lock wait's time-out far beyond the suite's own: where a release or a stop is to end the
+// wait, a slow machine never reaches the time-out first.
+constexpr int kNoTimeLimitMs = 3600 * 1000;
+
 TEST(Sqlite, WaitsForAnotherConnectionsLockWhenAsked) {
   TempDir dir;
   const std::string path = dir.file("t.sdb");
@@ -275,9 +279,9 @@ TEST(Sqlite, WaitsForAnotherConnectionsLockWhenAsked) {
     bool read;
   } cases[] = {
       {"no wait: fails at once", 0, -1, -1, false},
-      {"lock released while waiting", 5000, 5, -1, true},
+      {"lock released while waiting", kNoTimeLimitMs, 5, -1, true},
       {"lock held past the time-out", 200, -1, -1, false},
-      {"wait stopped", 5000, -1, 3, false},
+      {"wait stopped", kNoTimeLimitMs, -1, 3, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -362,18 +366,17 @@ TEST(Sqlite, AStepAsideIsWatchedAndStoppedFromTheCallingThread) {
             SQLITE_INTERRUPT);
   EXPECT_TRUE(stoppable.stopped());
 
-  // A wait for another connection's lock ends with the stop, long before its time-out, and
-  // the hook of the lock wait is not called from the thread that steps.
+  // A wait for another connection's lock, with no time-out that could come first, ends with
+  // the stop, and the hook of the lock wait is not called from the thread that steps.
   int lock_hooks = 0;
-  db.wait_for_locks(5000, [&] { return ++lock_hooks > 0; });
+  db.wait_for_locks(kNoTimeLimitMs, [&] { return ++lock_hooks > 0; });
   SqliteDB holder;
   ASSERT_TRUE(holder.open(path));
   ASSERT_TRUE(holder.execute("begin exclusive"));
   keep_for = 3;
   checks = 0;
-  const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(step_aside("select count(*) from t"), SQLITE_BUSY);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  EXPECT_EQ(checks, 4);
   EXPECT_EQ(lock_hooks, 0);
   ASSERT_TRUE(holder.execute("commit"));
 

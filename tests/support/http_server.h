@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -39,6 +40,26 @@ struct Reply {
     r.stall = true;
     return r;
   }
+};
+
+// Holds a handler's answers until the test lets them go: a page then comes after what the test
+// did first, however fast or slow the machine. Declared before the server that waits at it.
+class Gate {
+ public:
+  // Lets the next answer go.
+  void let_one_go() { ++allowed_; }
+  // Lets every answer go, from now on.
+  void open() { allowed_ = kEvery; }
+  // In a handler, on the server's thread.
+  void wait() {
+    const int turn = ++waiting_;
+    while (allowed_ < turn) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+ private:
+  static constexpr int kEvery = 1 << 30;
+  std::atomic<int> allowed_{0};
+  int waiting_ = 0;
 };
 
 class HttpServer {
