@@ -30,10 +30,10 @@ constexpr size_t kBefore = 64;
 constexpr size_t kSearchTexts = 4096;
 constexpr size_t kExamples = 3;
 
-// The functions of the connection that pick the texts beyond ASCII and give the piece of each
-// that is weighed (below).
-constexpr const char* kBeyondAscii = "text_beyond_ascii";
+// The functions of the connection that give the piece of a text that is weighed, and that keep
+// it for the search (below).
 constexpr const char* kWeighedPiece = "text_weighed_piece";
+constexpr const char* kKeepPiece = "text_kept_for_weighing";
 
 // The place of the first byte beyond ASCII in `bytes`, or npos.
 size_t first_beyond_ascii(std::string_view bytes) {
@@ -66,15 +66,8 @@ std::optional<std::pair<std::string_view, size_t>> beyond_ascii(sqlite3_value* v
   return std::pair{text, beyond};
 }
 
-// text_beyond_ascii(value): the place (from 1) of the first byte beyond ASCII of a TEXT value;
-// NULL for any other value and for a text of ASCII. What the search's WHERE asks of each value.
-void beyond_ascii_function(sqlite3_context* context, int, sqlite3_value** argv) {
-  if (const auto found = beyond_ascii(argv[0]))
-    sqlite3_result_int64(context, static_cast<sqlite3_int64>(found->second) + 1);
-}
-
 // text_weighed_piece(value): the weighed piece of a TEXT value beyond ASCII, as a BLOB of the
-// bytes the file holds; NULL where text_beyond_ascii is NULL.
+// bytes the file holds; NULL for any other value and for a text of ASCII.
 void weighed_piece_function(sqlite3_context* context, int, sqlite3_value** argv) {
   if (const auto found = beyond_ascii(argv[0])) {
     const std::string_view piece = weighed_piece(found->first, found->second);
@@ -82,14 +75,12 @@ void weighed_piece_function(sqlite3_context* context, int, sqlite3_value** argv)
   }
 }
 
-// Registers both functions on the connection; no schema can call them. Registered again, they
-// stay as they were.
-void install_beyond_ascii(sqlite3* db) {
-  constexpr int kFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY;
-  sqlite3_create_function_v2(db, kBeyondAscii, 1, kFlags, nullptr, beyond_ascii_function, nullptr,
-                             nullptr, nullptr);
-  sqlite3_create_function_v2(db, kWeighedPiece, 1, kFlags, nullptr, weighed_piece_function, nullptr,
-                             nullptr, nullptr);
+// Registers text_weighed_piece on the connection; no schema can call it. Registered again, it
+// stays as it was.
+void install_weighed_piece(sqlite3* db) {
+  sqlite3_create_function_v2(db, kWeighedPiece, 1,
+                             SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
+                             weighed_piece_function, nullptr, nullptr, nullptr);
 }
 
 // What the texts beyond ASCII say, and up to kExamples of them that show it: taken from both
@@ -100,7 +91,9 @@ class Weighing {
     if (first_beyond_ascii(text) == std::string_view::npos) return;
     evidence_.see(text);
     std::vector<std::string>& side = leaning_[lean(text)];
-    if (side.size() < kExamples) side.emplace_back(text);
+    // The same text twice would show the user nothing more.
+    if (side.size() < kExamples && std::find(side.begin(), side.end(), text) == side.end())
+      side.emplace_back(text);
   }
   TextEncodingFound found() const {
     TextEncodingFound found{evidence_.verdict(), evidence_.decisive()};
@@ -117,9 +110,7 @@ class Weighing {
   // Which way a text leans alone: 1 for UTF-8. Asked only while examples are wanted.
   size_t lean(std::string_view text) const {
     if (leaning_[0].size() == kExamples && leaning_[1].size() == kExamples) return 0;
-    TextEvidence alone;
-    alone.see(text);
-    return alone.verdict() == TextEncoding::kUtf8 ? 1 : 0;
+    return TextEvidence::vote(text) > 0 ? 1 : 0;
   }
 
   TextEvidence evidence_;
@@ -147,6 +138,35 @@ class SpreadTexts {
   std::vector<std::string> kept_;
 };
 
+// text_kept_for_weighing(value): hands the weighed piece of a TEXT value beyond ASCII to the
+// search's SpreadTexts (the function's user data) where it is wanted. Each value is looked at once,
+// inside the engine's own read of the table: nothing is copied out for a text of ASCII, nor for
+// a text the spread sample passes over.
+void keep_piece_function(sqlite3_context* context, int, sqlite3_value** argv) {
+  const auto found = beyond_ascii(argv[0]);
+  auto* texts = static_cast<SpreadTexts*>(sqlite3_user_data(context));
+  if (found && texts->wanted()) texts->keep(weighed_piece(found->first, found->second));
+}
+
+// text_kept_for_weighing for one search: registered with the search's texts and dropped when
+// the search ends, so that no statement can reach them afterwards; no schema can call it.
+class KeepPieces {
+ public:
+  KeepPieces(sqlite3* db, SpreadTexts& texts) : db_(db) {
+    sqlite3_create_function_v2(db_, kKeepPiece, 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, &texts,
+                               keep_piece_function, nullptr, nullptr, nullptr);
+  }
+  ~KeepPieces() {
+    sqlite3_create_function_v2(db_, kKeepPiece, 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
+                               nullptr);
+  }
+  KeepPieces(const KeepPieces&) = delete;
+  KeepPieces& operator=(const KeepPieces&) = delete;
+
+ private:
+  sqlite3* db_;
+};
+
 // How a table's values are read for their texts: one expression a column, in the stored
 // column order. text_weighed_piece gives the weighed piece; where blob I/O reaches the column,
 // the sample asks the value's type only and reads the text's start itself (an expression loads
@@ -154,8 +174,6 @@ class SpreadTexts {
 struct TextColumns {
   std::vector<std::string> expressions;
   std::vector<bool> by_blob;
-  // text_beyond_ascii of each column: whether the search picks its value.
-  std::vector<std::string> tests;
 };
 
 // Blob I/O of the engine dunlin links counts a table's stored values, which a VIRTUAL generated
@@ -169,7 +187,7 @@ size_t first_virtual_column(SqliteDB& db, const std::string& name) {
   return column;
 }
 
-TextColumns text_columns(SqliteDB& db, const SqliteTable& table, bool blobs) {
+TextColumns text_columns(SqliteDB& db, const SqliteTable& table, const char* function, bool blobs) {
   TextColumns columns;
   const size_t blob_columns =
       blobs && table.rows_addressable() ? first_virtual_column(db, table.stored_name()) : 0;
@@ -178,8 +196,7 @@ TextColumns text_columns(SqliteDB& db, const SqliteTable& table, bool blobs) {
     const bool by_blob = columns.expressions.size() < blob_columns;
     columns.by_blob.push_back(by_blob);
     columns.expressions.push_back(by_blob ? "typeof(" + quoted + ") = 'text'"
-                                          : std::string(kWeighedPiece) + "(" + quoted + ")");
-    columns.tests.push_back(std::string(kBeyondAscii) + "(" + quoted + ")");
+                                          : std::string(function) + "(" + quoted + ")");
   }
   return columns;
 }
@@ -261,7 +278,7 @@ int look_at_table(SqliteDB& db, const std::string& name, Weighing& weighing) {
   SqliteTable table;
   // The SQL below goes to the engine as it stands: the names are the file's own bytes.
   if (!table.open_stored(db, name) || table.column_names().empty()) return 0;
-  const TextColumns columns = text_columns(db, table, true);
+  const TextColumns columns = text_columns(db, table, kWeighedPiece, true);
   const size_t count = columns.expressions.size();
   const std::string from = quote_identifier(name);
   const std::string& rowid = table.rowid_alias();
@@ -330,42 +347,28 @@ std::optional<std::vector<std::string>> stored_tables(sqlite3* db) {
   return tables;
 }
 
-// `terms` joined with OR as a balanced tree: a chain of 2,000 would pass the engine's limit on
-// an expression's depth.
-std::string any_of(const std::vector<std::string>& terms, size_t from, size_t to) {
-  if (to - from == 1) return terms[from];
-  const size_t middle = from + (to - from) / 2;
-  return "(" + any_of(terms, from, middle) + " OR " + any_of(terms, middle, to) + ")";
-}
-
-// Every TEXT value beyond ASCII of a table, the engine picking them by text_beyond_ascii and
-// giving the piece of each that is weighed. A table with more columns than a result may hold
-// is read in parts. False when it could not be read to its end: the engine's error says why.
-bool search_table(SqliteDB& db, const std::string& name, SpreadTexts& texts) {
+// Every TEXT value beyond ASCII of a table: the engine reads each value once, handing the piece
+// weighed of each to `texts` (text_kept_for_weighing, registered for the search). A table with more
+// columns than a result may hold is read in parts. False when it could not be read to its end:
+// the engine's error says why.
+bool search_table(SqliteDB& db, const std::string& name) {
   SqliteTable table;
   if (!table.open_stored(db, name)) return false;
-  const TextColumns columns = text_columns(db, table, false);
+  TextColumns columns = text_columns(db, table, kKeepPiece, false);
+  for (std::string& expression : columns.expressions) expression = "count(" + expression + ")";
   const size_t count = columns.expressions.size();
   const auto per_statement =
       static_cast<size_t>(std::max(1, sqlite3_limit(db.handle(), SQLITE_LIMIT_COLUMN, -1)));
   for (size_t from = 0; from < count; from += per_statement) {
     const size_t to = std::min(count, from + per_statement);
-    const std::string sql = "SELECT " + joined(columns.expressions, from, to) + " FROM " +
-                            quote_identifier(name) + " WHERE " + any_of(columns.tests, from, to);
+    const std::string sql =
+        "SELECT " + joined(columns.expressions, from, to) + " FROM " + quote_identifier(name);
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db.handle(), sql.c_str(), -1, &stmt, nullptr);
-    if (rc == SQLITE_OK) rc = SQLITE_ROW;
-    while (rc == SQLITE_ROW && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-      for (int i = 0, n = static_cast<int>(to - from); i < n; ++i) {
-        // Only a kept text's bytes are asked for: each call takes the connection's lock.
-        if (sqlite3_column_type(stmt, i) != SQLITE_BLOB || !texts.wanted()) continue;
-        texts.keep({static_cast<const char*>(sqlite3_column_blob(stmt, i)),
-                    static_cast<size_t>(sqlite3_column_bytes(stmt, i))});
-      }
-    }
+    if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
     // The engine's error stays with the connection for the caller to tell.
     sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) return false;
+    if (rc != SQLITE_ROW) return false;
   }
   return true;
 }
@@ -437,7 +440,7 @@ TextEncodingFound detect_text_encoding(SqliteDB& db) {
   sqlite3* handle = db.handle();
   if (!handle) return {};
   if (!utf16_storage(db).empty()) return {TextEncoding::kUtf8, true};
-  install_beyond_ascii(handle);
+  install_weighed_piece(handle);
   Weighing weighing;
   int rows = 0;
   for (const std::string& table : stored_tables(handle).value_or(std::vector<std::string>{})) {
@@ -451,13 +454,13 @@ std::optional<TextEncodingFound> search_text_encoding(SqliteDB& db) {
   sqlite3* handle = db.handle();
   if (!handle) return TextEncodingFound{};
   if (!utf16_storage(db).empty()) return TextEncodingFound{TextEncoding::kUtf8, true};
-  install_beyond_ascii(handle);
   const auto tables = stored_tables(handle);
   if (!tables) return std::nullopt;
   SpreadTexts texts;
   std::vector<std::pair<std::string, std::string>> left_out;
+  const KeepPieces keeping(handle, texts);
   for (const std::string& table : *tables) {
-    if (search_table(db, table, texts)) continue;
+    if (search_table(db, table)) continue;
     // A stop ends the whole search; a table the engine cannot read is left out.
     if (was_interrupted(db)) return std::nullopt;
     left_out.emplace_back(table, sqlite3_errmsg(handle));
