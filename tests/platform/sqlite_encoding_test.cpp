@@ -164,6 +164,17 @@ TEST(TextEncodingSearch, GivesExamplesThatShowTheDoubt) {
   }
   EXPECT_TRUE(utf8 && gbk) << found->examples.size();
 
+  // A text that stands many times is shown once.
+  const std::string same = dir.file("same.sdb");
+  const std::string gbk_same = gbk_literal("中文");
+  make(same, "CREATE TABLE t(a TEXT); INSERT INTO t VALUES('中文'), ('中文'), ('中文'), (" +
+                 gbk_same + "), (" + gbk_same + "), (" + gbk_same + ");");
+  SqliteDB same_db;
+  ASSERT_TRUE(same_db.open(same));
+  const std::optional<TextEncodingFound> once = search_text_encoding(same_db);
+  ASSERT_TRUE(once);
+  EXPECT_EQ(once->examples.size(), 2u);
+
   ASSERT_TRUE(db.execute("DELETE FROM t WHERE a NOT GLOB 'abab*'"));
   const std::optional<TextEncodingFound> piece = search_text_encoding(db);
   ASSERT_TRUE(piece);
