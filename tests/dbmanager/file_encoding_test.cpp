@@ -672,9 +672,26 @@ TEST_F(FileEncoding, ATableTheEngineCannotReadIsLeftOutOfTheSearch) {
       written.find("\r\n文本编码：查找时略过了表 broken（database disk image is malformed）"_gbk),
       std::string::npos)
       << written;
-  EXPECT_NE(written.find("\r\n文本编码：UTF-8"_gbk), std::string::npos) << written;
+  EXPECT_NE(written.find("\r\n文本编码：UTF-8（已查遍其余各表的非ASCII文本）"_gbk),
+            std::string::npos)
+      << written;
   ASSERT_TRUE(dunlin::close_database());
   EXPECT_EQ(sqlite_shell(dir, path, "SELECT hex(a) FROM t WHERE rowid = 1;"), "E4B8ADE69687\n");
+
+  // Where the table left out held the only texts beyond ASCII, the question does not say the
+  // file has none.
+  sqlite_shell(dir, path, "UPDATE t SET a = 'x';");
+  ASSERT_TRUE(dunlin::open_database_file(path, false));
+  select("t");
+  prompts.clear();
+  prompts.answer(PromptReply{platform::kAnswerOk, "取消"_gbk});
+  edit_cell(1, 1, "中文"_gbk);
+  ASSERT_FALSE(prompts.seen().empty());
+  EXPECT_EQ(prompts.seen()[0].kind, platform::PromptKind::Choice);
+  EXPECT_EQ(prompts.seen()[0].text.find("本数据库文件中能读出的表里没有非ASCII文本"_gbk), 0u)
+      << prompts.seen()[0].text;
+  ASSERT_TRUE(dunlin::close_database());
+  EXPECT_EQ(sqlite_shell(dir, path, "SELECT hex(a) FROM t WHERE rowid = 1;"), "78\n");
 }
 
 // Once a text beyond ASCII is written after the whole file was searched, the file tells its
