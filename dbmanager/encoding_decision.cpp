@@ -20,10 +20,13 @@ using platform::TextEncoding;
 // shown as GBK and as UTF-8 read it; without examples, which encoding to take.
 std::string encoding_question(const platform::TextEncodingFound& found, TextUse use) {
   const bool written = use == TextUse::kWritten;
-  std::string text =
-      found.encoding
-          ? "本数据库文件中的非ASCII文本不足以判断它采用哪种文本编码。"_gbk
-          : "本数据库文件中还没有非ASCII文本（如汉字），无从判断它采用哪种文本编码。"_gbk;
+  std::string text = "本数据库文件中的非ASCII文本不足以判断它采用哪种文本编码。"_gbk;
+  if (!found.encoding) {
+    // A table left out may hold texts beyond ASCII: the file is not said to have none.
+    text = (found.left_out.empty() ? "本数据库文件中还没有"_gbk
+                                   : "本数据库文件中能读出的表里没有"_gbk) +
+           "非ASCII文本（如汉字），无从判断它采用哪种文本编码。"_gbk;
+  }
   if (found.examples.empty()) {
     text += written ? "\r\n\r\n新写入的文本应采用哪种编码？"_gbk
                     : "\r\n\r\n语句中的非ASCII文本应按哪种编码与文件中的文本比较？"_gbk;
@@ -100,7 +103,8 @@ EncodingAnswer settle_encoding(TextUse use, QWidget* parent) {
                     db.program_text(why) + "）"_gbk);
   if (found.encoding && found.clear) {
     take(*found.encoding, true);
-    append_log_line(encoding_line("（已查遍全文件的非ASCII文本）"_gbk));
+    append_log_line(encoding_line(found.left_out.empty() ? "（已查遍全文件的非ASCII文本）"_gbk
+                                                         : "（已查遍其余各表的非ASCII文本）"_gbk));
     return EncodingAnswer::kSettled;
   }
   // Texts that tell little, or nothing at all: the user, who knows what they should read, says.
@@ -113,9 +117,10 @@ EncodingAnswer settle_encoding(TextUse use, QWidget* parent) {
       parent);
   if (!chosen) return EncodingAnswer::kCancelled;
   take(kChoices[*chosen], true);
-  append_log_line(encoding_line(found.encoding
-                                    ? "（全文件的非ASCII文本不足以判断，按您的选择）"_gbk
-                                    : "（文件中没有非ASCII文本，新文本按您的选择写入）"_gbk));
+  append_log_line(encoding_line(found.encoding ? "（全文件的非ASCII文本不足以判断，按您的选择）"_gbk
+                                : found.left_out.empty()
+                                    ? "（文件中没有非ASCII文本，新文本按您的选择写入）"_gbk
+                                    : "（能读出的表里没有非ASCII文本，新文本按您的选择写入）"_gbk));
   return EncodingAnswer::kSettled;
 }
 

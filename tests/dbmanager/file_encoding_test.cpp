@@ -684,14 +684,18 @@ TEST_F(FileEncoding, ATableTheEngineCannotReadIsLeftOutOfTheSearch) {
   ASSERT_TRUE(dunlin::open_database_file(path, false));
   select("t");
   prompts.clear();
-  prompts.answer(PromptReply{platform::kAnswerOk, "取消"_gbk});
+  prompts.answer(PromptReply{platform::kAnswerOk, "GBK"});
   edit_cell(1, 1, "中文"_gbk);
   ASSERT_FALSE(prompts.seen().empty());
   EXPECT_EQ(prompts.seen()[0].kind, platform::PromptKind::Choice);
   EXPECT_EQ(prompts.seen()[0].text.find("本数据库文件中能读出的表里没有非ASCII文本"_gbk), 0u)
       << prompts.seen()[0].text;
+  EXPECT_NE(
+      log().find("\r\n文本编码：GBK（能读出的表里没有非ASCII文本，新文本按您的选择写入）"_gbk),
+      std::string::npos)
+      << log();
   ASSERT_TRUE(dunlin::close_database());
-  EXPECT_EQ(sqlite_shell(dir, path, "SELECT hex(a) FROM t WHERE rowid = 1;"), "78\n");
+  EXPECT_EQ(sqlite_shell(dir, path, "SELECT hex(a) FROM t WHERE rowid = 1;"), "D6D0CEC4\n");
 }
 
 // Once a text beyond ASCII is written after the whole file was searched, the file tells its
