@@ -232,3 +232,22 @@ TEST(TextEncodingSample, EachTextOfTheSchemaCountsOnce) {
   EXPECT_EQ(found.encoding, TextEncoding::kGbk);
   EXPECT_FALSE(found.clear);
 }
+
+// A temporary table of the connection that bears a stored table's name holds nothing of the
+// file: the sample and the search read the file's own table, as blob I/O does.
+TEST(TextEncodingSearch, ReadsTheFilesOwnTablesOnly) {
+  TempDir dir;
+  const std::string path = dir.file("temp.sdb");
+  make(path, "CREATE TABLE t(id INTEGER PRIMARY KEY, a TEXT);" + rows("t(a)", 40, kUtf8));
+  SqliteDB db;
+  ASSERT_TRUE(db.open(path));
+  ASSERT_TRUE(db.execute("CREATE TEMP TABLE t(id INTEGER PRIMARY KEY, a TEXT)"));
+  ASSERT_TRUE(db.execute("INSERT INTO temp.t(a) VALUES('x')"));
+  const TextEncodingFound sampled = detect_text_encoding(db);
+  EXPECT_EQ(sampled.encoding, TextEncoding::kUtf8);
+  EXPECT_TRUE(sampled.clear);
+  const std::optional<TextEncodingFound> searched = search_text_encoding(db);
+  ASSERT_TRUE(searched);
+  EXPECT_EQ(searched->encoding, TextEncoding::kUtf8);
+  EXPECT_TRUE(searched->clear);
+}
