@@ -180,7 +180,7 @@ struct TextColumns {
 // column is not: every column from the first such one on is read one place off.
 size_t first_virtual_column(SqliteDB& db, const std::string& name) {
   sqlite3_stmt* stmt =
-      prepare_stored(db, "SELECT hidden FROM pragma_table_xinfo(?1)", {FileText{name}});
+      prepare_stored(db, "SELECT hidden FROM pragma_table_xinfo(?1, 'main')", {FileText{name}});
   size_t column = 0;
   while (stmt && sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) != 2) ++column;
   sqlite3_finalize(stmt);
@@ -277,10 +277,10 @@ std::optional<sqlite3_int64> rowid_end(sqlite3* db, const std::string& from,
 int look_at_table(SqliteDB& db, const std::string& name, Weighing& weighing) {
   SqliteTable table;
   // The SQL below goes to the engine as it stands: the names are the file's own bytes.
-  if (!table.open_stored(db, name) || table.column_names().empty()) return 0;
+  if (!table.open_stored(db, name, true) || table.column_names().empty()) return 0;
   const TextColumns columns = text_columns(db, table, kWeighedPiece, true);
   const size_t count = columns.expressions.size();
-  const std::string from = quote_identifier(name);
+  const std::string from = "main." + quote_identifier(name);
   const std::string& rowid = table.rowid_alias();
   const auto first = rowid.empty() ? std::nullopt : rowid_end(db.handle(), from, rowid, "min");
   const auto last = first ? rowid_end(db.handle(), from, rowid, "max") : std::nullopt;
@@ -353,7 +353,7 @@ std::optional<std::vector<std::string>> stored_tables(sqlite3* db) {
 // the engine's error says why.
 bool search_table(SqliteDB& db, const std::string& name) {
   SqliteTable table;
-  if (!table.open_stored(db, name)) return false;
+  if (!table.open_stored(db, name, true)) return false;
   TextColumns columns = text_columns(db, table, kKeepPiece, false);
   for (std::string& expression : columns.expressions) expression = "count(" + expression + ")";
   const size_t count = columns.expressions.size();
@@ -362,7 +362,7 @@ bool search_table(SqliteDB& db, const std::string& name) {
   for (size_t from = 0; from < count; from += per_statement) {
     const size_t to = std::min(count, from + per_statement);
     const std::string sql =
-        "SELECT " + joined(columns.expressions, from, to) + " FROM " + quote_identifier(name);
+        "SELECT " + joined(columns.expressions, from, to) + " FROM main." + quote_identifier(name);
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db.handle(), sql.c_str(), -1, &stmt, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_step(stmt);

@@ -72,17 +72,21 @@ bool SqliteTable::open(SqliteDB& db, std::string_view name) {
   return true;
 }
 
-bool SqliteTable::open_stored(SqliteDB& db, std::string_view stored_name) {
+bool SqliteTable::open_stored(SqliteDB& db, std::string_view stored_name, bool in_file) {
   close();
   if (stored_name.empty() || !db.is_open()) return false;
-  const std::string quoted = quote_identifier(stored_name);
+  const std::string quoted = (in_file ? "main." : "") + quote_identifier(stored_name);
 
   // An unqualified name means the temporary object first, as the engine resolves it.
-  Statement kind{prepare_stored(
-      db,
-      "SELECT type FROM sqlite_temp_master WHERE name = ?1 AND type IN ('table','view') "
-      "UNION ALL SELECT type FROM sqlite_master WHERE name = ?1 AND type IN ('table','view')",
-      {FileText{std::string(stored_name)}})};
+  const std::string in_main =
+      "SELECT type FROM sqlite_master WHERE name = ?1 AND type IN ('table','view')";
+  Statement kind{
+      prepare_stored(db,
+                     in_file ? in_main
+                             : "SELECT type FROM sqlite_temp_master WHERE name = ?1 AND type IN "
+                               "('table','view') UNION ALL " +
+                                   in_main,
+                     {FileText{std::string(stored_name)}})};
   if (!kind || sqlite3_step(kind.stmt) != SQLITE_ROW) return false;
   const bool view = column_text(db, kind.stmt, 0) == "view";
   // Finished now: finalizing it later would clear the error of a statement below.

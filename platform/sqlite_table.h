@@ -71,7 +71,9 @@ class SqliteTable {
   bool open(SqliteDB& db, std::string_view name);
   // The same for a name given in the file's own bytes (SqliteDB::stored_table_names), which
   // reaches an object whose name the program's text cannot carry whole.
-  bool open_stored(SqliteDB& db, std::string_view stored_name);
+  // `in_file` reads the file's own object ("main"), never a temporary one of the connection
+  // that bears the same name.
+  bool open_stored(SqliteDB& db, std::string_view stored_name, bool in_file = false);
   void close();
   bool is_open() const { return db_ != nullptr; }
 
