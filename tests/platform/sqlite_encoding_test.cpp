@@ -251,3 +251,31 @@ TEST(TextEncodingSearch, ReadsTheFilesOwnTablesOnly) {
   EXPECT_EQ(searched->encoding, TextEncoding::kUtf8);
   EXPECT_TRUE(searched->clear);
 }
+
+// The search's function keeps nothing for anyone once its search has ended, even where another
+// statement of the connection was still running then; a statement cannot hand it a place to keep
+// texts in either.
+TEST(TextEncodingSearch, ItsFunctionReachesNothingOutsideASearch) {
+  TempDir dir;
+  const std::string path = dir.file("open.sdb");
+  make(path, "CREATE TABLE t(a TEXT);" + rows("t", 10, kUtf8) + rows("t", 10, kGbk));
+  SqliteDB db;
+  ASSERT_TRUE(db.open(path));
+  sqlite3_stmt* running = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db.handle(), "SELECT 1 UNION ALL SELECT 2", -1, &running, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(running), SQLITE_ROW);
+  ASSERT_TRUE(search_text_encoding(db));
+  ASSERT_TRUE(search_text_encoding(db));
+  EXPECT_EQ(search_text_encoding(db)->examples.size(), 2u);
+  sqlite3_finalize(running);
+  for (const char* sql : {"SELECT text_kept_for_weighing(CAST(X'D6D0CEC4' AS TEXT))",
+                          "SELECT text_kept_for_weighing(CAST(X'D6D0CEC4' AS TEXT), 1)"}) {
+    SCOPED_TRACE(sql);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), sql, -1, &stmt, nullptr) == SQLITE_OK) {
+      EXPECT_NE(sqlite3_step(stmt), SQLITE_MISUSE);
+    }
+    sqlite3_finalize(stmt);
+  }
+}
