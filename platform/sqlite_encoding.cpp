@@ -31,9 +31,11 @@ constexpr size_t kSearchTexts = 4096;
 constexpr size_t kExamples = 3;
 
 // The functions of the connection that give the piece of a text that is weighed, and that keep
-// it for the search (below).
+// it for the search (below), and the type of the pointer by which a search hands the latter the
+// place to keep it in.
 constexpr const char* kWeighedPiece = "text_weighed_piece";
 constexpr const char* kKeepPiece = "text_kept_for_weighing";
+constexpr const char* kSpreadTexts = "dunlin_spread_texts";
 
 // The place of the first byte beyond ASCII in `bytes`, or npos.
 size_t first_beyond_ascii(std::string_view bytes) {
@@ -73,14 +75,6 @@ void weighed_piece_function(sqlite3_context* context, int, sqlite3_value** argv)
     const std::string_view piece = weighed_piece(found->first, found->second);
     sqlite3_result_blob(context, piece.data(), static_cast<int>(piece.size()), SQLITE_TRANSIENT);
   }
-}
-
-// Registers text_weighed_piece on the connection; no schema can call it. Registered again, it
-// stays as it was.
-void install_weighed_piece(sqlite3* db) {
-  sqlite3_create_function_v2(db, kWeighedPiece, 1,
-                             SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
-                             weighed_piece_function, nullptr, nullptr, nullptr);
 }
 
 // What the texts beyond ASCII say, and up to kExamples of them that show it: taken from both
@@ -138,34 +132,27 @@ class SpreadTexts {
   std::vector<std::string> kept_;
 };
 
-// text_kept_for_weighing(value): hands the weighed piece of a TEXT value beyond ASCII to the
-// search's SpreadTexts (the function's user data) where it is wanted. Each value is looked at once,
-// inside the engine's own read of the table: nothing is copied out for a text of ASCII, nor for
-// a text the spread sample passes over.
-void keep_piece_function(sqlite3_context* context, int, sqlite3_value** argv) {
+// text_kept_for_weighing(value, texts): hands the weighed piece of a TEXT value beyond ASCII to
+// the search's SpreadTexts where it is wanted. Each value is looked at once, inside the engine's
+// own read of the table: nothing is copied out for a text of ASCII, nor for a text the spread
+// sample passes over. `texts` is a pointer bound by the search (sqlite3_bind_pointer), which no
+// SQL text can make: called any other way, the function does nothing.
+void keep_piece_function(sqlite3_context*, int, sqlite3_value** argv) {
+  auto* texts = static_cast<SpreadTexts*>(sqlite3_value_pointer(argv[1], kSpreadTexts));
+  if (!texts) return;
   const auto found = beyond_ascii(argv[0]);
-  auto* texts = static_cast<SpreadTexts*>(sqlite3_user_data(context));
   if (found && texts->wanted()) texts->keep(weighed_piece(found->first, found->second));
 }
 
-// text_kept_for_weighing for one search: registered with the search's texts and dropped when
-// the search ends, so that no statement can reach them afterwards; no schema can call it.
-class KeepPieces {
- public:
-  KeepPieces(sqlite3* db, SpreadTexts& texts) : db_(db) {
-    sqlite3_create_function_v2(db_, kKeepPiece, 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, &texts,
-                               keep_piece_function, nullptr, nullptr, nullptr);
-  }
-  ~KeepPieces() {
-    sqlite3_create_function_v2(db_, kKeepPiece, 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
-                               nullptr);
-  }
-  KeepPieces(const KeepPieces&) = delete;
-  KeepPieces& operator=(const KeepPieces&) = delete;
-
- private:
-  sqlite3* db_;
-};
+// Registers both functions on the connection; no schema can call them. Registered again, they
+// stay as they were.
+void install_functions(sqlite3* db) {
+  constexpr int kFlags = SQLITE_UTF8 | SQLITE_DIRECTONLY;
+  sqlite3_create_function_v2(db, kWeighedPiece, 1, kFlags | SQLITE_DETERMINISTIC, nullptr,
+                             weighed_piece_function, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, kKeepPiece, 2, kFlags, nullptr, keep_piece_function, nullptr,
+                             nullptr, nullptr);
+}
 
 // How a table's values are read for their texts: one expression a column, in the stored
 // column order. text_weighed_piece gives the weighed piece; where blob I/O reaches the column,
@@ -187,7 +174,9 @@ size_t first_virtual_column(SqliteDB& db, const std::string& name) {
   return column;
 }
 
-TextColumns text_columns(SqliteDB& db, const SqliteTable& table, const char* function, bool blobs) {
+// Each column not read by blob I/O goes to `function`, with `more` as its further arguments.
+TextColumns text_columns(SqliteDB& db, const SqliteTable& table, const std::string& function,
+                         const std::string& more, bool blobs) {
   TextColumns columns;
   const size_t blob_columns =
       blobs && table.rows_addressable() ? first_virtual_column(db, table.stored_name()) : 0;
@@ -196,7 +185,7 @@ TextColumns text_columns(SqliteDB& db, const SqliteTable& table, const char* fun
     const bool by_blob = columns.expressions.size() < blob_columns;
     columns.by_blob.push_back(by_blob);
     columns.expressions.push_back(by_blob ? "typeof(" + quoted + ") = 'text'"
-                                          : std::string(function) + "(" + quoted + ")");
+                                          : function + "(" + quoted + more + ")");
   }
   return columns;
 }
@@ -278,7 +267,7 @@ int look_at_table(SqliteDB& db, const std::string& name, Weighing& weighing) {
   SqliteTable table;
   // The SQL below goes to the engine as it stands: the names are the file's own bytes.
   if (!table.open_stored(db, name, true) || table.column_names().empty()) return 0;
-  const TextColumns columns = text_columns(db, table, kWeighedPiece, true);
+  const TextColumns columns = text_columns(db, table, kWeighedPiece, "", true);
   const size_t count = columns.expressions.size();
   const std::string from = "main." + quote_identifier(name);
   const std::string& rowid = table.rowid_alias();
@@ -348,13 +337,13 @@ std::optional<std::vector<std::string>> stored_tables(sqlite3* db) {
 }
 
 // Every TEXT value beyond ASCII of a table: the engine reads each value once, handing the piece
-// weighed of each to `texts` (text_kept_for_weighing, registered for the search). A table with more
+// weighed of each to `texts` (text_kept_for_weighing). A table with more
 // columns than a result may hold is read in parts. False when it could not be read to its end:
 // the engine's error says why.
-bool search_table(SqliteDB& db, const std::string& name) {
+bool search_table(SqliteDB& db, const std::string& name, SpreadTexts& texts) {
   SqliteTable table;
   if (!table.open_stored(db, name, true)) return false;
-  TextColumns columns = text_columns(db, table, kKeepPiece, false);
+  TextColumns columns = text_columns(db, table, kKeepPiece, ", ?1", false);
   for (std::string& expression : columns.expressions) expression = "count(" + expression + ")";
   const size_t count = columns.expressions.size();
   const auto per_statement =
@@ -365,6 +354,7 @@ bool search_table(SqliteDB& db, const std::string& name) {
         "SELECT " + joined(columns.expressions, from, to) + " FROM main." + quote_identifier(name);
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db.handle(), sql.c_str(), -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_pointer(stmt, 1, &texts, kSpreadTexts, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
     // The engine's error stays with the connection for the caller to tell.
     sqlite3_finalize(stmt);
@@ -440,7 +430,7 @@ TextEncodingFound detect_text_encoding(SqliteDB& db) {
   sqlite3* handle = db.handle();
   if (!handle) return {};
   if (!utf16_storage(db).empty()) return {TextEncoding::kUtf8, true};
-  install_weighed_piece(handle);
+  install_functions(handle);
   Weighing weighing;
   int rows = 0;
   for (const std::string& table : stored_tables(handle).value_or(std::vector<std::string>{})) {
@@ -454,13 +444,13 @@ std::optional<TextEncodingFound> search_text_encoding(SqliteDB& db) {
   sqlite3* handle = db.handle();
   if (!handle) return TextEncodingFound{};
   if (!utf16_storage(db).empty()) return TextEncodingFound{TextEncoding::kUtf8, true};
+  install_functions(handle);
   const auto tables = stored_tables(handle);
   if (!tables) return std::nullopt;
   SpreadTexts texts;
   std::vector<std::pair<std::string, std::string>> left_out;
-  const KeepPieces keeping(handle, texts);
   for (const std::string& table : *tables) {
-    if (search_table(db, table)) continue;
+    if (search_table(db, table, texts)) continue;
     // A stop ends the whole search; a table the engine cannot read is left out.
     if (was_interrupted(db)) return std::nullopt;
     left_out.emplace_back(table, sqlite3_errmsg(handle));

@@ -267,7 +267,7 @@ TEST(TextEncodingSearch, ItsFunctionReachesNothingOutsideASearch) {
   ASSERT_EQ(sqlite3_step(running), SQLITE_ROW);
   ASSERT_TRUE(search_text_encoding(db));
   ASSERT_TRUE(search_text_encoding(db));
-  EXPECT_EQ(search_text_encoding(db)->examples.size(), 2u);
+  EXPECT_EQ(search_text_encoding(db)->examples.size(), 3u);
   sqlite3_finalize(running);
   for (const char* sql : {"SELECT text_kept_for_weighing(CAST(X'D6D0CEC4' AS TEXT))",
                           "SELECT text_kept_for_weighing(CAST(X'D6D0CEC4' AS TEXT), 1)"}) {
