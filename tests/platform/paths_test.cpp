@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <set>
 
+#include "platform/text.h"
 #include "tests/support/temp_dir.h"
 
 using test_support::names_in;
@@ -37,4 +39,22 @@ TEST(WholeFile, AWriteLandsWhereAPlainWriteWouldAndLeavesNothingBeside) {
   EXPECT_EQ(read_file(dir.file(long_name)), "long");
   EXPECT_EQ(platform::read_whole_file(dir.file("new")), "");
   EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"real", "link", long_name, "new"}));
+}
+
+// A file larger than any value or SQL the engine takes is refused unread, named with its size,
+// however much of it is holes (a sparse file costs nothing on disk).
+TEST(WholeFile, AFileTooLargeToHoldIsRefusedUnread) {
+  TempDir dir;
+  const std::string file = dir.file("large");
+  for (const off_t size : {off_t{1'000'000'001}, off_t{4} << 40}) {
+    SCOPED_TRACE(size);
+    write_file(file, "");
+    ASSERT_EQ(truncate(file.c_str(), size), 0);
+    platform::FileFailure failure;
+    EXPECT_EQ(platform::read_whole_file(file, &failure), std::nullopt);
+    EXPECT_EQ(failure.error, EFBIG);
+    EXPECT_EQ(failure.message, "读取文件失败："_gbk + platform::utf8_to_gbk(file) + "\r\n" +
+                                   "文件太大（"_gbk + std::to_string(size) +
+                                   " 字节），超过了可读入的上限（1000000000 字节）"_gbk);
+  }
 }
