@@ -52,6 +52,41 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
+// Where a write to `path` lands: through every link to the file it names, which may not exist
+// yet. nullopt, with the reason in errno, when a link cannot be followed.
+std::optional<std::string> write_target(const std::string& path) {
+  if (char* real = realpath(path.c_str(), nullptr)) {
+    std::string target = real;
+    free(real);
+    return target;
+  }
+  if (errno != ENOENT) return std::nullopt;
+  // Something on the way does not exist: a new file, or one that a link names. The links are
+  // followed by hand as far as they go, each read from its own folder; as many as the system
+  // follows before it calls them a loop.
+  std::string target = path;
+  for (int links = 0; links < 40; ++links) {
+    struct stat st {};
+    if (lstat(target.c_str(), &st) != 0)
+      return errno == ENOENT ? std::optional<std::string>(target) : std::nullopt;
+    if (!S_ISLNK(st.st_mode)) return target;
+    char text[PATH_MAX];
+    const ssize_t n = readlink(target.c_str(), text, sizeof text);
+    if (n < 0) return std::nullopt;
+    if (static_cast<size_t>(n) == sizeof text) {
+      errno = ENAMETOOLONG;
+      return std::nullopt;
+    }
+    const std::string_view name(text, static_cast<size_t>(n));
+    const size_t slash = target.rfind('/');
+    target = name.starts_with('/') || slash == std::string::npos
+                 ? std::string(name)
+                 : target.substr(0, slash + 1) + std::string(name);
+  }
+  errno = ELOOP;
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string program_dir() {
@@ -123,11 +158,9 @@ bool write_whole_file(const std::string& path, std::string_view bytes, FileFailu
     return false;
   };
   // Through a link to the file it names, so that the link stays.
-  std::string target = path;
-  if (char* real = realpath(path.c_str(), nullptr)) {
-    target = real;
-    free(real);
-  }
+  const std::optional<std::string> resolved = write_target(path);
+  if (!resolved) return fail(errno);
+  const std::string& target = *resolved;
   struct stat st {};
   const bool exists = stat(target.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) return fail(S_ISDIR(st.st_mode) ? EISDIR : 0);
