@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "platform/text.h"
 
@@ -23,12 +24,16 @@ std::string dir_override;
 // Stands for "no regular file" while a read is under way; no system error has this number.
 constexpr int kNoRegularFile = -1;
 
-// A box's text: what failed, the file's path and the system's reason.
-void describe(FileFailure* failure, const std::string& what, const std::string& path, int error) {
+// Nothing larger can be stored in a field or run as SQL: the engine's largest value.
+constexpr off_t kLargestRead = 1'000'000'000;
+
+// A box's text: what failed, the file's path and the reason, the system's unless given.
+void describe(FileFailure* failure, const std::string& what, const std::string& path, int error,
+              std::string reason = {}) {
   if (!failure) return;
   failure->error = error;
-  std::string reason = "不是普通文件"_gbk;
-  if (error) {
+  if (reason.empty() && !error) reason = "不是普通文件"_gbk;
+  if (reason.empty() && error) {
     char buffer[256];
     // In the user's language, as the user's locale encodes it.
     reason = from_qstring(QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer)));
@@ -45,6 +50,41 @@ bool write_all(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<size_t>(n));
   }
   return true;
+}
+
+// Where a write to `path` lands: through every link to the file it names, which may not exist
+// yet. nullopt, with the reason in errno, when a link cannot be followed.
+std::optional<std::string> write_target(const std::string& path) {
+  if (char* real = realpath(path.c_str(), nullptr)) {
+    std::string target = real;
+    free(real);
+    return target;
+  }
+  if (errno != ENOENT) return std::nullopt;
+  // Something on the way does not exist: a new file, or one that a link names. The links are
+  // followed by hand as far as they go, each read from its own folder; as many as the system
+  // follows before it calls them a loop.
+  std::string target = path;
+  for (int links = 0; links < 40; ++links) {
+    struct stat st {};
+    if (lstat(target.c_str(), &st) != 0)
+      return errno == ENOENT ? std::optional<std::string>(target) : std::nullopt;
+    if (!S_ISLNK(st.st_mode)) return target;
+    char text[PATH_MAX];
+    const ssize_t n = readlink(target.c_str(), text, sizeof text);
+    if (n < 0) return std::nullopt;
+    if (static_cast<size_t>(n) == sizeof text) {
+      errno = ENAMETOOLONG;
+      return std::nullopt;
+    }
+    const std::string_view name(text, static_cast<size_t>(n));
+    const size_t slash = target.rfind('/');
+    target = name.starts_with('/') || slash == std::string::npos
+                 ? std::string(name)
+                 : target.substr(0, slash + 1) + std::string(name);
+  }
+  errno = ELOOP;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -81,24 +121,34 @@ std::optional<std::string> read_whole_file(const std::string& path, FileFailure*
   }
   std::string bytes;
   int error = 0;
+  std::string reason;
   struct stat st {};
-  if (fstat(fd, &st) != 0)
+  if (fstat(fd, &st) != 0) {
     error = errno;
-  else if (!S_ISREG(st.st_mode))
+  } else if (!S_ISREG(st.st_mode)) {
     error = S_ISDIR(st.st_mode) ? EISDIR : kNoRegularFile;
-  else
-    bytes.reserve(static_cast<size_t>(st.st_size));
-  char buffer[65536];
-  while (error == 0) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = errno;
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
+  } else if (st.st_size > kLargestRead) {
+    error = EFBIG;
+    reason = "文件太大（"_gbk + std::to_string(st.st_size) + " 字节），超过了可读入的上限（"_gbk +
+             std::to_string(kLargestRead) + " 字节）"_gbk;
+  }
+  // Memory that runs out fails the read like any other reason, not the caller.
+  try {
+    if (error == 0) bytes.reserve(static_cast<size_t>(st.st_size));
+    char buffer[65536];
+    while (error == 0) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) error = errno;
+      if (n <= 0) break;
+      bytes.append(buffer, static_cast<size_t>(n));
+    }
+  } catch (const std::bad_alloc&) {
+    error = ENOMEM;
   }
   ::close(fd);
   if (error == 0) return bytes;
-  describe(failure, "读取文件失败："_gbk, path, error == kNoRegularFile ? 0 : error);
+  describe(failure, "读取文件失败："_gbk, path, error == kNoRegularFile ? 0 : error, reason);
   return std::nullopt;
 }
 
@@ -108,11 +158,9 @@ bool write_whole_file(const std::string& path, std::string_view bytes, FileFailu
     return false;
   };
   // Through a link to the file it names, so that the link stays.
-  std::string target = path;
-  if (char* real = realpath(path.c_str(), nullptr)) {
-    target = real;
-    free(real);
-  }
+  const std::optional<std::string> resolved = write_target(path);
+  if (!resolved) return fail(errno);
+  const std::string& target = *resolved;
   struct stat st {};
   const bool exists = stat(target.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) return fail(S_ISDIR(st.st_mode) ? EISDIR : 0);

@@ -1,6 +1,7 @@
 // What the texts of a file tell about the encoding they are in.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -32,7 +33,9 @@ class TextEvidence {
 
  private:
   bool seen_beyond_ascii_ = false;
-  int sum_ = 0;  // the texts' votes
+  // The texts' votes; wide enough for any count of texts a file can hold (a file of 23,000,000
+  // lines would overflow an int).
+  std::int64_t sum_ = 0;
 };
 
 }  // namespace platform

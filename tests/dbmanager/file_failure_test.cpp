@@ -1,6 +1,7 @@
 // A file that cannot be read or written whole is named in a box with the system's reason, and
 // nothing is taken from it or left cut under its name.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -194,4 +195,22 @@ TEST_F(FileFailure, AWriteThatFailsIsNamedAndLeavesNoCutFile) {
     }
   }
   dunlin::set_text_file_opener({});
+}
+
+// A file far larger than memory (a sparse one costs nothing on disk) chosen to be read as SQL is
+// named in a box with its size, and the SQL shown stays.
+TEST_F(FileFailure, AFileTooLargeToReadIsNamedWithItsSize) {
+  show_t();
+  const std::string file = dir.file("large.sql");
+  test_support::write_file(file, "");
+  ASSERT_EQ(truncate(file.c_str(), off_t{4} << 40), 0);
+  dunlin::load_sql_window();
+  platform::ui::set_text(dunlin::sql_window().编辑框_SQL语句, "select 1");
+  prompts.answer(PromptReply{platform::kAnswerOk, file});
+  dunlin::sql_window().按钮_从文件导入.click();
+  EXPECT_EQ(messages(),
+            std::vector<std::string>{
+                "读取文件失败："_gbk + platform::utf8_to_gbk(file) + "\r\n" +
+                "文件太大（4398046511104 字节），超过了可读入的上限（1000000000 字节）"_gbk});
+  EXPECT_EQ(platform::ui::text_of(dunlin::sql_window().编辑框_SQL语句), "select 1");
 }
