@@ -774,6 +774,36 @@ TEST_F(FileEncoding, ADoubtfulFileAsksWhichReadingIsRight) {
   }
 }
 
+// Where the file's few texts lean one way, Enter takes that reading; where they tell nothing,
+// GBK, the programs' own.
+TEST_F(FileEncoding, TheQuestionsEnterTakesTheReadingTheTextsLeanTo) {
+  struct Case {
+    const char* texts;      // SQL filling t(a)
+    const char* preferred;  // the caption Enter chooses
+  } cases[] = {
+      {"INSERT INTO t VALUES('中文内容'), ('学生成绩');", "UTF-8"},
+      {"INSERT INTO t VALUES(CAST(X'D6D0CEC4C4DAC8DD' AS TEXT));", "GBK"},
+      {"INSERT INTO t VALUES('abc');", ""},
+  };
+  start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.texts);
+    const std::string path = dir.file("leaning.sdb");
+    fs::remove(path);
+    ASSERT_EQ(sqlite_shell(dir, path, std::string("CREATE TABLE t(a TEXT);") + c.texts), "");
+    prompts.clear();
+    ASSERT_TRUE(dunlin::open_database_file(path, false));
+    select("t");
+    prompts.answer(PromptReply{platform::kAnswerOk, "取消"_gbk});
+    edit_cell(1, 1, program("改"));
+    const auto seen = prompts.seen();
+    ASSERT_EQ(seen.size(), 1u) << last_message();
+    EXPECT_EQ(seen[0].kind, platform::PromptKind::Choice);
+    EXPECT_EQ(seen[0].initial, c.preferred);
+    ASSERT_TRUE(dunlin::close_database());
+  }
+}
+
 // A file whose only text beyond ASCII is a table's name has texts: it is asked about them, never
 // told that it has none.
 TEST_F(FileEncoding, AFileWhoseOnlyTextIsANameIsNotToldItHasNone) {
