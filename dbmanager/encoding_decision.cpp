@@ -108,13 +108,13 @@ EncodingAnswer settle_encoding(TextUse use, QWidget* parent) {
     return EncodingAnswer::kSettled;
   }
   // Texts that tell little, or nothing at all: the user, who knows what they should read, says.
-  // The buttons are named by the encodings they choose.
+  // The buttons are named by the encodings they choose; Enter takes the one the texts lean to.
   static const TextEncoding kChoices[] = {TextEncoding::kGbk, TextEncoding::kUtf8};
   const std::optional<size_t> chosen = platform::ui::choice_box(
       encoding_question(found, use), "选择文本编码"_gbk, platform::kIconQuestion,
       {platform::text_encoding_name(kChoices[0]), platform::text_encoding_name(kChoices[1]),
        "取消"_gbk},
-      parent);
+      parent, found.encoding ? platform::text_encoding_name(*found.encoding) : std::string());
   if (!chosen) return EncodingAnswer::kCancelled;
   take(kChoices[*chosen], true);
   append_log_line(encoding_line(found.encoding ? "（全文件的非ASCII文本不足以判断，按您的选择）"_gbk

@@ -47,9 +47,10 @@ std::optional<std::string> input_box(const std::string& text, const std::string&
 }
 
 std::optional<size_t> choice_box(const std::string& text, const std::string& title, int flags,
-                                 const std::vector<std::string>& buttons) {
+                                 const std::vector<std::string>& buttons,
+                                 const std::string& preferred) {
   const std::optional<std::string> chosen =
-      ask(Prompt{PromptKind::Choice, text, title, flags, {}, buttons}).text;
+      ask(Prompt{PromptKind::Choice, text, title, flags, preferred, buttons}).text;
   for (size_t i = 0; chosen && i + 1 < buttons.size(); ++i)
     if (buttons[i] == *chosen) return i;
   return std::nullopt;

@@ -35,7 +35,9 @@ struct Prompt {
   std::string text;
   std::string title;
   int flags = 0;
-  std::string initial;  // input: the initial text; file dialogs: the filter
+  // input: the initial text; file dialogs: the filter; choice: the caption Enter chooses (none:
+  // the first)
+  std::string initial;
   // A choice box's buttons by their captions, in order; the last one cancels.
   std::vector<std::string> buttons = {};
 };
@@ -68,7 +70,8 @@ std::optional<std::string> input_box(const std::string& text, const std::string&
 // show the user texts of any script to choose between. Gives the index of the button chosen;
 // nullopt when cancelled.
 std::optional<size_t> choice_box(const std::string& text, const std::string& title, int flags,
-                                 const std::vector<std::string>& buttons);
+                                 const std::vector<std::string>& buttons,
+                                 const std::string& preferred = {});
 // File dialogs; paths are file-system paths, nullopt when cancelled.
 std::optional<std::string> open_file_dialog(const std::string& title, const std::string& filter);
 std::optional<std::string> save_file_dialog(const std::string& title, const std::string& filter);

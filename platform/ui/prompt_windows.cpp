@@ -166,9 +166,12 @@ std::optional<std::string> show_choice_box(const Prompt& prompt, QWidget* parent
     std::vector<QAbstractButton*> buttons;
     for (size_t i = 0; i < prompt.buttons.size(); ++i) {
       const bool last = i + 1 == prompt.buttons.size();
-      buttons.push_back(box.addButton(choice_text(prompt.buttons[i]),
-                                      last ? QMessageBox::RejectRole : QMessageBox::AcceptRole));
-      if (last) box.setEscapeButton(buttons.back());
+      QPushButton* button = box.addButton(choice_text(prompt.buttons[i]),
+                                          last ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+      buttons.push_back(button);
+      if (last) box.setEscapeButton(button);
+      if (!prompt.initial.empty() && prompt.buttons[i] == prompt.initial)
+        box.setDefaultButton(button);
     }
     fit_title(box);
     box.exec();
@@ -276,9 +279,10 @@ std::optional<std::string> input_box(const std::string& text, const std::string&
 }
 
 std::optional<size_t> choice_box(const std::string& text, const std::string& title, int flags,
-                                 const std::vector<std::string>& buttons, QWidget* parent) {
+                                 const std::vector<std::string>& buttons, QWidget* parent,
+                                 const std::string& preferred) {
   GivenParent given(parent);
-  return platform::choice_box(text, title, flags, buttons);
+  return platform::choice_box(text, title, flags, buttons, preferred);
 }
 
 std::optional<std::string> open_file_dialog(const std::string& title, const std::string& filter,

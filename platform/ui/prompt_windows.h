@@ -28,7 +28,8 @@ std::optional<std::string> input_box(const std::string& text, const std::string&
                                      const std::string& initial, QWidget* parent,
                                      const std::function<bool(const QString&)>& check = {});
 std::optional<size_t> choice_box(const std::string& text, const std::string& title, int flags,
-                                 const std::vector<std::string>& buttons, QWidget* parent);
+                                 const std::vector<std::string>& buttons, QWidget* parent,
+                                 const std::string& preferred = {});
 std::optional<std::string> open_file_dialog(const std::string& title, const std::string& filter,
                                             QWidget* parent);
 std::optional<std::string> save_file_dialog(const std::string& title, const std::string& filter,

@@ -61,19 +61,22 @@ TEST_F(PromptWindows, RealBoxesCaptionTheirButtonsInChinese) {
 }
 
 // A choice box shows the captions it is given and any script in its text; its last button, Esc
-// and the window's close cancel.
+// and the window's close cancel; Enter takes the preferred button, else the first.
 TEST_F(PromptWindows, AChoiceBoxNamesItsButtonsAndShowsEveryScript) {
   // "ação 😀" in GB18030: characters GBK lacks.
   const std::string text = "a\x81\x30\x8A\x34\x81\x30\x8A\x30o \x94\x39\xFC\x36";
   const std::vector<std::string> buttons{"GBK", "UTF-8", "取消"_gbk};
   struct Case {
-    QString press;  // a caption, or "Esc", or "close"
+    QString press;  // a caption, or "Esc", "Enter" or "close"
     std::optional<size_t> chosen;
+    std::string preferred = {};
   } cases[] = {{"GBK", 0},
                {"UTF-8", 1},
                {"取消", std::nullopt},
                {"Esc", std::nullopt},
-               {"close", std::nullopt}};
+               {"close", std::nullopt},
+               {"Enter", 1, "UTF-8"},
+               {"Enter", 0}};
   for (const Case& c : cases) {
     QStringList seen;
     QString shown;
@@ -85,14 +88,14 @@ TEST_F(PromptWindows, AChoiceBoxNamesItsButtonsAndShowsEveryScript) {
         seen << button->text();
         if (button->text() == c.press) QTimer::singleShot(0, button, &QAbstractButton::click);
       }
-      if (c.press == "Esc")
-        QTimer::singleShot(0, box, [box] {
-          QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-          QApplication::sendEvent(box, &esc);
+      if (c.press == "Esc" || c.press == "Enter")
+        QTimer::singleShot(0, box, [box, key = c.press == "Esc" ? Qt::Key_Escape : Qt::Key_Return] {
+          QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+          QApplication::sendEvent(box, &press);
         });
       if (c.press == "close") QTimer::singleShot(0, box, &QWidget::close);
     });
-    EXPECT_EQ(choice_box(text, "编码"_gbk, kIconQuestion, buttons), c.chosen)
+    EXPECT_EQ(choice_box(text, "编码"_gbk, kIconQuestion, buttons, c.preferred), c.chosen)
         << c.press.toStdString();
     EXPECT_EQ(shown, QString::fromUtf8("ação 😀"));
     seen.sort();
