@@ -124,10 +124,8 @@ TEST_F(FileFailure, AReadThatFailsIsNamedAndChangesNothing) {
        },
        "1", true},
   };
-  const ReadFailure failures[] = {ReadFailure::kPipeClosedEarly, ReadFailure::kDiskError,
-                                  ReadFailure::kDirectory, ReadFailure::kNoReadRight};
   for (const Path& path : paths) {
-    for (ReadFailure failure : failures) {
+    for (ReadFailure failure : test_support::kReadFailures) {
       SCOPED_TRACE(std::string(path.name) + " × " + test_support::name_of(failure));
       const std::string file =
           path.from_program_dir ? program_dir + "/SQL模板.txt" : dir.file("chosen");
@@ -168,13 +166,11 @@ TEST_F(FileFailure, AWriteThatFailsIsNamedAndLeavesNoCutFile) {
        }},
       {"operation log to a file", [&] { w().超级按钮_写日志到文件.click(); }},
   };
-  const WriteFailure failures[] = {WriteFailure::kDirectory, WriteFailure::kNoWriteRight,
-                                   WriteFailure::kCutShort, WriteFailure::kPipe};
   const std::string out = dir.file("out");
   std::filesystem::create_directories(out);
   const std::string file = out + "/chosen";
   for (const Path& path : paths) {
-    for (WriteFailure failure : failures) {
+    for (WriteFailure failure : test_support::kWriteFailures) {
       SCOPED_TRACE(std::string(path.name) + " × " + test_support::name_of(failure));
       prompts.clear();
       opened = false;

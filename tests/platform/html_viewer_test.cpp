@@ -164,8 +164,7 @@ TEST_F(HtmlViewerTest, LocalFileAndAboutTextsAreShownInGbk) {
 // A local page that cannot be read whole is not shown cut: the failure page names the reason.
 TEST_F(HtmlViewerTest, ALocalFileThatCannotBeReadShowsWhy) {
   using test_support::ReadFailure;
-  for (ReadFailure failure : {ReadFailure::kPipeClosedEarly, ReadFailure::kDiskError,
-                              ReadFailure::kDirectory, ReadFailure::kNoReadRight}) {
+  for (ReadFailure failure : test_support::kReadFailures) {
     SCOPED_TRACE(test_support::name_of(failure));
     test_support::TempDir dir;
     test_support::FailingRead failing(failure, dir.file("news.html"));

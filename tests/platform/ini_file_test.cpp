@@ -81,8 +81,7 @@ TEST(IniFile, KeepsPermissionsWhenRewriting) {
 // every other setting with the one key.
 TEST(IniFile, AFileThatCannotBeReadIsNotWrittenOver) {
   using test_support::ReadFailure;
-  for (ReadFailure failure : {ReadFailure::kPipeClosedEarly, ReadFailure::kDiskError,
-                              ReadFailure::kDirectory, ReadFailure::kNoReadRight}) {
+  for (ReadFailure failure : test_support::kReadFailures) {
     SCOPED_TRACE(test_support::name_of(failure));
     TempDir dir;
     const std::string path = dir.file("s.ini");

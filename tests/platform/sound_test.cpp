@@ -183,8 +183,7 @@ TEST(PlaySound, WithoutADeviceReturnsQuietly) {
 // A sound file that cannot be read plays nothing and says why.
 TEST(PlaySound, AFileThatCannotBeReadPlaysNothing) {
   using test_support::ReadFailure;
-  for (ReadFailure failure : {ReadFailure::kPipeClosedEarly, ReadFailure::kDiskError,
-                              ReadFailure::kDirectory, ReadFailure::kNoReadRight}) {
+  for (ReadFailure failure : test_support::kReadFailures) {
     SCOPED_TRACE(test_support::name_of(failure));
     TempDir dir;
     test_support::FailingRead failing(failure, dir.file("tips.wmv"));

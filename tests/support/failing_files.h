@@ -15,6 +15,13 @@ namespace test_support {
 
 enum class ReadFailure { kPipeClosedEarly, kDiskError, kDirectory, kNoReadRight };
 enum class WriteFailure { kDirectory, kNoWriteRight, kCutShort, kPipe };
+// Every failure of each kind, for a table of cases.
+inline constexpr ReadFailure kReadFailures[] = {ReadFailure::kPipeClosedEarly,
+                                                ReadFailure::kDiskError, ReadFailure::kDirectory,
+                                                ReadFailure::kNoReadRight};
+inline constexpr WriteFailure kWriteFailures[] = {WriteFailure::kDirectory,
+                                                  WriteFailure::kNoWriteRight,
+                                                  WriteFailure::kCutShort, WriteFailure::kPipe};
 
 const char* name_of(ReadFailure failure);
 const char* name_of(WriteFailure failure);
