@@ -103,14 +103,22 @@ void fit_title(QMessageBox& box) {
   }
 }
 
+// A box of the prompt's icon, title and text, placed over its owner once shown; `shown` turns the
+// prompt's texts into what the box shows.
+void set_up_box(QMessageBox& box, const Prompt& prompt, QWidget* owner,
+                QString (*shown)(std::string_view)) {
+  box.setIcon(icon_of(prompt.flags));
+  box.setWindowTitle(shown(prompt.title.empty() ? "信息："_gbk : prompt.title));
+  box.setText(shown(crlf_to_lf(prompt.text)));
+  new PlaceWhenShown(box, owner);
+}
+
 int show_message_box(const Prompt& prompt, QWidget* parent) {
   int answer = kAnswerOk;
   ui_call([&] {
     QWidget* owner = owner_or(parent);
-    QMessageBox box(icon_of(prompt.flags),
-                    to_qstring(prompt.title.empty() ? "信息："_gbk : prompt.title),
-                    to_qstring(crlf_to_lf(prompt.text)), QMessageBox::NoButton, owner);
-    new PlaceWhenShown(box, owner);
+    QMessageBox box(owner);
+    set_up_box(box, prompt, owner, to_qstring);
     switch (prompt.flags & 0x7) {
       case kButtonsOkCancel:
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
@@ -151,7 +159,7 @@ int show_message_box(const Prompt& prompt, QWidget* parent) {
 }
 
 // A choice box's texts are GB18030 whatever the program's text (platform::choice_box).
-QString choice_text(const std::string& text) {
+QString choice_text(std::string_view text) {
   return QString::fromStdString(gb18030_to_utf8(text));
 }
 
@@ -159,10 +167,8 @@ std::optional<std::string> show_choice_box(const Prompt& prompt, QWidget* parent
   std::optional<std::string> chosen;
   ui_call([&] {
     QWidget* owner = owner_or(parent);
-    QMessageBox box(icon_of(prompt.flags),
-                    choice_text(prompt.title.empty() ? "信息："_gbk : prompt.title),
-                    choice_text(crlf_to_lf(prompt.text)), QMessageBox::NoButton, owner);
-    new PlaceWhenShown(box, owner);
+    QMessageBox box(owner);
+    set_up_box(box, prompt, owner, choice_text);
     std::vector<QAbstractButton*> buttons;
     for (size_t i = 0; i < prompt.buttons.size(); ++i) {
       const bool last = i + 1 == prompt.buttons.size();
