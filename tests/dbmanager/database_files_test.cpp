@@ -222,3 +222,57 @@ TEST_F(DatabaseFiles, ACopyThroughALinkHoldsTheRowsStillInTheLog) {
     ASSERT_TRUE(dunlin::close_database());
   }
 }
+
+// A copy that fails partway (here the file-size limit is smaller than the database) leaves
+// nothing in the backup folder, and the log says why, whoever copies: the system, the engine
+// page by page (rows still in the write-ahead log), or the open file's own connection.
+TEST_F(DatabaseFiles, ABackupCopyThatFailsLeavesNothingAndTheLogSaysWhy) {
+  struct Case {
+    const char* name;
+    bool wal;
+    bool already_open;
+    std::string reason;
+  };
+  const std::string engine_reason =
+      "disk I/O error（"_gbk + test_support::reason_of(EFBIG) + "）"_gbk;
+  const Case cases[] = {
+      {"copied by the system", false, false, test_support::reason_of(EFBIG)},
+      {"copied by the engine", true, false, engine_reason},
+      {"the open file", false, true, engine_reason},
+  };
+  constexpr rlim_t kLimit = 8192;
+  start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(std::string(c.name) + ".sdb");
+    platform::SqliteDB writer;
+    ASSERT_TRUE(writer.open(path, true));
+    if (c.wal) {
+      ASSERT_TRUE(writer.execute("pragma journal_mode = wal; pragma wal_autocheckpoint = 0;"));
+    }
+    ASSERT_TRUE(writer.execute(
+        "create table t(x); with recursive n(i) as (select 1 union all select i + 1 from n "
+        "where i < 100) insert into t select zeroblob(1000) from n;"));
+    if (!c.wal) writer.close();
+    if (c.already_open) {
+      ASSERT_TRUE(dunlin::open_database_file(path, false));
+    }
+    const std::string folder = program_dir + "/数据库备份";
+    std::filesystem::remove_all(folder);
+    {
+      test_support::FileSizeLimit limit(kLimit);
+      if (c.already_open)
+        dunlin::on_backup_menu();
+      else
+        dunlin::backup_database_file(path);
+    }
+    EXPECT_TRUE(!std::filesystem::exists(folder) || std::filesystem::is_empty(folder));
+    const std::string copy = folder + "/" + c.name + ".sdb__2017年9月18日10时5分3秒";
+    const std::string text = log();
+    EXPECT_EQ(text.substr(text.rfind("\r\n")),
+              "\r\n[×]备份数据库失败！["_gbk + platform::utf8_to_gbk(copy) + "]："_gbk + c.reason);
+    if (c.already_open) {
+      ASSERT_TRUE(dunlin::close_database());
+    }
+  }
+}

@@ -1,8 +1,13 @@
 // A file that cannot be read or written whole is named in a box with the system's reason, and
 // nothing is taken from it or left cut under its name.
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -209,4 +214,67 @@ TEST_F(FileFailure, AFileTooLargeToReadIsNamedWithItsSize) {
                 "读取文件失败："_gbk + platform::utf8_to_gbk(file) + "\r\n" +
                 "文件太大（4398046511104 字节），超过了可读入的上限（1000000000 字节）"_gbk});
   EXPECT_EQ(platform::ui::text_of(dunlin::sql_window().编辑框_SQL语句), "select 1");
+}
+
+namespace {
+
+// The folder the child below writes into; set only in that child.
+constexpr const char* kLimitFolderVariable = "DUNLIN_TEST_LIMIT_FOLDER";
+
+}  // namespace
+
+// What a user does under `ulimit -f`: writes a text longer than the limit to a file that holds
+// "old". Runs only in the process the next test starts.
+TEST_F(FileFailure, WritePastTheLimitChild) {
+  const char* folder = std::getenv(kLimitFolderVariable);
+  if (!folder) GTEST_SKIP() << "runs only in the process that meets the limit";
+  const std::string file = std::string(folder) + "/chosen";
+  show_t();
+  choose(0, 1);
+  platform::ui::set_text(w().编辑框_文本字段值, std::string(40, 'z'));
+  prompts.answer(PromptReply{platform::kAnswerOk, file});
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit limit = old;
+  limit.rlim_cur = FailingWrite::kLimit;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  w().按钮_写文本到文件.click();
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+  EXPECT_EQ(messages(), std::vector<std::string>{"写入文件失败："_gbk + file + "\r\n" +
+                                                 test_support::reason_of(EFBIG)});
+}
+
+// A write past the file-size limit fails as any other: the program is not ended by the signal
+// the system sends, the box names the reason, and nothing is left beside the file. The process
+// that meets the limit starts with that signal's default action, as dunlin does.
+TEST_F(FileFailure, AWritePastTheFileSizeLimitIsNamedAndLeavesNothingBeside) {
+  const std::string folder = dir.file("out");
+  std::filesystem::create_directories(folder);
+  test_support::write_file(folder + "/chosen", "old");
+
+  std::vector<std::string> env_texts = {std::string(kLimitFolderVariable) + "=" + folder};
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e) env.push_back(*e);
+  for (std::string& e : env_texts) env.push_back(e.data());
+  env.push_back(nullptr);
+  std::string filter = "--gtest_filter=FileFailure.WritePastTheLimitChild";
+  char exe[] = "/proc/self/exe";
+  char* argv[] = {exe, filter.data(), nullptr};
+  posix_spawnattr_t attributes;
+  ASSERT_EQ(posix_spawnattr_init(&attributes), 0);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGXFSZ);
+  ASSERT_EQ(posix_spawnattr_setsigdefault(&attributes, &defaults), 0);
+  ASSERT_EQ(posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF), 0);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, exe, nullptr, &attributes, argv, env.data()), 0);
+  posix_spawnattr_destroy(&attributes);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+
+  EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's checks failed";
+  EXPECT_EQ(names_in(folder), std::set<std::string>{"chosen"});
+  EXPECT_EQ(test_support::read_file(folder + "/chosen"), "old");
 }

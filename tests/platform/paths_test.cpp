@@ -2,16 +2,21 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <ostream>
 #include <set>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "platform/text.h"
+#include "tests/support/failing_files.h"
 #include "tests/support/temp_dir.h"
 
 using test_support::names_in;
@@ -115,5 +120,172 @@ TEST(WholeFile, AWriteFollowsLinksOrFailsWithoutReplacingThem) {
       paths.insert(c.lands);
     }
     EXPECT_EQ(paths_under(dir.path()), paths);
+  }
+}
+
+// The file's owner, links and rights, as a save must leave them.
+struct Kept {
+  uid_t uid;
+  gid_t gid;
+  mode_t mode;
+  nlink_t links;
+  bool operator==(const Kept&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const Kept& k) {
+    return out << "owner " << k.uid << ":" << k.gid << ", rights " << std::oct << k.mode << std::dec
+               << ", links " << k.links;
+  }
+};
+
+Kept kept(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return {st.st_uid, st.st_gid, static_cast<mode_t>(st.st_mode & 07777), st.st_nlink};
+}
+
+ino_t inode_of(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return st.st_ino;
+}
+
+constexpr uid_t kNobody = 65534;
+
+// Root saving another user's file leaves it that user's, with its group and rights.
+TEST(WholeFile, ASavedFileKeepsItsOwnerGroupAndRights) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  TempDir dir;
+  const std::string file = dir.file("theirs");
+  write_file(file, "old");
+  ASSERT_EQ(chown(file.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+
+  ASSERT_TRUE(platform::write_whole_file(file, "new bytes"));
+
+  EXPECT_EQ(read_file(file), "new bytes");
+  EXPECT_EQ(kept(file), (Kept{kNobody, kNobody, 0640, 1}));
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"theirs"});
+}
+
+// Where a replacement would lose something -- another name of the file, an owner the user cannot
+// give back, a folder that takes no new file -- the file is written over: every name shows the
+// new bytes, longer or shorter than the old, and the file stays the one it was.
+TEST(WholeFile, WhereAReplacementWouldLoseSomethingTheFileIsWrittenOver) {
+  struct Case {
+    const char* name;
+    bool second_link;
+    mode_t folder_mode;  // the folder is root's
+    uid_t file_owner;
+    mode_t file_mode;
+    bool as_nobody;
+  };
+  const Case cases[] = {
+      {"a second hard link", true, 0755, 0, 0644, false},
+      {"another user's file the user may write", false, 0777, 0, 0666, true},
+      {"a folder the user may not write", false, 0755, kNobody, 0644, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.as_nobody && geteuid() != 0) GTEST_SKIP() << "needs root to set up other users' files";
+    TempDir dir;
+    // Rights dropped to nobody still reach the folder; only its own rights count.
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    const std::string folder = dir.file("folder");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string file = folder + "/file";
+    write_file(file, "the old bytes");
+    std::set<std::string> names = {"file"};
+    if (c.second_link) {
+      ASSERT_EQ(link(file.c_str(), (folder + "/other").c_str()), 0);
+      names.insert("other");
+    }
+    ASSERT_EQ(chown(file.c_str(), c.file_owner, c.file_owner), 0);
+    ASSERT_EQ(chmod(file.c_str(), c.file_mode), 0);
+    ASSERT_EQ(chmod(folder.c_str(), c.folder_mode), 0);
+    const Kept before = kept(file);
+    const ino_t inode = inode_of(file);
+
+    for (const std::string bytes : {"longer than the old bytes", "short", ""}) {
+      SCOPED_TRACE(bytes);
+      platform::FileFailure failure;
+      {
+        std::optional<test_support::WithoutRights> nobody;
+        if (c.as_nobody) nobody.emplace();
+        EXPECT_TRUE(platform::write_whole_file(file, bytes, &failure)) << failure.message;
+      }
+      EXPECT_EQ(read_file(file), bytes);
+      if (c.second_link) {
+        EXPECT_EQ(read_file(folder + "/other"), bytes);
+      }
+      EXPECT_EQ(kept(file), before);
+      EXPECT_EQ(inode_of(file), inode);
+      EXPECT_EQ(names_in(folder), names);
+    }
+  }
+}
+
+// A write that fails leaves a replaced file as it was; one written over may have been cut, and
+// its box says so.
+TEST(WholeFile, AFailedWriteOverTheFileSaysItMayBeCut) {
+  struct Case {
+    const char* name;
+    bool second_link;
+    std::string after;  // what the file holds after the failure
+    std::string more;   // what the box adds to the reason
+  };
+  const std::string old_bytes = "old";
+  const std::string bytes(40, 'n');
+  const Case cases[] = {
+      {"replaced", false, old_bytes, ""},
+      {"written over", true, bytes.substr(0, test_support::FailingWrite::kLimit),
+       "\r\n文件可能已被截断，内容不完整。"_gbk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string file = dir.file("file");
+    write_file(file, old_bytes);
+    if (c.second_link) {
+      ASSERT_EQ(link(file.c_str(), dir.file("other").c_str()), 0);
+    }
+    platform::FileFailure failure;
+    {
+      test_support::FileSizeLimit limit(test_support::FailingWrite::kLimit);
+      EXPECT_FALSE(platform::write_whole_file(file, bytes, &failure));
+    }
+    EXPECT_EQ(failure.error, EFBIG);
+    EXPECT_EQ(failure.message, "写入文件失败："_gbk + platform::utf8_to_gbk(file) + "\r\n" +
+                                   test_support::reason_of(EFBIG) + c.more);
+    EXPECT_EQ(read_file(file), c.after);
+    EXPECT_EQ(names_in(dir.path()).size(), c.second_link ? 2u : 1u);
+  }
+}
+
+// Every fsync of this program passes here on its way to the system, so that a test can see what
+// is synced and when.
+std::function<void(int fd)> on_fsync;
+
+extern "C" int fsync(int fd) {
+  if (on_fsync) on_fsync(fd);
+  return static_cast<int>(syscall(SYS_fsync, fd));
+}
+
+// A rename lasts through a power loss only once its folder is synced: the folder is synced after
+// the new file took the name.
+TEST(WholeFile, TheFolderIsSyncedAfterTheRename) {
+  TempDir dir;
+  const std::string file = dir.file("file");
+  for (const bool exists : {false, true}) {
+    SCOPED_TRACE(exists ? "replaced" : "new");
+    if (exists) write_file(file, "old");
+    std::vector<std::string> folder_synced_holding;  // what the file held at each folder sync
+    on_fsync = [&](int fd) {
+      struct stat st {};
+      if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_ino == inode_of(dir.path()))
+        folder_synced_holding.push_back(read_file(file));
+    };
+    const bool written = platform::write_whole_file(file, "new");
+    on_fsync = nullptr;
+    EXPECT_TRUE(written);
+    EXPECT_EQ(folder_synced_holding, std::vector<std::string>{"new"});
   }
 }
