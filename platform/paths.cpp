@@ -33,11 +33,7 @@ void describe(FileFailure* failure, const std::string& what, const std::string& 
   if (!failure) return;
   failure->error = error;
   if (reason.empty() && !error) reason = "不是普通文件"_gbk;
-  if (reason.empty() && error) {
-    char buffer[256];
-    // In the user's language, as the user's locale encodes it.
-    reason = from_qstring(QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer)));
-  }
+  if (reason.empty() && error) reason = system_reason(error);
   failure->message = what + utf8_to_gbk(path) + "\r\n" + reason;
 }
 
@@ -85,6 +81,33 @@ std::optional<std::string> write_target(const std::string& path) {
   }
   errno = ELOOP;
   return std::nullopt;
+}
+
+// The owner, group and rights of the file `old` describes, given to the new file that takes its
+// place; false when they cannot all be given (another user's file, saved by one who is not root).
+bool take_over(int fd, const struct stat& old) {
+  struct stat now {};
+  if (fstat(fd, &now) != 0) return false;
+  // The owner first: a change of owner clears the set-user and set-group bits.
+  if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+      fchown(fd, old.st_uid, old.st_gid) != 0)
+    return false;
+  return fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+// What write_in_place returns when the file was left as it was.
+constexpr int kUntouched = -2;
+
+// Writes the bytes over the file's own, then cuts it to their length and syncs it. 0 when done;
+// else the system's error, or kUntouched (the error in errno) when the file could not be opened.
+int write_in_place(const std::string& target, std::string_view bytes) {
+  const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return kUntouched;
+  bool ok = write_all(fd, bytes) && ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
+            fsync(fd) == 0;
+  int error = ok ? 0 : errno;
+  if (::close(fd) != 0 && ok) error = errno;
+  return error;
 }
 
 }  // namespace
@@ -152,9 +175,47 @@ std::optional<std::string> read_whole_file(const std::string& path, FileFailure*
   return std::nullopt;
 }
 
+int create_beside(const std::string& path, mode_t mode, std::string* name) {
+  // Beside the file, so that the rename stays on its file system; a short name of its own, so
+  // that a name near the length limit still leaves room.
+  const size_t slash = path.rfind('/');
+  const std::string beside = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+  static std::atomic<unsigned> serial{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *name = beside + ".~" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+    const int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool rename_durably(const std::string& from, const std::string& to) {
+  if (rename(from.c_str(), to.c_str()) != 0) return false;
+  // Until its folder is synced the rename may be lost to a power cut, and the old file come
+  // back. A folder that cannot be opened is left to the system: the file itself is written.
+  const size_t slash = to.rfind('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : to.substr(0, slash);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    fsync(fd);
+    ::close(fd);
+  }
+  return true;
+}
+
+std::string system_reason(int error) {
+  char buffer[256];
+  // In the user's language, as the user's locale encodes it.
+  return from_qstring(QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer)));
+}
+
 bool write_whole_file(const std::string& path, std::string_view bytes, FileFailure* failure) {
-  const auto fail = [&](int error) {
+  const auto fail = [&](int error, std::string more = {}) {
     describe(failure, "写入文件失败："_gbk, path, error);
+    if (failure) failure->message += more;
     return false;
   };
   // Through a link to the file it names, so that the link stays.
@@ -169,28 +230,32 @@ bool write_whole_file(const std::string& path, std::string_view bytes, FileFailu
   if (exists && !(st.st_mode & S_IWUSR)) return fail(EACCES);
   if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return fail(errno);
 
-  // Beside the file, so that the rename stays on its file system; a short name of its own, so
-  // that a name near the length limit still leaves room.
-  const size_t slash = target.rfind('/');
-  const std::string beside = slash == std::string::npos ? "./" : target.substr(0, slash + 1);
-  static std::atomic<unsigned> serial{0};
+  // Written over where a new file in its place would lose something: the file's other names
+  // would keep the old bytes, the folder takes no new file, or its owner cannot be given back.
+  const auto write_over = [&] {
+    const int error = write_in_place(target, bytes);
+    if (error == kUntouched) return fail(errno);
+    return error == 0 || fail(error, "\r\n文件可能已被截断，内容不完整。"_gbk);
+  };
+  if (exists && st.st_nlink > 1) return write_over();
   std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temporary = beside + ".~" + std::to_string(getpid()) + "-" + std::to_string(serial++);
-    // A new file gets the rights the user's umask gives; a replaced one keeps its own.
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
-    if (fd < 0 && errno != EEXIST) return fail(errno);
+  // A new file gets the rights the user's umask gives; a replaced one keeps its own.
+  const int fd = create_beside(target, exists ? 0600 : 0666, &temporary);
+  if (fd < 0 && exists && (errno == EACCES || errno == EPERM || errno == EROFS))
+    return write_over();
+  if (fd < 0) return fail(errno);
+  if (exists && !take_over(fd, st)) {
+    ::close(fd);
+    unlink(temporary.c_str());
+    return write_over();
   }
-  if (fd < 0) return fail(EEXIST);
-  bool ok =
-      (!exists || fchmod(fd, st.st_mode & 07777) == 0) && write_all(fd, bytes) && fsync(fd) == 0;
+  bool ok = write_all(fd, bytes) && fsync(fd) == 0;
   int error = ok ? 0 : errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
     error = errno;
   }
-  if (ok && rename(temporary.c_str(), target.c_str()) != 0) {
+  if (ok && !rename_durably(temporary, target)) {
     ok = false;
     error = errno;
   }
