@@ -8,6 +8,7 @@
 #include <QStyleFactory>
 #include <QStyleOptionComplex>
 #include <QTranslator>
+#include <csignal>
 
 namespace platform::ui {
 namespace {
@@ -83,6 +84,9 @@ detail::ChineseSystemLocale::ChineseSystemLocale() {
 }
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+  // Past the file-size limit (ulimit -f) a write then fails with EFBIG, which its box names,
+  // instead of the signal ending the program with a temporary file left beside the target.
+  std::signal(SIGXFSZ, SIG_IGN);
   QApplication::setStyle(new CompactStyle);
   QFont font;
   font.setFamilies({"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Noto Sans CJK"});

@@ -22,7 +22,8 @@ struct ChineseSystemLocale {
 
 // The programs' application: the zh_CN locale, then the designs' font, style and Qt's own
 // translations. Built in place of a QApplication, before any window. A missing font or
-// translation falls back quietly.
+// translation falls back quietly. A write past the file-size limit fails instead of ending the
+// program.
 class Application : private detail::ChineseSystemLocale, public QApplication {
  public:
   Application(int& argc, char** argv);
