@@ -119,13 +119,14 @@ void backup_database_file(const std::string& path) {
   // Every committed row, also those still in a write-ahead log: the open file is copied through
   // its own connection, any other by the engine, which leaves the copy to the system only when
   // the file alone holds them all.
+  std::string reason;
   const bool copied = g.manager_db.is_open() && path == g.current_db_path
-                          ? g.manager_db.backup_to(target)
-                          : platform::SqliteDB::backup_file(path, target);
+                          ? g.manager_db.backup_to(target, &reason)
+                          : platform::SqliteDB::backup_file(path, target, &reason);
   if (copied)
     append_log_line("已将数据库文件备份到："_gbk + path_text(target));
   else
-    append_log_line("[×]备份数据库失败！["_gbk + path_text(target) + "]");
+    append_log_line("[×]备份数据库失败！["_gbk + path_text(target) + "]："_gbk + reason);
 }
 
 bool close_database() {

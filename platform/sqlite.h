@@ -103,14 +103,17 @@ class SqliteDB {
   std::string short_error_text() const;
 
   // Copies the whole database into a new file at `target` (a file there is replaced) through
-  // the engine's backup, so an open database is copied consistently.
-  bool backup_to(const std::string& target);
+  // the engine's backup, so an open database is copied consistently. The copy is made under a
+  // name of its own in the target's folder and takes that name only when whole and synced; a
+  // copy that fails leaves nothing, and the reason (the engine's or the system's) in *reason.
+  bool backup_to(const std::string& target, std::string* reason = nullptr);
   // The same for a database file that no connection of this process holds open (the system
   // copy drops this process's locks on the file when it closes it): every committed row, also
   // those still in its write-ahead log, whether `source` is the file or a link to it. A file in
   // rollback mode with nothing beside it is copied byte for byte. False when the file cannot be
-  // read as a database.
-  static bool backup_file(const std::string& source, const std::string& target);
+  // read as a database, with the reason in *reason.
+  static bool backup_file(const std::string& source, const std::string& target,
+                          std::string* reason = nullptr);
 
   // Names of the tables and/or views of the main (or the temporary) database, in name order;
   // empty without a connection or on an engine error.

@@ -7,19 +7,27 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
+#include <functional>
 
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace platform {
 namespace {
 
-bool copy_database(sqlite3* source, const std::string& target) {
-  std::remove(target.c_str());
+// The engine's reason for the last failure of `db`, with the system's where it gave one.
+std::string engine_reason(sqlite3* db) {
+  std::string reason = sqlite3_errmsg(db);
+  if (const int error = sqlite3_system_errno(db))
+    reason += "（"_gbk + system_reason(error) + "）"_gbk;
+  return reason;
+}
+
+// The engine's copy of every page of `source` into the empty file `target`.
+bool copy_database(sqlite3* source, const std::string& target, std::string* reason) {
   sqlite3* copy = nullptr;
-  int rc =
-      sqlite3_open_v2(target.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc = sqlite3_open_v2(target.c_str(), &copy, SQLITE_OPEN_READWRITE, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source, "main");
     if (backup) {
@@ -29,15 +37,46 @@ bool copy_database(sqlite3* source, const std::string& target) {
       rc = sqlite3_errcode(copy);
     }
   }
+  if (rc != SQLITE_OK) *reason = copy ? engine_reason(copy) : sqlite3_errstr(rc);
   sqlite3_close_v2(copy);
-  if (rc != SQLITE_OK) std::remove(target.c_str());
   return rc == SQLITE_OK;
+}
+
+// Makes the copy under a name of its own beside `target` with `copy` (given that name and the
+// file open for writing), syncs it, and only then gives it the name: no cut copy ever stands
+// there. The reason of a failure in *reason.
+bool copy_whole(
+    const std::string& target, std::string* reason,
+    const std::function<bool(const std::string& name, int fd, std::string* reason)>& copy) {
+  std::string unused;
+  if (!reason) reason = &unused;
+  std::string temporary;
+  const int fd = create_beside(target, 0644, &temporary);
+  if (fd < 0) {
+    *reason = system_reason(errno);
+    return false;
+  }
+  bool copied = copy(temporary, fd, reason);
+  if (copied && fsync(fd) != 0) {
+    copied = false;
+    *reason = system_reason(errno);
+  }
+  ::close(fd);
+  if (copied && !rename_durably(temporary, target)) {
+    copied = false;
+    *reason = system_reason(errno);
+  }
+  if (!copied) unlink(temporary.c_str());
+  return copied;
 }
 
 }  // namespace
 
-bool SqliteDB::backup_to(const std::string& target) {
-  return db_ && copy_database(db_, target);
+bool SqliteDB::backup_to(const std::string& target, std::string* reason) {
+  if (!db_) return false;
+  return copy_whole(target, reason, [&](const std::string& name, int, std::string* why) {
+    return copy_database(db_, name, why);
+  });
 }
 
 namespace {
@@ -45,7 +84,7 @@ namespace {
 // Opens the file and begins a read transaction: while it lasts no other connection can change
 // the file itself (rows committed meanwhile go to a log beside it). nullptr when the file
 // cannot be read as a database.
-sqlite3* open_steady(const std::string& path) {
+sqlite3* open_steady(const std::string& path, std::string* reason) {
   constexpr const char* kBegin = "BEGIN; SELECT count(*) FROM sqlite_master";
   sqlite3* db = nullptr;
   // Read-only: making the copy never changes the file, yet the engine still reads its log.
@@ -60,6 +99,7 @@ sqlite3* open_steady(const std::string& path) {
            sqlite3_exec(db, kBegin, nullptr, nullptr, nullptr) == SQLITE_OK;
   }
   if (open) return db;
+  *reason = db ? engine_reason(db) : sqlite3_errstr(SQLITE_NOMEM);
   sqlite3_close_v2(db);
   return nullptr;
 }
@@ -89,38 +129,46 @@ bool nothing_beside(const std::string& path) {
   return true;
 }
 
-// The file's bytes copied by the system: shared blocks where the file system can, else a copy
-// inside the kernel.
-bool copy_file_bytes(const std::string& source, const std::string& target) {
+// The file's bytes copied by the system into the file `out`: shared blocks where the file
+// system can, else a copy inside the kernel.
+bool copy_file_bytes(const std::string& source, int out) {
   const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
-  const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  bool copied = out >= 0 && ioctl(out, FICLONE, in) == 0;
-  while (out >= 0 && !copied) {
+  bool copied = ioctl(out, FICLONE, in) == 0;
+  while (!copied) {
     const ssize_t n = copy_file_range(in, nullptr, out, nullptr, size_t{1} << 30, 0);
     if (n < 0 && errno != EINTR) break;
     copied = n == 0;
   }
-  if (out >= 0) ::close(out);
   ::close(in);
   return copied;
 }
 
 }  // namespace
 
-bool SqliteDB::backup_file(const std::string& source, const std::string& target) {
+bool SqliteDB::backup_file(const std::string& source, const std::string& target,
+                           std::string* reason) {
+  std::string unused;
+  if (!reason) reason = &unused;
   // Through a link the engine opens the file it leads to, and keeps the log and the journal
   // beside that file.
   std::error_code error;
   const std::filesystem::path real = std::filesystem::canonical(source, error);
   const std::string file = error ? source : real.string();
-  sqlite3* db = open_steady(file);
+  sqlite3* db = open_steady(file, reason);
   if (!db) return false;
   // A file in rollback mode with nothing beside it is the whole database, held still by the
   // read transaction: the system copies it at the speed of a file copy. Otherwise the engine
-  // copies page by page, taking the rows from the log.
-  bool copied = !write_ahead_logged(db) && nothing_beside(file) && copy_file_bytes(file, target);
-  if (!copied) copied = copy_database(db, target);
+  // copies page by page, taking the rows from the log; so it does where the system cannot, and
+  // then says why the copy failed.
+  bool copied = !write_ahead_logged(db) && nothing_beside(file) &&
+                copy_whole(target, reason, [&](const std::string&, int fd, std::string*) {
+                  return copy_file_bytes(file, fd);
+                });
+  if (!copied)
+    copied = copy_whole(target, reason, [&](const std::string& name, int, std::string* why) {
+      return copy_database(db, name, why);
+    });
   sqlite3_close_v2(db);
   return copied;
 }

@@ -224,21 +224,19 @@ TEST_F(DatabaseFiles, ACopyThroughALinkHoldsTheRowsStillInTheLog) {
 }
 
 // A copy that fails partway (here the file-size limit is smaller than the database) leaves
-// nothing in the backup folder, and the log says why, whoever copies: the system, the engine
-// page by page (rows still in the write-ahead log), or the open file's own connection.
+// nothing in the backup folder, and the log says why, whoever copies: the system (the engine
+// then tries and gives the reason), the engine page by page (rows still in the write-ahead
+// log), or the open file's own connection.
 TEST_F(DatabaseFiles, ABackupCopyThatFailsLeavesNothingAndTheLogSaysWhy) {
   struct Case {
     const char* name;
     bool wal;
     bool already_open;
-    std::string reason;
   };
-  const std::string engine_reason =
-      "disk I/O error（"_gbk + test_support::reason_of(EFBIG) + "）"_gbk;
   const Case cases[] = {
-      {"copied by the system", false, false, test_support::reason_of(EFBIG)},
-      {"copied by the engine", true, false, engine_reason},
-      {"the open file", false, true, engine_reason},
+      {"copied by the system", false, false},
+      {"copied by the engine", true, false},
+      {"the open file", false, true},
   };
   constexpr rlim_t kLimit = 8192;
   start();
@@ -270,7 +268,8 @@ TEST_F(DatabaseFiles, ABackupCopyThatFailsLeavesNothingAndTheLogSaysWhy) {
     const std::string copy = folder + "/" + c.name + ".sdb__2017年9月18日10时5分3秒";
     const std::string text = log();
     EXPECT_EQ(text.substr(text.rfind("\r\n")),
-              "\r\n[×]备份数据库失败！["_gbk + platform::utf8_to_gbk(copy) + "]："_gbk + c.reason);
+              "\r\n[×]备份数据库失败！["_gbk + platform::utf8_to_gbk(copy) + "]："_gbk +
+                  "disk I/O error（"_gbk + test_support::reason_of(EFBIG) + "）"_gbk);
     if (c.already_open) {
       ASSERT_TRUE(dunlin::close_database());
     }
