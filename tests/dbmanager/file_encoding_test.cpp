@@ -970,6 +970,18 @@ TEST_F(FileEncoding, ALoadedTextFileKeepsWhatItSaysOrIsRefused) {
        nullptr,
        nullptr,
        {"第 1 行"_gbk, "第 7 个字节"_gbk, "零字节"_gbk, "“字节集型”页的“从文件写入...”"_gbk}},
+      // Read as GBK, it gives private-use characters: no reading, so the break of the UTF-8
+      // reading is named, as where good lines come first.
+      {"UTF-8 cut inside its last character",
+       "中文标题\xE4\xB8",
+       nullptr,
+       nullptr,
+       {"第 1 行"_gbk, "第 13 个字节"_gbk, "E4", "UTF-8"}},
+      {"UTF-8 cut after two good lines",
+       "第一行\n第二行\n中文标题\xE4\xB8",
+       nullptr,
+       nullptr,
+       {"第 3 行"_gbk, "第 33 个字节"_gbk, "E4", "UTF-8"}},
       {"UTF-16le without a mark",
        std::string("\x2D\x4E\x87\x65\x61\x00", 6),
        "D6D0CEC461",

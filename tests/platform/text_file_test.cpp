@@ -19,6 +19,16 @@ TEST(TextFile, ReadsTheTextOrSaysWhereItStopsBeingText) {
   } cases[] = {
       {"line breaks of both kinds", "a\r\nb\nc", "a\r\nb\nc", {}},
       {"GBK", "\xC4\xE3\n\x80", nullptr, {NotText::kNoCharacter, 4, 2, "\x80", "GBK"}},
+      // GBK gives a private-use character for a user-defined pair, and reads every byte; the
+      // reading that goes further names its fault.
+      {"UTF-8 cut inside its last character",
+       "\xE4\xB8\xAD\xE6\x96\x87\xE6\xA0\x87\xE9\xA2\x98\xE4\xB8",
+       nullptr,
+       {NotText::kNoCharacter, 13, 1, "\xE4", "UTF-8"}},
+      {"GBK with a user-defined character",
+       "\xC0\xB4\xD7\xD4\xAA\xA1",
+       nullptr,
+       {NotText::kNoCharacter, 5, 1, "\xAA\xA1", "GBK"}},
       {"UTF-8 with a mark",
        "\xEF\xBB\xBF\xC3\xA9\xFF",
        nullptr,
