@@ -28,7 +28,9 @@ struct NotText {
 // is UTF-16: ASCII in UTF-16 is half zero bytes. Otherwise the file's lines tell the encoding as
 // the texts of a database file do (TextEvidence): UTF-8 or GBK, read as GB18030, which reads
 // every GBK text the same. A zero byte, or bytes that are no character of the encoding, make the
-// file no text, and nothing of it is taken: the text would lose what follows, or change.
+// file no text, and nothing of it is taken: the text would lose what follows, or change. So does
+// a guessed reading that gives a private-use or unassigned character; then the fault named is
+// that of the reading that goes further.
 std::variant<QString, NotText> text_file_text(std::string_view bytes);
 
 }  // namespace platform
