@@ -1020,3 +1020,20 @@ TEST_F(FileEncoding, ALoadedTextFileKeepsWhatItSaysOrIsRefused) {
                 std::string(stored ? stored : "616263") + "\n");
     }
 }
+
+// 取消 at the question that loading a text file raises leaves the page as it was: 写入 then writes
+// what the page shows, not an empty text.
+TEST_F(FileEncoding, CancelAtTheQuestionOfALoadedTextFileKeepsThePage) {
+  // Both kinds of line break, which the page cannot show: the text is checked as it is loaded.
+  const std::string path = load_text_file(file("ascii.sdb"), "来\r\n自\n",
+                                          {PromptReply{platform::kAnswerOk, "取消"_gbk}});
+  ASSERT_EQ(prompts.seen().size(), 2u);  // the file dialog, then the question
+  EXPECT_EQ(text_of(w().编辑框_文本字段值), "abc");
+  EXPECT_FALSE(w().编辑框_文本字段值.isReadOnly());
+  prompts.clear();
+  w().按钮_写文本字段值.click();
+  EXPECT_EQ(last_message(), "已成功写入字段值！"_gbk);
+  ASSERT_TRUE(dunlin::close_database());
+  dunlin::unload_manager_window();
+  EXPECT_EQ(sqlite_shell(dir, path, "SELECT hex(a) FROM f;"), "616263\n");
+}
