@@ -992,6 +992,11 @@ TEST_F(FileEncoding, ALoadedTextFileKeepsWhatItSaysOrIsRefused) {
        "D6D0CEC461",
        "E4B8ADE6968761",
        {}},
+      {"UTF-16le without a mark or ASCII",
+       "\x2D\x4E\x87\x65\x85\x51\xB9\x5B",
+       "D6D0CEC4C4DAC8DD",
+       "E4B8ADE69687E58685E5AEB9",
+       {}},
       {"bare LF", "来自\n文件\n", "C0B4D7D40ACEC4BCFE0A", "E69DA5E887AA0AE69687E4BBB60A", {}},
       {"CRLF", "来自\r\n文件", "C0B4D7D40D0ACEC4BCFE", "E69DA5E887AA0D0AE69687E4BBB6", {}},
       // The page cannot show both kinds of line break: it shows the text read-only and writes

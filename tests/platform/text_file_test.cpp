@@ -47,6 +47,11 @@ TEST(TextFile, ReadsTheTextOrSaysWhereItStopsBeingText) {
        {NotText::kZeroByte, 5, 2, std::string(2, '\0')}},
       {"UTF-16le without a mark", std::string("a\0\r\0\n\0\x2D\x4E", 8), "a\r\n中", {}},
       {"UTF-16be without a mark, a pair", std::string("\xD8\x3D\xDE\x03\x00\x61", 6), "😃a", {}},
+      // Without ASCII, UTF-16 has no zero bytes: its characters tell it from GBK and UTF-8.
+      {"UTF-16le without a mark or ASCII", "\x2D\x4E\x87\x65\x85\x51\xB9\x5B", "中文内容", {}},
+      {"UTF-16be without a mark or ASCII", "\x4E\x2D\x65\x87\x51\x85\x5B\xB9", "中文内容", {}},
+      {"GBK without ASCII", "\xD6\xD0\xCE\xC4\xC4\xDA\xC8\xDD", "中文内容", {}},
+      {"UTF-8 without ASCII", "中文标题", "中文标题", {}},
       // One zero byte in a long text is no UTF-16, though it stands where UTF-16 has them.
       {"a zero byte in ASCII",
        std::string("a long line of ASCII text\0a", 26),
