@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <algorithm>
+#include <optional>
 
 #include "platform/text.h"
 #include "platform/text_evidence.h"
@@ -93,6 +94,23 @@ std::variant<QString, NotText> text_with_zero_bytes(std::string_view bytes, size
   return zero;
 }
 
+// The start of a file that tells its UTF-16 from GBK and UTF-8 well enough.
+constexpr size_t kUtf16Sample = 4096;
+
+// A file of no zero bytes that reads as UTF-16 holds no ASCII, so its bytes alone cannot tell
+// it: its characters do, where they are likelier in the one byte order or the other than those
+// of its GBK or UTF-8 reading. A file of ASCII bytes is the ASCII it reads as.
+std::optional<QString> utf16_without_ascii(std::string_view bytes) {
+  if (bytes.size() % 2 != 0 || is_ascii(bytes)) return std::nullopt;
+  const std::string_view start = bytes.substr(0, kUtf16Sample);
+  const int little = utf16_lean(start, true), big = utf16_lean(start, false);
+  if (std::max(little, big) <= 0) return std::nullopt;
+  std::variant<QString, NotText> text = utf16_text(bytes, 0, little >= big);
+  QString* read = std::get_if<QString>(&text);
+  if (!read || !plain_text(*read)) return std::nullopt;
+  return std::move(*read);
+}
+
 // A file without a mark: each line is one text of the evidence.
 TextEncoding encoding_of_lines(std::string_view bytes) {
   TextEvidence evidence;
@@ -154,6 +172,7 @@ std::variant<QString, NotText> text_file_text(std::string_view bytes) {
     return byte_fault(NotText::kZeroByte, bytes, zero);
   }
   if (marked) return eight_bit_text(bytes, kUtf8Mark.size(), TextEncoding::kUtf8, false);
+  if (std::optional<QString> utf16 = utf16_without_ascii(bytes)) return std::move(*utf16);
   const TextEncoding verdict = encoding_of_lines(bytes);
   std::variant<QString, NotText> text = eight_bit_text(bytes, 0, verdict, true);
   if (std::holds_alternative<QString>(text)) return text;
