@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeView>
 #include <QWidget>
@@ -191,14 +192,15 @@ TEST_F(PromptWindows, TheFileDialogSpeaksChinese) {
     ASSERT_EQ(rows.size(), std::size(names));
     for (int column = 0; column < 4; ++column)
       headers << view->model()->headerData(column, Qt::Horizontal).toString();
-    // The size, type and date columns are as wide as their headers and what they show, with a
-    // margin; the name's takes the rest.
+    // The size, type and date columns are as wide as their headers and what they show, with the
+    // margins the style leaves beside a cell's text; the name's takes the rest.
+    const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
     for (int column = 1; column < 4; ++column) {
       SCOPED_TRACE(column);
       int widest = view->header()->fontMetrics().horizontalAdvance(headers[column]);
       for (const auto& [name, row] : rows)
         widest = std::max(widest, view->fontMetrics().horizontalAdvance(row[column]));
-      EXPECT_GE(view->header()->sectionSize(column), widest + 8);
+      EXPECT_GE(view->header()->sectionSize(column), widest + margins);
     }
     EXPECT_LE(view->header()->length(), view->viewport()->width());
     dialog->reject();
