@@ -155,7 +155,11 @@ std::variant<QString, NotText> eight_bit_text(std::string_view bytes, size_t fro
                           : c < 0x800   ? 2
                           : c < 0x10000 ? 3
                                         : 4;
-    if (held_by_no_text(c)) return byte_fault(NotText::kNoCharacter, bytes, at, name, length);
+    if (held_by_no_text(c)) {
+      NotText odd = byte_fault(NotText::kHeldByNoText, bytes, at, name, length);
+      odd.character = c;
+      return odd;
+    }
     at += length;
   }
   return text;

@@ -11,7 +11,8 @@ namespace platform {
 
 // Where a file stops being text.
 struct NotText {
-  enum Kind { kZeroByte, kNoCharacter };
+  // kHeldByNoText: bytes that read as a character no text holds (private use, unassigned).
+  enum Kind { kZeroByte, kNoCharacter, kHeldByNoText };
   Kind kind;
   size_t offset;      // of the first such byte in the file, counted from 1
   size_t line;        // the line it stands in, counted from 1
@@ -20,6 +21,8 @@ struct NotText {
   std::string_view encoding = {};
   // kZeroByte: every zero byte stands where UTF-16 has them, but the file reads as no UTF-16.
   bool zeros_as_in_utf16 = false;
+  // kHeldByNoText: the character they read as.
+  char32_t character = 0;
 };
 
 // A text file's bytes as the text they hold, line breaks as the file has them. A byte-order mark

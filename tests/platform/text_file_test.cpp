@@ -28,7 +28,7 @@ TEST(TextFile, ReadsTheTextOrSaysWhereItStopsBeingText) {
       {"GBK with a user-defined character",
        "\xC0\xB4\xD7\xD4\xAA\xA1",
        nullptr,
-       {NotText::kNoCharacter, 5, 1, "\xAA\xA1", "GBK"}},
+       {NotText::kHeldByNoText, 5, 1, "\xAA\xA1", "GBK", false, 0xE000}},
       {"UTF-8 with a mark",
        "\xEF\xBB\xBF\xC3\xA9\xFF",
        nullptr,
@@ -88,5 +88,6 @@ TEST(TextFile, ReadsTheTextOrSaysWhereItStopsBeingText) {
               QByteArray::fromStdString(c.fault.bytes).toHex());
     EXPECT_EQ(fault.encoding, c.fault.encoding);
     EXPECT_EQ(fault.zeros_as_in_utf16, c.fault.zeros_as_in_utf16);
+    EXPECT_EQ(fault.character, c.fault.character);
   }
 }
