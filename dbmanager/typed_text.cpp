@@ -9,6 +9,7 @@
 #include "platform/sqlite_encoding.h"
 #include "platform/text.h"
 #include "platform/ui/data_grid.h"
+#include "platform/ui/widgets.h"
 
 namespace dunlin {
 namespace {
@@ -44,6 +45,16 @@ bool file_can_hold(const QString& typed, const std::string& what, const std::str
 
 bool edited_cell_held(platform::ui::DataGrid& grid, int row, int column, const std::string& before,
                       const std::string& what, const std::string& outcome, QWidget* parent) {
+  // The grid's editor shows a line or paragraph separator as a space: a cell holding one could
+  // not be edited in place again.
+  if (const std::optional<char32_t> c =
+          platform::ui::first_line_break_lookalike(grid.edited_text())) {
+    grid.set_cell(row, column, before);
+    show_message(what + "中的字符 "_gbk + platform::character_name(*c) +
+                     " 在表格中无法原样显示，"_gbk + outcome,
+                 platform::kIconWarning, parent);
+    return false;
+  }
   if (!encoding_known(grid.edited_text(), parent)) {
     grid.set_cell(row, column, before);
     return false;

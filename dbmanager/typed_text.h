@@ -27,8 +27,9 @@ EncodingAnswer encoding_for_typed(const QString& typed, TextUse use, QWidget* pa
 // the answer is false: the caller then stores nothing.
 bool file_can_hold(const QString& typed, const std::string& what, const std::string& outcome,
                    QWidget* parent = nullptr);
-// The same for the text just typed into a cell of a grid (DataGrid::edited_text); a refused
-// cell shows `before` again by the time the box opens.
+// The same for the text just typed into a cell of a grid (DataGrid::edited_text), which refuses a
+// line or paragraph separator as well; a refused cell shows `before` again by the time the box
+// opens.
 bool edited_cell_held(platform::ui::DataGrid& grid, int row, int column, const std::string& before,
                       const std::string& what, const std::string& outcome,
                       QWidget* parent = nullptr);

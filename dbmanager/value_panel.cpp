@@ -310,8 +310,8 @@ void on_load_text_from_file_clicked() {
     return;
   }
   // Too long to lay out, or with line breaks the editor would change: checked now, and kept
-  // apart to be written whole.
-  if (!file_can_hold(*text, "字段值"_gbk, "未读入。"_gbk)) return show_text_page({});
+  // apart to be written whole. Not read in, the page keeps what it showed.
+  if (!file_can_hold(*text, "字段值"_gbk, "未读入。"_gbk)) return;
   std::string program = platform::from_qstring(*text);
   show_text_page(globals().manager_db.file_text(program));
   text_page.loaded_file_text = std::move(program);

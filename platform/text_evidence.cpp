@@ -288,4 +288,26 @@ bool TextEvidence::decisive() const {
   return std::abs(sum_) >= kDecisiveMargin;
 }
 
+int utf16_lean(std::string_view text, bool little_endian) {
+  const Model& model = Model::get();
+  Reading reading(model, kUtf8Side);
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto unit = [&](size_t i) -> char32_t {
+    return little_endian ? p[i] | p[i + 1] << 8 : p[i] << 8 | p[i + 1];
+  };
+  for (size_t i = 0; i + 1 < text.size(); i += 2) {
+    char32_t c = unit(i);
+    if (c >= 0xD800 && c < 0xDC00 && i + 3 < text.size() && unit(i + 2) >= 0xDC00 &&
+        unit(i + 2) < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10 | (unit(i + 2) - 0xDC00));
+      i += 2;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = kNoCharacterMark;
+    }
+    reading.add(c);
+  }
+  const int gbk = gbk_cost(model, text);
+  return (is_valid_utf8(text) ? std::min(gbk, utf8_cost(model, text)) : gbk) - reading.end();
+}
+
 }  // namespace platform

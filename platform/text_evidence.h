@@ -38,4 +38,9 @@ class TextEvidence {
   std::int64_t sum_ = 0;
 };
 
+// How much likelier, in quarter bits, a text without zero bytes is UTF-16 in that byte order than
+// the likelier of its GBK and UTF-8 readings: its characters are scored as a UTF-8 text's would
+// be. Without zero bytes UTF-16 holds no ASCII, no line break either, so the text is one.
+int utf16_lean(std::string_view text, bool little_endian);
+
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <algorithm>
+#include <optional>
 
 #include "platform/text.h"
 #include "platform/text_evidence.h"
@@ -18,11 +19,12 @@ NotText fault(NotText::Kind kind, std::string_view bytes, size_t at, size_t leng
   return {kind, at + 1, line, std::string(bytes.substr(at, length)), encoding};
 }
 
-// The fault of one byte of a file read a byte at a time, where a line feed ends a line.
+// The fault of one byte (or character) of a file read a byte at a time, where a line feed ends a
+// line.
 NotText byte_fault(NotText::Kind kind, std::string_view bytes, size_t at,
-                   std::string_view encoding = {}) {
+                   std::string_view encoding = {}, size_t length = 1) {
   const auto line = static_cast<size_t>(std::count(bytes.begin(), bytes.begin() + at, '\n')) + 1;
-  return fault(kind, bytes, at, 1, line, encoding);
+  return fault(kind, bytes, at, length, line, encoding);
 }
 
 char16_t unit_at(std::string_view bytes, size_t at, bool little_endian) {
@@ -58,15 +60,20 @@ std::variant<QString, NotText> utf16_text(std::string_view bytes, size_t from, b
   return text;
 }
 
-// What a text file holds and binary data rarely reads as: assigned characters, none kept for
-// private use, no control characters but tabs and line breaks.
+// A character no text file holds: unassigned, or kept for private use (GBK's user-defined pairs
+// read as such), or none.
+bool held_by_no_text(char32_t c) {
+  const QChar::Category category = QChar::category(c);
+  return category == QChar::Other_NotAssigned || category == QChar::Other_PrivateUse ||
+         QChar::isNonCharacter(c);
+}
+
+// What a text file holds and binary data rarely reads as: characters a text holds, no control
+// characters but tabs and line breaks.
 bool plain_text(const QString& text) {
   for (const char32_t c : text.toUcs4()) {
     if (c < 0x20 ? c != '\t' && c != '\n' && c != '\r' : c >= 0x7F && c < 0xA0) return false;
-    const QChar::Category category = QChar::category(c);
-    if (category == QChar::Other_NotAssigned || category == QChar::Other_PrivateUse ||
-        QChar::isNonCharacter(c))
-      return false;
+    if (held_by_no_text(c)) return false;
   }
   return true;
 }
@@ -87,6 +94,23 @@ std::variant<QString, NotText> text_with_zero_bytes(std::string_view bytes, size
   return zero;
 }
 
+// The start of a file that tells its UTF-16 from GBK and UTF-8 well enough.
+constexpr size_t kUtf16Sample = 4096;
+
+// A file of no zero bytes that reads as UTF-16 holds no ASCII, so its bytes alone cannot tell
+// it: its characters do, where they are likelier in the one byte order or the other than those
+// of its GBK or UTF-8 reading. A file of ASCII bytes is the ASCII it reads as.
+std::optional<QString> utf16_without_ascii(std::string_view bytes) {
+  if (bytes.size() % 2 != 0 || is_ascii(bytes)) return std::nullopt;
+  const std::string_view start = bytes.substr(0, kUtf16Sample);
+  const int little = utf16_lean(start, true), big = utf16_lean(start, false);
+  if (std::max(little, big) <= 0) return std::nullopt;
+  std::variant<QString, NotText> text = utf16_text(bytes, 0, little >= big);
+  QString* read = std::get_if<QString>(&text);
+  if (!read || !plain_text(*read)) return std::nullopt;
+  return std::move(*read);
+}
+
 // A file without a mark: each line is one text of the evidence.
 TextEncoding encoding_of_lines(std::string_view bytes) {
   TextEvidence evidence;
@@ -98,28 +122,71 @@ TextEncoding encoding_of_lines(std::string_view bytes) {
   return evidence.verdict().value_or(TextEncoding::kGbk);
 }
 
+// How many bytes of a GB18030 text the character at `at` takes.
+size_t gb18030_length(std::string_view bytes, size_t at) {
+  if (static_cast<unsigned char>(bytes[at]) < 0x80) return 1;
+  return at + 1 < bytes.size() && bytes[at + 1] >= '0' && bytes[at + 1] <= '9' ? 4 : 2;
+}
+
+// A file's bytes from `from` as the text they read as in `encoding`, or the first byte that is no
+// character of it. Guessed, the reading must also give only characters a text holds: the GBK
+// reading of UTF-8 cut inside a character reads every byte, as private-use characters among
+// others.
+std::variant<QString, NotText> eight_bit_text(std::string_view bytes, size_t from,
+                                              TextEncoding encoding, bool guessed) {
+  const std::string_view rest = bytes.substr(from);
+  const bool utf8 = encoding == TextEncoding::kUtf8;
+  const std::string_view name = utf8 ? "UTF-8" : "GBK";
+  std::string in_utf8;
+  size_t valid = 0;
+  if (utf8) {
+    valid = utf8_length(rest);
+  } else {
+    in_utf8 = gb18030_to_utf8(rest, &valid);
+  }
+  if (valid < rest.size()) return byte_fault(NotText::kNoCharacter, bytes, from + valid, name);
+  const std::string_view read = utf8 ? rest : in_utf8;
+  QString text = QString::fromUtf8(read.data(), static_cast<qsizetype>(read.size()));
+  if (!guessed) return text;
+  size_t at = from;
+  for (const char32_t c : text.toUcs4()) {
+    const size_t length = !utf8         ? gb18030_length(bytes, at)
+                          : c < 0x80    ? 1
+                          : c < 0x800   ? 2
+                          : c < 0x10000 ? 3
+                                        : 4;
+    if (held_by_no_text(c)) {
+      NotText odd = byte_fault(NotText::kHeldByNoText, bytes, at, name, length);
+      odd.character = c;
+      return odd;
+    }
+    at += length;
+  }
+  return text;
+}
+
 }  // namespace
 
 std::variant<QString, NotText> text_file_text(std::string_view bytes) {
   if (bytes.starts_with(kUtf16LeMark)) return utf16_text(bytes, kUtf16LeMark.size(), true);
   if (bytes.starts_with(kUtf16BeMark)) return utf16_text(bytes, kUtf16BeMark.size(), false);
   const bool marked = bytes.starts_with(kUtf8Mark);
-  const size_t from = marked ? kUtf8Mark.size() : 0;
   if (const size_t zero = bytes.find('\0'); zero != std::string_view::npos) {
     if (!marked) return text_with_zero_bytes(bytes, zero);
     return byte_fault(NotText::kZeroByte, bytes, zero);
   }
-  const std::string_view rest = bytes.substr(from);
-  if (marked || encoding_of_lines(rest) == TextEncoding::kUtf8) {
-    const size_t valid = utf8_length(rest);
-    if (valid < rest.size()) return byte_fault(NotText::kNoCharacter, bytes, from + valid, "UTF-8");
-    return QString::fromUtf8(rest.data(), static_cast<qsizetype>(rest.size()));
-  }
-  size_t unreadable = 0;
-  const std::string in_utf8 = gb18030_to_utf8(rest, &unreadable);
-  if (unreadable < rest.size())
-    return byte_fault(NotText::kNoCharacter, bytes, from + unreadable, "GBK");
-  return QString::fromUtf8(in_utf8.data(), static_cast<qsizetype>(in_utf8.size()));
+  if (marked) return eight_bit_text(bytes, kUtf8Mark.size(), TextEncoding::kUtf8, false);
+  if (std::optional<QString> utf16 = utf16_without_ascii(bytes)) return std::move(*utf16);
+  const TextEncoding verdict = encoding_of_lines(bytes);
+  std::variant<QString, NotText> text = eight_bit_text(bytes, 0, verdict, true);
+  if (std::holds_alternative<QString>(text)) return text;
+  // The file is neither: the reading that goes further is the likelier, and says where the file
+  // stops being text.
+  const std::variant<QString, NotText> other = eight_bit_text(
+      bytes, 0, verdict == TextEncoding::kUtf8 ? TextEncoding::kGbk : TextEncoding::kUtf8, true);
+  const NotText* further = std::get_if<NotText>(&other);
+  if (further && further->offset > std::get<NotText>(text).offset) return *further;
+  return text;
 }
 
 }  // namespace platform

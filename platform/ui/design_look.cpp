@@ -57,13 +57,33 @@ class CompactStyle : public QProxyStyle {
   static constexpr int kArrowWidth = 16;
 };
 
+// Qt 6 asks for the file dialog's kinds of entry ("Folder", "Drive") under a context of their
+// own, which its Chinese catalogue does not have: they are there under the file dialog's, as Qt 5
+// asked for them.
+class MovedContexts : public QTranslator {
+ public:
+  MovedContexts(const QTranslator* catalogue, QObject* parent)
+      : QTranslator(parent), catalogue_(catalogue) {}
+  QString translate(const char* context, const char* source, const char* disambiguation,
+                    int n) const override {
+    if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return {};
+    return catalogue_->translate("QFileDialog", source, disambiguation, n);
+  }
+  bool isEmpty() const override { return false; }
+
+ private:
+  const QTranslator* catalogue_;
+};
+
 void load_translations() {
   const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
   auto* translator = new QTranslator(qApp);
-  if (translator->load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_", folder))
-    QCoreApplication::installTranslator(translator);
-  else
+  if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_", folder)) {
     delete translator;
+    return;
+  }
+  QCoreApplication::installTranslator(translator);
+  QCoreApplication::installTranslator(new MovedContexts(translator, qApp));
 }
 
 }  // namespace

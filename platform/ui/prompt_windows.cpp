@@ -4,12 +4,18 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QFontMetrics>
 #include <QGridLayout>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTreeView>
 #include <QUrl>
 #include <algorithm>
 #include <functional>
@@ -221,14 +227,60 @@ std::optional<std::string> show_input_box(const Prompt& prompt, QWidget* parent)
   return result;
 }
 
+// Sizes as Chinese users read them: 字节 below a kilobyte, then KB, MB, GB, TB of 1,024 each,
+// where Qt writes KiB, MiB...
+class ChineseSizes : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || index.column() != kSizeColumn || !files)
+      return QIdentityProxyModel::data(index, role);
+    const QModelIndex source = mapToSource(index);
+    if (files->isDir(source)) return QIdentityProxyModel::data(index, role);  // shows none
+    const qint64 bytes = files->size(source);
+    if (bytes < 1024) return QLocale::system().formattedDataSize(bytes);
+    static constexpr const char* kUnits[] = {"KB", "MB", "GB", "TB", "PB"};
+    double value = bytes / 1024.0;
+    size_t unit = 0;
+    for (; value >= 1024 && unit + 1 < std::size(kUnits); ++unit) value /= 1024;
+    return QLocale::system().toString(value, 'f', 2) + ' ' + QLatin1String(kUnits[unit]);
+  }
+
+ private:
+  static constexpr int kSizeColumn = 1;
+};
+
+// Qt sizes the detail view's columns for English texts ("mp3Folder", "10/29/81 02:02PM"), which
+// cut Chinese types and dates: the size, type and date columns take what they show, the name's
+// the rest, and the dialog is wide enough for a name beside them.
+void fit_file_columns(QFileDialog& dialog) {
+  auto* view = dialog.findChild<QTreeView*>("treeView");
+  if (!view) return;
+  QHeaderView* header = view->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+  for (int column = 1; column < header->count(); ++column)
+    header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+  const QFontMetrics metrics = view->fontMetrics();
+  // A name, a size, a type and a date as wide as these, with the dialog's side bar.
+  const int wanted = metrics.horizontalAdvance(QString(60, u'中'));
+  dialog.resize(std::max(dialog.sizeHint().width(), wanted), dialog.sizeHint().height());
+}
+
 std::optional<std::string> show_file_dialog(const Prompt& prompt, QWidget* parent) {
   std::optional<std::string> result;
   ui_call([&] {
-    QString path = prompt.kind == PromptKind::OpenFile
-                       ? QFileDialog::getOpenFileName(owner_or(parent), to_qstring(prompt.title),
-                                                      {}, to_qstring(prompt.initial))
-                       : QFileDialog::getSaveFileName(owner_or(parent), to_qstring(prompt.title),
-                                                      {}, to_qstring(prompt.initial));
+    QFileDialog dialog(owner_or(parent), to_qstring(prompt.title), {}, to_qstring(prompt.initial));
+    if (prompt.kind == PromptKind::OpenFile) {
+      dialog.setFileMode(QFileDialog::ExistingFile);
+    } else {
+      dialog.setAcceptMode(QFileDialog::AcceptSave);
+    }
+    dialog.setProxyModel(new ChineseSizes(&dialog));
+    fit_file_columns(dialog);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const QString path = dialog.selectedFiles().value(0);
     if (!path.isEmpty()) result = path.toStdString();
   });
   return result;

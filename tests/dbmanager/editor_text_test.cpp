@@ -287,3 +287,38 @@ TEST_F(EditorText, ARefusedCharacterIsNamedAsWellAsNumbered) {
                   " 无法保存到本数据库文件（文本编码：GBK）中，未写入。"_gbk);
   }
 }
+
+// The grid's editor shows a line or paragraph separator as a space, and a cell holding one could
+// not be edited again: a text typed or pasted there with one is refused, the cell keeping what
+// it held, as in the multi-line editors.
+TEST_F(EditorText, TheGridRefusesALineSeparator) {
+  struct Case {
+    bool utf8;
+    const char* typed;  // UTF-8
+    const char* named;
+  } cases[] = {
+      {true, "甲\u2028乙", "U+2028（行分隔符）"},
+      {true, "甲\u2029乙", "U+2029（段分隔符）"},
+      {false, "甲\u2028乙", "U+2028（行分隔符）"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.utf8 ? "UTF-8 file, " : "GBK file, ") + c.named);
+    const std::string kept = c.utf8 ? "中文价格说明" : platform::utf8_to_gbk("中文价格说明");
+    const std::string path = make_db(
+        "grid" + std::to_string(++n) + ".sdb",
+        "CREATE TABLE t(v TEXT); INSERT INTO t VALUES('" + kept + "');" + telling_words(c.utf8));
+    const std::string file_before = test_support::read_file(path);
+    start({path});
+    select("t");
+    prompts.clear();
+    dunlin_test::type_into_cell(w().高级表格1, 1, 1, QString::fromUtf8(c.typed));
+    ASSERT_EQ(prompts.seen().size(), 1u);
+    EXPECT_NE(prompts.seen()[0].text.find(platform::utf8_to_gbk(c.named)), std::string::npos)
+        << prompts.seen()[0].text;
+    EXPECT_EQ(w().高级表格1.cell(1, 1), platform::utf8_to_gbk("中文价格说明"));
+    ASSERT_TRUE(dunlin::close_database());
+    EXPECT_TRUE(test_support::read_file(path) == file_before) << "the file has changed";
+    dunlin::unload_manager_window();
+  }
+}

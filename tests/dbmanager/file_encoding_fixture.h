@@ -42,8 +42,10 @@ class FileEncoding : public ManagerTest {
   }
 
   // Opens a copy of `fixture` with a table f of one row "abc" and loads `text_file` into its cell
-  // with the value panel's 从文件读, the prompts seen before cleared; gives the copy's path.
-  std::string load_text_file(const std::string& fixture, const std::string& text_file) {
+  // with the value panel's 从文件读, the prompts seen before cleared, `then` answering the prompts
+  // after the file dialog; gives the copy's path.
+  std::string load_text_file(const std::string& fixture, const std::string& text_file,
+                             const std::vector<platform::PromptReply>& then = {}) {
     const std::string path = dir.file("loaded.sdb"), text_path = dir.file("in.txt");
     std::filesystem::copy_file(fixture, path, std::filesystem::copy_options::overwrite_existing);
     sqlite_shell(dir, path, "CREATE TABLE f(a TEXT); INSERT INTO f VALUES('abc');");
@@ -54,6 +56,7 @@ class FileEncoding : public ManagerTest {
     grid().set_cursor(1, 1);
     prompts.clear();
     prompts.answer(platform::PromptReply{platform::kAnswerOk, text_path});
+    for (const platform::PromptReply& reply : then) prompts.answer(reply);
     w().按钮_从文件读入文本.click();
     return path;
   }

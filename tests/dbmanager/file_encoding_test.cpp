@@ -970,6 +970,23 @@ TEST_F(FileEncoding, ALoadedTextFileKeepsWhatItSaysOrIsRefused) {
        nullptr,
        nullptr,
        {"第 1 行"_gbk, "第 7 个字节"_gbk, "零字节"_gbk, "“字节集型”页的“从文件写入...”"_gbk}},
+      // Read as GBK, it gives private-use characters: no reading, so the break of the UTF-8
+      // reading is named, as where good lines come first.
+      {"UTF-8 cut inside its last character",
+       "中文标题\xE4\xB8",
+       nullptr,
+       nullptr,
+       {"第 1 行"_gbk, "第 13 个字节"_gbk, "E4", "UTF-8"}},
+      {"GBK with a user-defined character",
+       "\xC0\xB4\xD7\xD4\xAA\xA1",
+       nullptr,
+       nullptr,
+       {"第 1 行"_gbk, "第 5 个字节"_gbk, "AA A1", "U+E000", "私用"_gbk}},
+      {"UTF-8 cut after two good lines",
+       "第一行\n第二行\n中文标题\xE4\xB8",
+       nullptr,
+       nullptr,
+       {"第 3 行"_gbk, "第 33 个字节"_gbk, "E4", "UTF-8"}},
       {"UTF-16le without a mark",
        std::string("\x2D\x4E\x87\x65\x61\x00", 6),
        "D6D0CEC461",
@@ -979,6 +996,11 @@ TEST_F(FileEncoding, ALoadedTextFileKeepsWhatItSaysOrIsRefused) {
        std::string("\x4E\x2D\x65\x87\x00\x61", 6),
        "D6D0CEC461",
        "E4B8ADE6968761",
+       {}},
+      {"UTF-16le without a mark or ASCII",
+       "\x2D\x4E\x87\x65\x85\x51\xB9\x5B",
+       "D6D0CEC4C4DAC8DD",
+       "E4B8ADE69687E58685E5AEB9",
        {}},
       {"bare LF", "来自\n文件\n", "C0B4D7D40ACEC4BCFE0A", "E69DA5E887AA0AE69687E4BBB60A", {}},
       {"CRLF", "来自\r\n文件", "C0B4D7D40D0ACEC4BCFE", "E69DA5E887AA0D0AE69687E4BBB6", {}},
@@ -1007,4 +1029,21 @@ TEST_F(FileEncoding, ALoadedTextFileKeepsWhatItSaysOrIsRefused) {
       EXPECT_EQ(sqlite_shell(dir, path, "SELECT hex(a) FROM f;"),
                 std::string(stored ? stored : "616263") + "\n");
     }
+}
+
+// 取消 at the question that loading a text file raises leaves the page as it was: 写入 then writes
+// what the page shows, not an empty text.
+TEST_F(FileEncoding, CancelAtTheQuestionOfALoadedTextFileKeepsThePage) {
+  // Both kinds of line break, which the page cannot show: the text is checked as it is loaded.
+  const std::string path = load_text_file(file("ascii.sdb"), "来\r\n自\n",
+                                          {PromptReply{platform::kAnswerOk, "取消"_gbk}});
+  ASSERT_EQ(prompts.seen().size(), 2u);  // the file dialog, then the question
+  EXPECT_EQ(text_of(w().编辑框_文本字段值), "abc");
+  EXPECT_FALSE(w().编辑框_文本字段值.isReadOnly());
+  prompts.clear();
+  w().按钮_写文本字段值.click();
+  EXPECT_EQ(last_message(), "已成功写入字段值！"_gbk);
+  ASSERT_TRUE(dunlin::close_database());
+  dunlin::unload_manager_window();
+  EXPECT_EQ(sqlite_shell(dir, path, "SELECT hex(a) FROM f;"), "616263\n");
 }

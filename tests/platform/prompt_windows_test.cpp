@@ -2,18 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+#include <string>
+
 #include <QAbstractButton>
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
+#include <QStyle>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 
 #include "platform/prompt.h"
@@ -146,36 +154,62 @@ TEST_F(PromptWindows, AnInputBoxStaysOpenWhileItsCheckRefusesTheText) {
 TEST_F(PromptWindows, TheFileDialogSpeaksChinese) {
   test_support::TempDir dir;
   test_support::write_file(dir.file("eight.txt"), "12345678");
+  test_support::write_file(dir.file("longer.txt"), std::string(2000, 'x'));
+  std::filesystem::create_directory(dir.file("folder"));
   const QDateTime modified =
       QFileInfo(QString::fromStdString(dir.file("eight.txt"))).lastModified();
-  QStringList headers, cells;
+  QStringList headers;
+  std::map<std::string, QStringList> rows;  // by name: what each column shows
   QTimer::singleShot(0, [&] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
     dialog->setDirectory(QString::fromStdString(dir.path()));
     auto* files = dialog->findChild<QFileSystemModel*>();
+    auto* view = dialog->findChild<QTreeView*>("treeView");
     ASSERT_NE(files, nullptr);
+    ASSERT_NE(view, nullptr);
+    // What the view shows, which may go through a model of the dialog's own.
+    const auto shown = [&](const std::string& path) {
+      QModelIndex at = files->index(QString::fromStdString(path));
+      if (auto* proxy = dialog->proxyModel()) at = proxy->mapFromSource(at);
+      return at;
+    };
     // The folder is read by a worker of the dialog's.
-    QModelIndex file;
     QElapsedTimer waited;
     waited.start();
-    while (!file.isValid() && !waited.hasExpired(10000)) {
+    const std::string names[] = {"eight.txt", "longer.txt", "folder"};
+    while (rows.size() < std::size(names) && !waited.hasExpired(10000)) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-      const QModelIndex found = files->index(QString::fromStdString(dir.file("eight.txt")));
-      if (found.isValid() && !files->data(found.siblingAtColumn(3)).toString().isEmpty())
-        file = found;
+      for (const std::string& name : names) {
+        const QModelIndex found = shown(dir.file(name));
+        if (!found.isValid() || found.siblingAtColumn(3).data().toString().isEmpty()) continue;
+        QStringList& row = rows[name];
+        row.clear();
+        for (int column = 0; column < 4; ++column)
+          row << found.siblingAtColumn(column).data().toString();
+      }
     }
-    ASSERT_TRUE(file.isValid());
-    for (int column = 0; column < 4; ++column) {
-      headers << files->headerData(column, Qt::Horizontal).toString();
-      cells << files->data(file.siblingAtColumn(column)).toString();
+    ASSERT_EQ(rows.size(), std::size(names));
+    for (int column = 0; column < 4; ++column)
+      headers << view->model()->headerData(column, Qt::Horizontal).toString();
+    // The size, type and date columns are as wide as their headers and what they show, with the
+    // margins the style leaves beside a cell's text; the name's takes the rest.
+    const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+    for (int column = 1; column < 4; ++column) {
+      SCOPED_TRACE(column);
+      int widest = view->header()->fontMetrics().horizontalAdvance(headers[column]);
+      for (const auto& [name, row] : rows)
+        widest = std::max(widest, view->fontMetrics().horizontalAdvance(row[column]));
+      EXPECT_GE(view->header()->sectionSize(column), widest + margins);
     }
+    EXPECT_LE(view->header()->length(), view->viewport()->width());
     dialog->reject();
   });
   EXPECT_EQ(open_file_dialog({}, "文本文件(*.txt)"_gbk), std::nullopt);
   EXPECT_EQ(headers, (QStringList{"名称", "体积", "类型", "修改日期"}));
-  ASSERT_EQ(cells.size(), 4);
-  EXPECT_EQ(cells[1], "8 字节");
-  EXPECT_EQ(cells[3],
+  EXPECT_EQ(rows["eight.txt"][1], "8 字节");
+  EXPECT_EQ(rows["eight.txt"][3],
             QLocale(QLocale::Chinese, QLocale::China).toString(modified, QLocale::ShortFormat));
+  EXPECT_EQ(rows["longer.txt"][1], "1.95 KB");
+  EXPECT_EQ(rows["folder"][2], "文件夹");
 }

@@ -19,6 +19,16 @@ TEST(TextFile, ReadsTheTextOrSaysWhereItStopsBeingText) {
   } cases[] = {
       {"line breaks of both kinds", "a\r\nb\nc", "a\r\nb\nc", {}},
       {"GBK", "\xC4\xE3\n\x80", nullptr, {NotText::kNoCharacter, 4, 2, "\x80", "GBK"}},
+      // GBK gives a private-use character for a user-defined pair, and reads every byte; the
+      // reading that goes further names its fault.
+      {"UTF-8 cut inside its last character",
+       "\xE4\xB8\xAD\xE6\x96\x87\xE6\xA0\x87\xE9\xA2\x98\xE4\xB8",
+       nullptr,
+       {NotText::kNoCharacter, 13, 1, "\xE4", "UTF-8"}},
+      {"GBK with a user-defined character",
+       "\xC0\xB4\xD7\xD4\xAA\xA1",
+       nullptr,
+       {NotText::kHeldByNoText, 5, 1, "\xAA\xA1", "GBK", false, 0xE000}},
       {"UTF-8 with a mark",
        "\xEF\xBB\xBF\xC3\xA9\xFF",
        nullptr,
@@ -37,6 +47,11 @@ TEST(TextFile, ReadsTheTextOrSaysWhereItStopsBeingText) {
        {NotText::kZeroByte, 5, 2, std::string(2, '\0')}},
       {"UTF-16le without a mark", std::string("a\0\r\0\n\0\x2D\x4E", 8), "a\r\n中", {}},
       {"UTF-16be without a mark, a pair", std::string("\xD8\x3D\xDE\x03\x00\x61", 6), "😃a", {}},
+      // Without ASCII, UTF-16 has no zero bytes: its characters tell it from GBK and UTF-8.
+      {"UTF-16le without a mark or ASCII", "\x2D\x4E\x87\x65\x85\x51\xB9\x5B", "中文内容", {}},
+      {"UTF-16be without a mark or ASCII", "\x4E\x2D\x65\x87\x51\x85\x5B\xB9", "中文内容", {}},
+      {"GBK without ASCII", "\xD6\xD0\xCE\xC4\xC4\xDA\xC8\xDD", "中文内容", {}},
+      {"UTF-8 without ASCII", "中文标题", "中文标题", {}},
       // One zero byte in a long text is no UTF-16, though it stands where UTF-16 has them.
       {"a zero byte in ASCII",
        std::string("a long line of ASCII text\0a", 26),
@@ -73,5 +88,6 @@ TEST(TextFile, ReadsTheTextOrSaysWhereItStopsBeingText) {
               QByteArray::fromStdString(c.fault.bytes).toHex());
     EXPECT_EQ(fault.encoding, c.fault.encoding);
     EXPECT_EQ(fault.zeros_as_in_utf16, c.fault.zeros_as_in_utf16);
+    EXPECT_EQ(fault.character, c.fault.character);
   }
 }
