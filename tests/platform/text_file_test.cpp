@@ -52,6 +52,12 @@ TEST(TextFile, ReadsTheTextOrSaysWhereItStopsBeingText) {
       {"UTF-16be without a mark or ASCII", "\x4E\x2D\x65\x87\x51\x85\x5B\xB9", "中文内容", {}},
       {"GBK without ASCII", "\xD6\xD0\xCE\xC4\xC4\xDA\xC8\xDD", "中文内容", {}},
       {"UTF-8 without ASCII", "中文标题", "中文标题", {}},
+      // Whole UTF-8 is UTF-8, also with characters newer than the library's tables or kept for
+      // private use (an icon font's): only a guessed GBK reading is refused for such.
+      {"UTF-8 with newer and private characters",
+       "摇头🫨 \uE0B0 文件",
+       "摇头🫨 \uE0B0 文件",
+       {}},
       // One zero byte in a long text is no UTF-16, though it stands where UTF-16 has them.
       {"a zero byte in ASCII",
        std::string("a long line of ASCII text\0a", 26),
