@@ -129,34 +129,27 @@ size_t gb18030_length(std::string_view bytes, size_t at) {
 }
 
 // A file's bytes from `from` as the text they read as in `encoding`, or the first byte that is no
-// character of it. Guessed, the reading must also give only characters a text holds: the GBK
-// reading of UTF-8 cut inside a character reads every byte, as private-use characters among
-// others.
+// character of it. Whole UTF-8 is UTF-8, whatever characters it holds (one newer than the
+// library's tables, an icon font's private one). The GBK reading must also give only characters
+// a text holds: read as GBK, UTF-8 cut inside a character reads every byte, as private-use
+// characters among others.
 std::variant<QString, NotText> eight_bit_text(std::string_view bytes, size_t from,
-                                              TextEncoding encoding, bool guessed) {
+                                              TextEncoding encoding) {
   const std::string_view rest = bytes.substr(from);
-  const bool utf8 = encoding == TextEncoding::kUtf8;
-  const std::string_view name = utf8 ? "UTF-8" : "GBK";
-  std::string in_utf8;
-  size_t valid = 0;
-  if (utf8) {
-    valid = utf8_length(rest);
-  } else {
-    in_utf8 = gb18030_to_utf8(rest, &valid);
+  if (encoding == TextEncoding::kUtf8) {
+    const size_t valid = utf8_length(rest);
+    if (valid < rest.size()) return byte_fault(NotText::kNoCharacter, bytes, from + valid, "UTF-8");
+    return QString::fromUtf8(rest.data(), static_cast<qsizetype>(rest.size()));
   }
-  if (valid < rest.size()) return byte_fault(NotText::kNoCharacter, bytes, from + valid, name);
-  const std::string_view read = utf8 ? rest : in_utf8;
-  QString text = QString::fromUtf8(read.data(), static_cast<qsizetype>(read.size()));
-  if (!guessed) return text;
+  size_t valid = 0;
+  const std::string in_utf8 = gb18030_to_utf8(rest, &valid);
+  if (valid < rest.size()) return byte_fault(NotText::kNoCharacter, bytes, from + valid, "GBK");
+  QString text = QString::fromUtf8(in_utf8.data(), static_cast<qsizetype>(in_utf8.size()));
   size_t at = from;
   for (const char32_t c : text.toUcs4()) {
-    const size_t length = !utf8         ? gb18030_length(bytes, at)
-                          : c < 0x80    ? 1
-                          : c < 0x800   ? 2
-                          : c < 0x10000 ? 3
-                                        : 4;
+    const size_t length = gb18030_length(bytes, at);
     if (held_by_no_text(c)) {
-      NotText odd = byte_fault(NotText::kHeldByNoText, bytes, at, name, length);
+      NotText odd = byte_fault(NotText::kHeldByNoText, bytes, at, "GBK", length);
       odd.character = c;
       return odd;
     }
@@ -175,15 +168,15 @@ std::variant<QString, NotText> text_file_text(std::string_view bytes) {
     if (!marked) return text_with_zero_bytes(bytes, zero);
     return byte_fault(NotText::kZeroByte, bytes, zero);
   }
-  if (marked) return eight_bit_text(bytes, kUtf8Mark.size(), TextEncoding::kUtf8, false);
+  if (marked) return eight_bit_text(bytes, kUtf8Mark.size(), TextEncoding::kUtf8);
   if (std::optional<QString> utf16 = utf16_without_ascii(bytes)) return std::move(*utf16);
   const TextEncoding verdict = encoding_of_lines(bytes);
-  std::variant<QString, NotText> text = eight_bit_text(bytes, 0, verdict, true);
+  std::variant<QString, NotText> text = eight_bit_text(bytes, 0, verdict);
   if (std::holds_alternative<QString>(text)) return text;
   // The file is neither: the reading that goes further is the likelier, and says where the file
   // stops being text.
   const std::variant<QString, NotText> other = eight_bit_text(
-      bytes, 0, verdict == TextEncoding::kUtf8 ? TextEncoding::kGbk : TextEncoding::kUtf8, true);
+      bytes, 0, verdict == TextEncoding::kUtf8 ? TextEncoding::kGbk : TextEncoding::kUtf8);
   const NotText* further = std::get_if<NotText>(&other);
   if (further && further->offset > std::get<NotText>(text).offset) return *further;
   return text;
