@@ -125,3 +125,36 @@ TEST(TextEvidence, WeighsBothReadings) {
     EXPECT_EQ(evidence.decisive(), c.decisive) << what;
   }
 }
+
+// A few clear texts are enough: the verdict is decisive once the votes lean further than any file
+// of real texts was seen to lean the wrong way, with room to spare, and a file of texts in both
+// encodings still leans too little.
+TEST(TextEvidence, DecisiveOnFewClearTexts) {
+  // Rule names of vorlan.sdb: none of them is UTF-8 at all.
+  const std::vector<std::string> rule_names = {"新浪新闻"_gbk, "体育频道"_gbk, "科技资讯"_gbk};
+  const std::vector<std::string> utf8_sentences = {"文件已成功保存到指定的位置。",
+                                                   "无法连接到服务器，请稍后再试。",
+                                                   "请输入新的密码以继续操作。"};
+  const std::vector<std::string> gbk_sentences = {"正在下载更新，请不要关闭程序。"_gbk,
+                                                  "这个文件夹里没有可以打开的文件。"_gbk,
+                                                  "您确定要删除所选的项目吗？"_gbk};
+  std::vector<std::string> both = utf8_sentences;
+  both.insert(both.end(), gbk_sentences.begin(), gbk_sentences.end());
+  struct Case {
+    std::vector<std::string> texts;
+    TextEncoding verdict;
+    bool decisive;
+  } cases[] = {
+      {rule_names, TextEncoding::kGbk, true},
+      {utf8_sentences, TextEncoding::kUtf8, true},
+      {gbk_sentences, TextEncoding::kGbk, true},
+      {both, TextEncoding::kGbk, false},
+      {{utf8_sentences[0]}, TextEncoding::kUtf8, false},
+  };
+  for (const Case& c : cases) {
+    TextEvidence evidence;
+    for (const std::string& text : c.texts) evidence.see(text);
+    EXPECT_EQ(name(evidence.verdict()), name(c.verdict)) << ::testing::PrintToString(c.texts);
+    EXPECT_EQ(evidence.decisive(), c.decisive) << ::testing::PrintToString(c.texts);
+  }
+}
