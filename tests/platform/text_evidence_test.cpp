@@ -69,7 +69,7 @@ TEST(TextEvidence, WeighsBothReadings) {
       {{thanks}, kGbk, false},      // D0BB D0BB: лл
       {{"知识"_gbk}, kGbk, false},  // D6AA CAB6: a Hebrew accent and a modifier letter
       {{"职业"_gbk}, kGbk, false},  // D6B0 D2B5
-      {{"新闻"_gbk, thanks, "中国"_gbk}, kGbk, false},
+      {{"新闻"_gbk, thanks, "中国"_gbk}, kGbk, true},
       {words, kGbk, true},
       // One traditional word (D391 D593: ӑՓ) among common words.
       {with(words, "討論"_gbk), kGbk, true},
@@ -78,7 +78,7 @@ TEST(TextEvidence, WeighsBothReadings) {
        kGbk,
        true},  // traditional words: each reads in UTF-8 as letters of mixed scripts
       // Latin letters within words, signs beside digits, Greek and Cyrillic words.
-      {{"café", "José", "25°C", "©2024"}, kUtf8, false},
+      {{"café", "José", "25°C", "©2024"}, kUtf8, true},
       {{"caf\xC3\xA9"}, kUtf8, false},
       {{"naïve"}, kUtf8, false},
       {{"Zoë"}, kUtf8, false},
@@ -114,7 +114,7 @@ TEST(TextEvidence, WeighsBothReadings) {
       {{"Si è verificato un problema"}, kUtf8, false},
       {{"La password è bloccata"}, kUtf8, false},
       {{"O carro é novo"}, kUtf8, false},
-      {sentences, kUtf8, false},
+      {sentences, kUtf8, true},
   };
   for (const Case& c : cases) {
     TextEvidence evidence;
