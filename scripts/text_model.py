@@ -65,8 +65,10 @@ PACKAGES = sorted({p for ps in MAN_PACKAGES.values() for p in ps} |
                   {"hunspell-el", "unicode-cldr-core", "python3-jieba"})
 CHARS_PER_LANGUAGE = 4_000_000  # enough for the pairs of an alphabet, bounded for time
 WEIGHT = 1_000_000  # each language's characters, pairs and classes count this much in all
-KEEP_PAIR = 4  # a pair seen fewer times in a source falls back to the classes
-KEEP_SHARE = 3.0  # and so does one rarer than this in a million characters of its source
+# Chosen on the tuning split of bench/text_corpus.py, never on the files it reports on: fewer
+# pairs kept, more falling back, weigh signs beside Latin letters and digits better.
+KEEP_PAIR = 8  # a pair seen fewer times in a source falls back to the classes
+KEEP_SHARE = 6.0  # and so does one rarer than this in a million characters of its source
 NOT_KEPT = 255
 SMOOTH = 1.0  # what each unseen follower, class or character is given, in weighted counts
 # What a GBK file's texts beyond ASCII are like: simplified Chinese. Traditional Chinese mostly
