@@ -6,13 +6,19 @@ Chinese words by frequency come from jieba's dictionary, which the model learnt 
 those words are not held out; Faker's Chinese names and addresses and the sentences are); names,
 cities, streets, companies and addresses from Faker's locales; sentences from the translated
 messages of programs whose texts the encoding model (scripts/text_model.py) never learnt from.
-Each file is a list of 1 to 30 texts beyond ASCII, all of one class, in one encoding. One line a
-file on stdout:
+A name or sentence that the model did learn (a line of a page, a jieba word) is left out, so
+that what is held out is held out whole.
+
+Two splits that share no sentence and no seed: "tune", on which the model's thresholds, the
+cap of a text's vote and the margin of a decisive verdict are chosen, and "report", which tells
+how well they did (seeds 1 to 8). Each file is a list of 1 to 30 texts beyond ASCII, all of one
+class, in one encoding. One line a file on stdout:
     class <TAB> texts <TAB> truth <TAB> uchardet <TAB> chardet <TAB> hex,hex,...
 where truth and the detectors' answers are GBK, UTF-8 or other (a detector's answer on the
 texts joined by newlines).
 
-Debian packages: python3-jieba, python3-fake-factory, python3-chardet, uchardet.
+Debian packages: python3-jieba, python3-fake-factory, python3-chardet, uchardet, and those that
+scripts/text_model.py reads.
 """
 import argparse
 import bisect
@@ -25,13 +31,18 @@ import re
 import subprocess
 import sys
 import tempfile
+import zlib
 
 import chardet
 import jieba
 import faker
 from faker import Faker
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+import text_model  # noqa: E402
+
 SIZES = (1, 2, 3, 5, 10, 30)
+SPLITS = ("tune", "report")
 
 EUROPEAN = ("cs_CZ de_AT de_CH de_DE dk_DK es_ES es_MX et_EE fi_FI fr_CH fr_FR hr_HR hu_HU "
             "it_IT lt_LT lv_LV nl_NL no_NO pl_PL pt_BR pt_PT ro_RO sk_SK sl_SI sv_SE tr_TR").split()
@@ -55,20 +66,44 @@ def chinese_words():
     return words, weights
 
 
+def learnt():
+    """Every text the model learnt from, as it saw them."""
+    with multiprocessing.Pool(3) as pool:
+        return set().union(*pool.map(text_model.learnt_texts, text_model.SOURCES))
+
+
+def split_of(line):
+    """The split a sentence belongs to, by its bytes alone: a quarter of them tune."""
+    return SPLITS[0] if zlib.crc32(line.encode()) % 4 == 0 else SPLITS[1]
+
+
 class Corpus:
-    def __init__(self, seed):
-        self.rng = random.Random(seed)
+    def __init__(self, seed, split):
+        # The seeds of the two splits never meet.
+        self.rng = random.Random("%s %d" % (split, seed))
         self.fakers = {}
-        self.seed = seed
+        self.split = split
+        self.learnt = learnt()
         self.words, self.weights = chinese_words()
         self.english = self.faker("en_US")
         self.sentences = {}
+
+    def held_out(self, make):
+        """A text of make() that the model did not learn, on a line; "" if it hardly makes one
+        (a locale's cities may all be words the model learnt)."""
+        for _ in range(20):
+            text = make().replace("\n", " ")
+            if text_model.as_learnt(text).strip() not in self.learnt:
+                return text
+        return ""
 
     def sentence(self, cls):
         if cls not in self.sentences:
             # Lines that hold a character of the class, and for signs nothing else beyond ASCII.
             own = re.compile(SENTENCE_CHARACTERS[cls])
-            lines = [l for l in messages(SENTENCE_LANGUAGES[cls]) if own.search(l)]
+            lines = [l for l in messages(SENTENCE_LANGUAGES[cls])
+                     if own.search(l) and split_of(l) == self.split
+                     and text_model.as_learnt(l).strip() not in self.learnt]
             if cls == "signs":
                 lines = [l for l in lines if all(ord(c) < 0x100 or 0x2000 <= ord(c) < 0x2C00
                                                  for c in l)]
@@ -98,13 +133,13 @@ class Corpus:
         r, f = self.rng, self.faker("zh_CN")
         kind = r.randrange(8)
         if kind == 0:
-            return f.name()
+            return self.held_out(f.name)
         if kind == 1:
-            return f.city()
+            return self.held_out(f.city)
         if kind == 2:
-            return f.company()
+            return self.held_out(f.company)
         if kind == 3:
-            return f.address().replace("\n", " ")
+            return self.held_out(f.address)
         if kind == 4:  # Chinese beside ASCII: QQ群, 3路, A股
             w, a = self.chinese_word(), self.ascii_bit()
             return r.choice([a + w, w + a, w + " " + a, a + " " + w])
@@ -119,7 +154,7 @@ class Corpus:
         # English suffixes to local names (Лекаside), which no real file holds.
         if not os.path.isdir(os.path.join(FAKER_PROVIDERS, PROVIDER[kind], locale)):
             kind = "name"
-        return getattr(f, kind)().replace("\n", " ")
+        return self.held_out(getattr(f, kind))
 
     def sign(self):
         r = self.rng
@@ -247,14 +282,15 @@ def uchardet_answers(blobs):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--split", choices=SPLITS, default="report")
     parser.add_argument("--files", type=int, default=1000,
                         help="files of each class and size up to 3 texts; a fifth of it beyond")
     args = parser.parse_args()
     # Some of Faker's providers pick from sets, whose order follows the string hash.
     if os.environ.get("PYTHONHASHSEED") != "0":
         os.execve(sys.executable, [sys.executable] + sys.argv, dict(os.environ, PYTHONHASHSEED="0"))
-    random.seed(args.seed)
-    corpus = Corpus(args.seed)
+    random.seed("%s %d" % (args.split, args.seed))
+    corpus = Corpus(args.seed, args.split)
     files = []
     for cls in CLASSES + SENTENCES:
         for size in SIZES:

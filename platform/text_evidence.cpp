@@ -15,10 +15,14 @@ namespace {
 #include "platform/text_model.inc"
 
 // What a clear text is worth, in quarter bits like the model's costs; no text votes more, so no
-// text outweighs many others.
-constexpr int kClearText = 4 * 24;
-// A margin of this many clear texts: further texts would hardly turn the verdict.
-constexpr int kDecisiveMargin = 6 * kClearText;
+// text outweighs many others. Chosen on files kept apart for tuning (bench/text_corpus.py): two
+// clear sentences of any script but signs make a decisive file more than nine times in ten.
+constexpr int kClearText = 4 * 28;
+// On those files, no file whose verdict was wrong leaned further than 19.5 bits; twice that, so
+// that a file of real texts that leans this far was never seen to lean the wrong way. Above one
+// clear text, so that no single text decides.
+constexpr int kDecisiveMargin = 4 * 39;
+static_assert(kDecisiveMargin > kClearText && kDecisiveMargin <= 2 * kClearText);
 // A text this long may be the start of a longer one, cut inside its last character.
 constexpr size_t kMayBeCut = 64;
 

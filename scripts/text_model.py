@@ -9,13 +9,16 @@ Counted from real text, each source weighing the same:
   - Debian's translated manual pages, one text a line, with the texts of the language's locale
     in unicode-cldr-core (names, units and dates, a digit for each placeholder: 12月, 25°C):
     manpages-zh, -ja, -de, -fr, -it, -es, -pl, -pt-br, -cs, -hu, -ro, -sv, -nl, -da, -fi, -tr,
-    -vi, -ru, -uk, -el, the Korean and English pages installed with the system;
+    -vi, -ru, -uk, -el, the English pages of manpages, and the Korean pages of man-db, passwd,
+    login, psmisc and xz-utils (Debian has no package of Korean pages);
   - the words of jieba's dictionary by their frequencies, one text a word (python3-jieba);
   - the Greek words of hunspell-el, one text a word, since the Greek pages are few;
   - the texts of unicode-cldr-core that hold signs (units: 25°C, 5 m²; amounts in each locale's
     pattern with the signs of its currencies: 12,00 €, ¥12.00), the emoji
-    and symbols its annotations name, and the lines of the packages' copyright files that hold
-    signs (© 2024), since prose seldom has them.
+    and symbols its annotations name, and the lines of the copyright files of the packages named
+    here that hold signs (© 2024), since prose seldom has them.
+Only files of the packages named below are read, whatever else the machine holds, so that the
+table comes out the same byte for byte wherever those packages are installed.
 A GBK file's texts beyond ASCII are Chinese, a UTF-8 file's anything: the classes after classes
 and the falling back are counted twice, from the simplified Chinese alone for the GBK reading.
 What the table holds, in costs of a quarter bit (-4 log2 p):
@@ -31,17 +34,18 @@ Digits count as one character and white space as a space.
     apt-get install manpages-zh manpages-ja manpages-de manpages-fr manpages-it manpages-es \\
         manpages-pl manpages-pt-br manpages-cs manpages-hu manpages-ro manpages-sv manpages-nl \\
         manpages-da manpages-fi manpages-tr manpages-vi manpages-ru manpages-uk manpages-el \\
-        hunspell-el unicode-cldr-core python3-jieba
+        manpages man-db passwd login psmisc xz-utils hunspell-el unicode-cldr-core python3-jieba
     /usr/bin/python3 scripts/text_model.py > platform/text_model.inc
 """
 import collections
-import glob
+import fnmatch
 import gzip
 import itertools
 import math
 import multiprocessing
 import os
 import re
+import subprocess
 import sys
 
 import jieba
@@ -49,10 +53,22 @@ import jieba
 MAN = "/usr/share/man"
 LANGUAGES = ("zh_CN zh_TW ja ko de fr it es pl pt_BR cs hu ro sv nl da fi tr vi ru uk el "
              "english").split()
+# The packages whose pages each language's are.
+MAN_PACKAGES = {
+    "zh_CN": ("manpages-zh",), "zh_TW": ("manpages-zh",), "pt_BR": ("manpages-pt-br",),
+    "ko": ("man-db", "passwd", "login", "psmisc", "xz-utils"), "english": ("manpages",),
+    **{language: ("manpages-" + language,)
+       for language in "ja de fr it es pl cs hu ro sv nl da fi tr vi ru uk el".split()},
+}
+# Every package read; the copyright files are theirs.
+PACKAGES = sorted({p for ps in MAN_PACKAGES.values() for p in ps} |
+                  {"hunspell-el", "unicode-cldr-core", "python3-jieba"})
 CHARS_PER_LANGUAGE = 4_000_000  # enough for the pairs of an alphabet, bounded for time
 WEIGHT = 1_000_000  # each language's characters, pairs and classes count this much in all
-KEEP_PAIR = 4  # a pair seen fewer times in a source falls back to the classes
-KEEP_SHARE = 3.0  # and so does one rarer than this in a million characters of its source
+# Chosen on the tuning split of bench/text_corpus.py, never on the files it reports on: fewer
+# pairs kept, more falling back, weigh signs beside Latin letters and digits better.
+KEEP_PAIR = 8  # a pair seen fewer times in a source falls back to the classes
+KEEP_SHARE = 6.0  # and so does one rarer than this in a million characters of its source
 NOT_KEPT = 255
 SMOOTH = 1.0  # what each unseen follower, class or character is given, in weighted counts
 # What a GBK file's texts beyond ASCII are like: simplified Chinese. Traditional Chinese mostly
@@ -183,11 +199,19 @@ def locale_texts(language):
                 yield text
 
 
+def package_files(package):
+    """The files a package installed, sorted; it must be installed."""
+    listed = subprocess.run(["dpkg-query", "-L", package], capture_output=True, text=True)
+    if listed.returncode != 0:
+        sys.exit("%s is not installed: %s" % (package, listed.stderr.strip()))
+    return sorted(listed.stdout.splitlines())
+
+
 def man_texts(language):
-    if language == "english":
-        paths = sorted(glob.glob(MAN + "/man[1-8]/*.gz"))
-    else:
-        paths = sorted(glob.glob("%s/%s/man*/*.gz" % (MAN, language)))
+    pages = re.compile(r"%s/man[1-8]/[^/]+\.gz$" % (MAN if language == "english"
+                                                   else MAN + "/" + language))
+    paths = sorted(p for package in MAN_PACKAGES[language] for p in package_files(package)
+                   if pages.match(p))
     # An even spread over the pages when there are more than the cap needs.
     total = 0
     for i, path in enumerate(paths[k] for k in spread(len(paths))):
@@ -251,7 +275,7 @@ def amounts():
             xml[name] = open(path, encoding="utf-8").read() if os.path.exists(path) else ""
         return xml[name]
 
-    for path in sorted(glob.glob(main + "*_*.xml")):
+    for path in cldr_files(main + "*_*.xml"):
         name = os.path.basename(path)[:-4]
         parts = name.split("_")
         if parts[-1] not in currency:
@@ -272,8 +296,13 @@ def amounts():
             yield pattern.replace("#", "0").replace("\u00a4", sign)
 
 
+def cldr_files(pattern):
+    """unicode-cldr-core's files that match, sorted, without what other packages put beside."""
+    return [p for p in package_files("unicode-cldr-core") if fnmatch.fnmatchcase(p, pattern)]
+
+
 def cldr_texts():
-    for path in sorted(glob.glob("/usr/share/unicode/cldr/common/main/*.xml")):
+    for path in cldr_files("/usr/share/unicode/cldr/common/main/*.xml"):
         with open(path, encoding="utf-8") as f:
             for _, text in CLDR_TEXT.findall(f.read()):
                 text = text.strip()
@@ -289,8 +318,12 @@ def cldr_texts():
 
 
 def copyright_texts():
-    """The lines of the packages' copyright files that hold signs: © beside years, ® and ™."""
-    for path in sorted(glob.glob("/usr/share/doc/*/copyright")):
+    """The lines of the named packages' copyright files that hold signs: © beside years, ® and
+    ™."""
+    for package in PACKAGES:
+        path = "/usr/share/doc/%s/copyright" % package
+        if path not in package_files(package):
+            continue
         try:
             with open(path, encoding="utf-8") as f:
                 lines = f.read().split("\n")
@@ -302,21 +335,34 @@ def copyright_texts():
                 yield line
 
 
+def texts_of(source):
+    """The texts of one source, each with how many times it counts."""
+    if source == "jieba":
+        return jieba_texts()
+    if source == "Greek words":
+        return ((w, 1) for w in greek_words())
+    if source == "signs":
+        return ((t, 1) for t in cldr_texts())
+    if source == "copyright":
+        return ((t, 1) for t in copyright_texts())
+    return ((t, 1) for t in itertools.chain(man_texts(source), locale_texts(source)))
+
+
+def as_learnt(text):
+    """A text as the model sees it: digits one, white space a space, a run of spaces one."""
+    return re.sub(" +", " ", text.translate(TOKEN))
+
+
+def learnt_texts(source):
+    """The texts of one source as the model sees them, for those who must hold them out."""
+    return {as_learnt(text).strip() for text, _ in texts_of(source)}
+
+
 def counts_of(source):
     """Counts of characters and pairs of characters (with the edges) in one source."""
     chars, pairs = collections.Counter(), collections.Counter()
-    if source == "jieba":
-        texts = jieba_texts()
-    elif source == "Greek words":
-        texts = ((w, 1) for w in greek_words())
-    elif source == "signs":
-        texts = ((t, 1) for t in cldr_texts())
-    elif source == "copyright":
-        texts = ((t, 1) for t in copyright_texts())
-    else:
-        texts = ((t, 1) for t in itertools.chain(man_texts(source), locale_texts(source)))
-    for text, n in texts:
-        text = "\0" + re.sub(" +", " ", text.translate(TOKEN)) + "\0"
+    for text, n in texts_of(source):
+        text = "\0" + as_learnt(text) + "\0"
         if n == 1:
             chars.update(text[1:])
             pairs.update(zip(text, text[1:]))
@@ -396,10 +442,12 @@ def cost(p):
     return min(254, max(0, round(-4 * math.log2(p))))
 
 
+SOURCES = LANGUAGES + ["jieba", "Greek words", "signs", "copyright"]
+
+
 def main():
-    sources = LANGUAGES + ["jieba", "Greek words", "signs", "copyright"]
     with multiprocessing.Pool(3) as pool:
-        counted = pool.map(counts_of, sources)
+        counted = pool.map(counts_of, SOURCES)
     raw_chars, chars = collections.Counter(), collections.Counter()
     for source, c, p in counted:
         print("%s: %d characters" % (source, sum(c.values())), file=sys.stderr)

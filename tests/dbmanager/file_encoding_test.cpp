@@ -377,8 +377,8 @@ TEST_F(FileEncoding, ATableNameTheFileCannotHoldIsRefused) {
 // Before the first text beyond ASCII is written on little evidence, the whole file is searched:
 // every table is read by the names the file stores, whatever the program's text makes of them
 // (columns named in UTF-8 Chinese, a table another program named in GBK). The sample at
-// opening weighs five GBK texts in that table against the UTF-8 ones it sees; rows 50 to 69 of
-// 客户, where it does not look, tip the balance.
+// opening weighs seven GBK texts in that table against about as many UTF-8 ones that it sees;
+// rows 50 to 69 of 客户, where it does not look, tip the balance.
 TEST_F(FileEncoding, TheWholeFileSearchReadsEveryTableByItsOwnNames) {
   const std::string path = dir.file("search.sdb");
   ASSERT_EQ(sqlite_shell(dir, path,
@@ -391,7 +391,7 @@ TEST_F(FileEncoding, TheWholeFileSearchReadsEveryTableByItsOwnNames) {
                          "CREATE TABLE \"\xB1\xED\xB8\xF1\"(a, b TEXT);"
                          "INSERT INTO \"\xB1\xED\xB8\xF1\" VALUES(1, '你好'), (2, 'x');"
                          "WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n "
-                         "WHERE i < 7) INSERT INTO \"\xB1\xED\xB8\xF1\" "
+                         "WHERE i < 10) INSERT INTO \"\xB1\xED\xB8\xF1\" "
                          "SELECT i, CAST(X'C4E3BAC3' AS TEXT) FROM n;"),
             "");
   start({path});
@@ -495,18 +495,10 @@ TEST_F(FileEncoding, TheTextsEvidenceDecidesWhatAnEditStores) {
        "D6D0CEC4",
        "GBK",
        "GBK"},
-      {"gbk_words.sdb", "t", "GBK", nullptr, {3, 1}, "职业", {1, 1}, "a", "D6D0CEC4", "GBK", "GBK"},
-      {"vorlan_gbk.sdb",
-       "rule",
-       "GBK",
-       nullptr,
-       {2, 4},
-       "谢谢",
-       {1, 5},
-       "url",
-       "D6D0CEC4",
-       "GBK",
-       "GBK"},
+      // Two words whose UTF-8 readings are odd letters tell their encoding clearly.
+      {"gbk_words.sdb", "t", "GBK", nullptr, {3, 1}, "职业", {1, 1}, "a", "D6D0CEC4"},
+      // Rules named in GBK, two of them no UTF-8 at all.
+      {"vorlan_gbk.sdb", "rule", "GBK", nullptr, {2, 4}, "谢谢", {1, 5}, "url", "D6D0CEC4"},
       {"utf8.sdb", "客户", "UTF-8", nullptr, {1, 2}, "张三", {3, 2}, "名称", "E4B8ADE69687"},
       {"utf8_tail.sdb", "t", "UTF-8", nullptr, {200, 1}, "第200行", {1, 1}, "a", "E4B8ADE69687"},
       {"utf8_middle.sdb", "t", later, "UTF-8", {131, 1}, "第131行", {1, 1}, "a", "E4B8ADE69687"},
@@ -553,8 +545,8 @@ TEST_F(FileEncoding, TheTextsEvidenceDecidesWhatAnEditStores) {
        {2, 1},
        "a",
        "6372C3A86D65",
-       "UTF-8",
-       "UTF-8",
+       nullptr,
+       nullptr,
        "crème"},
       {"rows_10000.sdb",
        "t",
@@ -781,7 +773,7 @@ TEST_F(FileEncoding, TheQuestionsEnterTakesTheReadingTheTextsLeanTo) {
     const char* texts;      // SQL filling t(a)
     const char* preferred;  // the caption Enter chooses
   } cases[] = {
-      {"INSERT INTO t VALUES('中文内容'), ('学生成绩');", "UTF-8"},
+      {"INSERT INTO t VALUES('中文内容');", "UTF-8"},
       {"INSERT INTO t VALUES(CAST(X'D6D0CEC4C4DAC8DD' AS TEXT));", "GBK"},
       {"INSERT INTO t VALUES('abc');", ""},
   };

@@ -69,7 +69,7 @@ TEST(TextEvidence, WeighsBothReadings) {
       {{thanks}, kGbk, false},      // D0BB D0BB: лл
       {{"知识"_gbk}, kGbk, false},  // D6AA CAB6: a Hebrew accent and a modifier letter
       {{"职业"_gbk}, kGbk, false},  // D6B0 D2B5
-      {{"新闻"_gbk, thanks, "中国"_gbk}, kGbk, false},
+      {{"新闻"_gbk, thanks, "中国"_gbk}, kGbk, true},
       {words, kGbk, true},
       // One traditional word (D391 D593: ӑՓ) among common words.
       {with(words, "討論"_gbk), kGbk, true},
@@ -78,7 +78,7 @@ TEST(TextEvidence, WeighsBothReadings) {
        kGbk,
        true},  // traditional words: each reads in UTF-8 as letters of mixed scripts
       // Latin letters within words, signs beside digits, Greek and Cyrillic words.
-      {{"café", "José", "25°C", "©2024"}, kUtf8, false},
+      {{"café", "José", "25°C", "©2024"}, kUtf8, true},
       {{"caf\xC3\xA9"}, kUtf8, false},
       {{"naïve"}, kUtf8, false},
       {{"Zoë"}, kUtf8, false},
@@ -114,7 +114,7 @@ TEST(TextEvidence, WeighsBothReadings) {
       {{"Si è verificato un problema"}, kUtf8, false},
       {{"La password è bloccata"}, kUtf8, false},
       {{"O carro é novo"}, kUtf8, false},
-      {sentences, kUtf8, false},
+      {sentences, kUtf8, true},
   };
   for (const Case& c : cases) {
     TextEvidence evidence;
@@ -123,5 +123,38 @@ TEST(TextEvidence, WeighsBothReadings) {
                                                  : ::testing::PrintToString(c.texts);
     EXPECT_EQ(name(evidence.verdict()), name(c.verdict)) << what;
     EXPECT_EQ(evidence.decisive(), c.decisive) << what;
+  }
+}
+
+// A few clear texts are enough: the verdict is decisive once the votes lean further than any file
+// of real texts was seen to lean the wrong way, with room to spare, and a file of texts in both
+// encodings still leans too little.
+TEST(TextEvidence, DecisiveOnFewClearTexts) {
+  // Rule names of vorlan.sdb: none of them is UTF-8 at all.
+  const std::vector<std::string> rule_names = {"新浪新闻"_gbk, "体育频道"_gbk, "科技资讯"_gbk};
+  const std::vector<std::string> utf8_sentences = {"文件已成功保存到指定的位置。",
+                                                   "无法连接到服务器，请稍后再试。",
+                                                   "请输入新的密码以继续操作。"};
+  const std::vector<std::string> gbk_sentences = {"正在下载更新，请不要关闭程序。"_gbk,
+                                                  "这个文件夹里没有可以打开的文件。"_gbk,
+                                                  "您确定要删除所选的项目吗？"_gbk};
+  std::vector<std::string> both = utf8_sentences;
+  both.insert(both.end(), gbk_sentences.begin(), gbk_sentences.end());
+  struct Case {
+    std::vector<std::string> texts;
+    TextEncoding verdict;
+    bool decisive;
+  } cases[] = {
+      {rule_names, TextEncoding::kGbk, true},
+      {utf8_sentences, TextEncoding::kUtf8, true},
+      {gbk_sentences, TextEncoding::kGbk, true},
+      {both, TextEncoding::kGbk, false},
+      {{utf8_sentences[0]}, TextEncoding::kUtf8, false},
+  };
+  for (const Case& c : cases) {
+    TextEvidence evidence;
+    for (const std::string& text : c.texts) evidence.see(text);
+    EXPECT_EQ(name(evidence.verdict()), name(c.verdict)) << ::testing::PrintToString(c.texts);
+    EXPECT_EQ(evidence.decisive(), c.decisive) << ::testing::PrintToString(c.texts);
   }
 }
