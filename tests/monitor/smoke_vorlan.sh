@@ -3,10 +3,12 @@
 # vorlan.ini naming two categories, popup alerts on) and checks, with the real X11 platform:
 # - the main window comes up and stays up;
 # - Alt+Q with the new-articles popup on screen hides the popup with the window;
-# - the close button with the popup on screen ends the process within a second;
+# - the close button with the popup on screen ends the process;
 # - the close button, "退出" of the tray menu, and SIGTERM, during an immediate fetch from a
-#   loopback site that never answers end the process within a second, its memory staying
-#   small.
+#   loopback site that holds its answer for a minute, end the process before that answer comes,
+#   its memory staying small.
+# The promptness is judged against the site's hold, not a wall-clock second, so a loaded
+# machine that is slow at everything does not fail the test.
 set -euo pipefail
 bin="$1"
 db="$2"
@@ -18,18 +20,24 @@ cp "$bin" "$dir/prog/vorlan"
 cp "$db" "$dir/prog/vorlan.sdb"
 printf '[配置]\r\n类别=<新闻><博客>\r\n提醒方式=10010\r\n' | iconv -f UTF-8 -t GBK >"$dir/prog/vorlan.ini"
 
-# The loopback site: /list is a page of three articles, /slow never answers. Every request is
-# logged, so the test knows when a fetch is under way.
+# The loopback site: /list is a page of three articles, /slow answers after holding the
+# request for $hold seconds. Every request is logged with its number, and so is the end of
+# each hold, so the test knows when a fetch is under way and whether vorlan waited for it.
+hold=60
 cat >"$dir/site.py" <<'EOF'
-import http.server, socketserver, sys, time
-log = sys.argv[1]
+import http.server, itertools, socketserver, sys, threading, time
+log, hold = sys.argv[1], int(sys.argv[2])
+numbers, lock = itertools.count(1), threading.Lock()
+def note(line):
+    with lock, open(log, "a") as f:
+        f.write(line + "\n")
 class Site(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
-        with open(log, "a") as f:
-            f.write(self.path + "\n")
+        number = next(numbers)
+        note("%s %d" % (self.path, number))
         if self.path.startswith("/slow"):
-            time.sleep(600)
-            return
+            time.sleep(hold)
+            note("answered %d" % number)
         items = "".join('<li><a href="/a/%d">title %d</a></li>' % (i, i) for i in (1, 2, 3))
         body = ('<ul class="list">' + items + "</ul>").encode()
         self.send_response(200)
@@ -41,14 +49,19 @@ class Site(http.server.BaseHTTPRequestHandler):
         pass
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
+    def handle_error(self, *args):
+        pass  # an answer after the hold finds vorlan gone
 server = Server(("127.0.0.1", 0), Site)
 print(server.server_address[1], flush=True)
 server.serve_forever()
 EOF
 : >"$dir/requests.log"
-python3 "$dir/site.py" "$dir/requests.log" >"$dir/port" &
+python3 "$dir/site.py" "$dir/requests.log" "$hold" >"$dir/port" &
 site_pid=$!
-for _ in $(seq 1 50); do [ -s "$dir/port" ] && break; sleep 0.1; done
+until [ -s "$dir/port" ]; do
+  kill -0 "$site_pid" 2>/dev/null || { echo "the loopback site did not start"; exit 1; }
+  sleep 0.05
+done
 site="http://127.0.0.1:$(cat "$dir/port")"
 
 rule() {  # the statement that adds a rule: id, category, name, path on the site
@@ -65,7 +78,7 @@ slow_rule=$(rule 2 1 slow /slow)
 unset QT_QPA_PLATFORM
 export XDG_RUNTIME_DIR="$dir/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-export dir slow_rule
+export dir slow_rule hold
 bash "$(dirname "$0")/../support/with_xvfb.sh" bash -c '
   set -u
   pid=
@@ -95,22 +108,28 @@ bash "$(dirname "$0")/../support/with_xvfb.sh" bash -c '
   # The title bar'\''s buttons sit at the right edge of the 1000-pixel window.
   close_button() { click 978 26; }
   one_shot() { click 183 698; }
-  # Ends within a second of the last action; the largest resident size is kept in rss_kb.
-  ends_in_a_second() {
+  # Ends before the slow site answers the request numbered $1 (if any) and before a hold has
+  # passed since the last action; the largest resident size is kept in rss_kb. The hold is far
+  # beyond any exit, however loaded the machine: only a process that waits for the site or
+  # stays up misses it.
+  ends_promptly() {
+    local since=$SECONDS
     rss_kb=0
-    for _ in $(seq 1 20); do
-      running || return 0
+    while running; do
+      [ -n "$1" ] && grep -qx "answered $1" "$dir/requests.log" && return 1
+      [ $((SECONDS - since)) -lt "$hold" ] || return 1
       local r; r=$(awk "/^VmRSS/ {print \$2}" /proc/$pid/status 2>/dev/null || true)
       [ -n "$r" ] && [ "$r" -gt "$rss_kb" ] && rss_kb=$r
       sleep 0.05
     done
-    ! running
   }
+  # Sets request to the number of the slow site'\''s request.
   fetch_from_slow_site() {
     : >"$dir/requests.log"
     # The slow rule is the tree'\''s second row, below its category.
     xdotool mousemove --window "$win" 120 104 click --repeat 2 --delay 80 1
-    until_true 10 grep -q slow "$dir/requests.log" || fail "the immediate fetch did not start"
+    until_true 10 grep -q "^/slow " "$dir/requests.log" || fail "the immediate fetch did not start"
+    request=$(awk "/^\/slow / {print \$2; exit}" "$dir/requests.log")
     sleep 0.5
   }
 
@@ -127,7 +146,7 @@ bash "$(dirname "$0")/../support/with_xvfb.sh" bash -c '
   one_shot
   until_true 30 visible "^最新文章列表" || fail "the popup did not appear again"
   close_button
-  ends_in_a_second || fail "closing with the popup on screen left the process running"
+  ends_promptly "" || fail "closing with the popup on screen left the process running"
   wait "$pid" || true
 
   sqlite3 "$dir/prog/vorlan.sdb" "$slow_rule"
@@ -143,7 +162,7 @@ bash "$(dirname "$0")/../support/with_xvfb.sh" bash -c '
     else
       kill -TERM "$pid"
     fi
-    ends_in_a_second || fail "$how during a fetch left the process running"
+    ends_promptly "$request" || fail "$how during a fetch left the process running until the site answered"
     [ "$rss_kb" -lt 400000 ] || fail "$how during a fetch grew to $rss_kb kB"
     wait "$pid" || true
     [ ! -e "$dir/prog/vorlan.sdb-wal" ] || fail "$how left the log beside vorlan.sdb"

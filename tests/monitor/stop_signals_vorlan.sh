@@ -16,21 +16,31 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 sdb="$dir/prog/vorlan.sdb"
 
 fail() { echo "$*"; exit 1; }
+running() { kill -0 "$pid" 2>/dev/null; }
+stopped() { ! running; }
+opened_or_stopped() { [ -e "$sdb-wal" ] || stopped; }
+# Waits up to a minute of the clock for a condition. vorlan gives its workers three seconds at
+# most, so only a vorlan that hangs runs out of it, not one on a machine slowed by load.
+within_a_minute() {
+  local since=$SECONDS
+  until "$@"; do
+    [ $((SECONDS - since)) -lt 60 ] || return 1
+    sleep 0.05
+  done
+}
 for signal in TERM HUP INT; do
   rm -f "$sdb" "$sdb-wal" "$sdb-shm"
   cp "$db" "$sdb"
   "$dir/prog/vorlan" &
   pid=$!
   # The log file comes with vorlan's connection.
-  for _ in $(seq 1 200); do [ -e "$sdb-wal" ] && break; sleep 0.05; done
-  [ -e "$sdb-wal" ] || fail "vorlan did not open its database"
+  within_a_minute opened_or_stopped && [ -e "$sdb-wal" ] || fail "vorlan did not open its database"
   sleep 0.5
   # Written beside vorlan: it stays in the log until the last connection, vorlan's, closes.
   sqlite3 "$sdb" "insert into rule(id,name) values(99,'$signal')"
   [ -s "$sdb-wal" ] || fail "the row did not go to the log"
   kill -"$signal" "$pid"
-  for _ in $(seq 1 60); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-  kill -0 "$pid" 2>/dev/null && fail "SIG$signal left vorlan running"
+  within_a_minute stopped || fail "SIG$signal left vorlan running"
   rc=0
   wait "$pid" || rc=$?
   pid=

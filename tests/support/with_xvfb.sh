@@ -11,8 +11,10 @@ server=
 trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$tmp"' EXIT
 Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$tmp/display" >"$tmp/log" 2>&1 &
 server=$!
-# The number arrives once the server accepts connections.
-for _ in $(seq 1 200); do
+# The number arrives once the server accepts connections. A loaded machine can take seconds;
+# a minute of the clock only runs out on a server that hangs.
+since=$SECONDS
+while [ $((SECONDS - since)) -lt 60 ]; do
   grep -q '^[0-9]' "$tmp/display" 2>/dev/null && break
   kill -0 "$server" 2>/dev/null || break
   sleep 0.05
@@ -26,6 +28,10 @@ DISPLAY=":$(head -1 "$tmp/display")"
 export DISPLAY
 rc=0
 "$@" || rc=$?
+if ! kill -0 "$server" 2>/dev/null; then
+  echo "Xvfb on $DISPLAY ended before the command did:" >&2
+  cat "$tmp/log" >&2
+fi
 kill "$server" 2>/dev/null || true
 wait "$server" 2>/dev/null || true
 server=
