@@ -774,6 +774,34 @@ TEST_F(FileEncoding, ADoubtfulFileAsksWhichReadingIsRight) {
   }
 }
 
+// A file whose texts at opening leave its encoding to be asked is logged as undecided, not as
+// the encoding its texts only lean to.
+TEST_F(FileEncoding, AFileLeftToBeAskedIsLoggedAsUndecided) {
+  const char* const fillings[] = {
+      "INSERT INTO t VALUES('abc'), ('café');",
+      // As many UTF-8 texts as GBK ones, of the same words.
+      "INSERT INTO t VALUES('abc'), ('中文'), ('中文'), (CAST(X'D6D0CEC4' AS TEXT)), "
+      "(CAST(X'D6D0CEC4' AS TEXT));",
+  };
+  start();
+  for (const char* filling : fillings) {
+    SCOPED_TRACE(filling);
+    const std::string path = dir.file("undecided.sdb");
+    fs::remove(path);
+    ASSERT_EQ(sqlite_shell(dir, path, std::string("CREATE TABLE t(a TEXT);") + filling), "");
+    prompts.clear();
+    ASSERT_TRUE(dunlin::open_database_file(path, false));
+    const std::string line = log().substr(log().rfind("\r\n"));
+    EXPECT_EQ(line.rfind("\r\n文本编码：未定（"_gbk, 0), 0u) << platform::gbk_to_utf8(line);
+    select("t");
+    prompts.answer(PromptReply{platform::kAnswerOk, "取消"_gbk});
+    edit_cell(1, 1, program("改"));
+    ASSERT_EQ(prompts.seen().size(), 1u) << last_message();
+    EXPECT_EQ(prompts.seen()[0].kind, platform::PromptKind::Choice);
+    ASSERT_TRUE(dunlin::close_database());
+  }
+}
+
 // Where the file's few texts lean one way, Enter takes that reading; where they tell nothing,
 // GBK, the programs' own.
 TEST_F(FileEncoding, TheQuestionsEnterTakesTheReadingTheTextsLeanTo) {
