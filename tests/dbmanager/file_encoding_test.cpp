@@ -395,7 +395,7 @@ TEST_F(FileEncoding, TheWholeFileSearchReadsEveryTableByItsOwnNames) {
                          "SELECT i, CAST(X'C4E3BAC3' AS TEXT) FROM n;"),
             "");
   start({path});
-  ASSERT_NE(log().find("文本编码：UTF-8"_gbk), std::string::npos);
+  ASSERT_TRUE(logged_reading("UTF-8"));
   select(program("客户"));
   w().高级选择夹1.setCurrentIndex(0);
   grid().set_cursor(1, 3);
@@ -610,7 +610,12 @@ TEST_F(FileEncoding, TheTextsEvidenceDecidesWhatAnEditStores) {
     prompts.clear();
     ASSERT_TRUE(dunlin::open_database_file(path, false));
     const size_t opened = log().size();
-    EXPECT_EQ(log().substr(log().rfind("\r\n")), "\r\n文本编码："_gbk + program(c.at_open.c_str()));
+    // A file that will be asked about is not yet decided, whatever its texts lean to.
+    const std::string at_open = c.answer && c.at_open != later
+                                    ? "未定（已读到的非ASCII文本不足以判断，暂按" + c.at_open +
+                                          "显示，写入非ASCII文本前会先确定）"
+                                    : c.at_open;
+    EXPECT_EQ(log().substr(log().rfind("\r\n")), "\r\n文本编码："_gbk + program(at_open.c_str()));
 
     select(program(c.table));
     const std::string decided = log().substr(opened);
@@ -698,7 +703,7 @@ TEST_F(FileEncoding, ATableTheEngineCannotReadIsLeftOutOfTheSearch) {
   EXPECT_EQ(sqlite_shell(dir, path, "SELECT hex(a) FROM t WHERE rowid = 1;"), "D6D0CEC4\n");
 }
 
-// Once a text beyond ASCII is written after the whole file was searched, the file tells its
+// Once a text beyond ASCII is written after the whole file was searched, the file leans to its
 // encoding when it is opened again, and its own texts read right.
 TEST_F(FileEncoding, AFileSearchedBeforeItsFirstEditReadsRightWhenOpenedAgain) {
   const std::string path = file("rows_10000.sdb");
@@ -707,7 +712,7 @@ TEST_F(FileEncoding, AFileSearchedBeforeItsFirstEditReadsRightWhenOpenedAgain) {
   edit_cell(1, 2, "中文"_gbk);
   ASSERT_TRUE(dunlin::close_database());
   ASSERT_TRUE(dunlin::open_database_file(path, false));
-  EXPECT_EQ(log().substr(log().rfind("\r\n")), "\r\n文本编码：UTF-8"_gbk);
+  EXPECT_TRUE(logged_reading("UTF-8"));
   select("t");
   EXPECT_EQ(grid().cell(1, 2), "中文"_gbk);
   EXPECT_TRUE(grid().cell_editable(1, 2));
@@ -769,7 +774,7 @@ TEST_F(FileEncoding, ADoubtfulFileAsksWhichReadingIsRight) {
         std::string(c.stored) + "\n");
     if (!c.decided) continue;
     ASSERT_TRUE(dunlin::open_database_file(path, false));
-    EXPECT_EQ(log().substr(log().rfind("\r\n")), "\r\n文本编码："_gbk + c.decided);
+    EXPECT_TRUE(logged_reading(c.decided));
     ASSERT_TRUE(dunlin::close_database());
   }
 }
