@@ -902,6 +902,38 @@ TEST_F(FileEncoding, BeforeAStatementThatOnlyReadsTheQuestionSpeaksOfReading) {
   }
 }
 
+// A query refused before it runs says that it did not run, never that something was not saved:
+// it only reads.
+TEST_F(FileEncoding, ARefusedQuerySaysItDidNotRun) {
+  struct Case {
+    const char* file;
+    const char* typed;   // UTF-8
+    const char* answer;  // to the question of the file's encoding; nullptr: not asked
+  } cases[] = {
+      {"gbk.sdb", "select count(*) from 客户 where 名称 = '好😀'", nullptr},
+      {"doubtful.sdb", "select count(*) from t where a = '中文'", "取消"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    start({file(c.file)});
+    prompts.clear();
+    if (c.answer) prompts.answer(PromptReply{platform::kAnswerOk, program(c.answer)});
+    dunlin::load_sql_window();
+    dunlin::SqlWindow& s = dunlin::sql_window();
+    s.编辑框_SQL语句.setPlainText(QString::fromUtf8(c.typed));
+    s.单选框_查询类SQL.setChecked(true);
+    s.按钮_确定.click();
+    ASSERT_EQ(prompts.seen().size(), c.answer ? 2u : 1u) << last_message();
+    const QString said = QString::fromStdString(platform::gbk_to_utf8(last_message()));
+    EXPECT_TRUE(said.endsWith(QString::fromUtf8("语句未执行。"))) << said.toStdString();
+    for (const char* word : {"保存", "写"})
+      EXPECT_FALSE(said.contains(QString::fromUtf8(word))) << said.toStdString();
+    dunlin::unload_sql_window();
+    ASSERT_TRUE(dunlin::close_database());
+    dunlin::unload_manager_window();
+  }
+}
+
 TEST_F(FileEncoding, TheSqlWindowWritesAndReadsAUtf16File) {
   const std::string path = file("utf16_ascii.sdb");
   start({path});
