@@ -24,9 +24,10 @@ EncodingAnswer encoding_for_typed(const QString& typed, TextUse use, QWidget* pa
 // on little evidence, the whole file is searched, or the user asked (encoding_decision.h), and a
 // stop or a cancel answers false. When the file cannot hold a character, a box over `parent`
 // (the main window when none is given) names the first it cannot hold and says `outcome`, and
-// the answer is false: the caller then stores nothing.
+// the answer is false: the caller then stores nothing. A text that a statement only reads
+// compares with the file's texts (TextUse::kRead): its box speaks of that, not of storing.
 bool file_can_hold(const QString& typed, const std::string& what, const std::string& outcome,
-                   QWidget* parent = nullptr);
+                   QWidget* parent = nullptr, TextUse use = TextUse::kWritten);
 // The same for the text just typed into a cell of a grid (DataGrid::edited_text); a refused
 // cell shows `before` again by the time the box opens.
 bool edited_cell_held(platform::ui::DataGrid& grid, int row, int column, const std::string& before,
