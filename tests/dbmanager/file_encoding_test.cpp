@@ -2,6 +2,7 @@
 // them) and on GBK files: each is read and written in its own encoding. What was stored is
 // checked with the engine's own shell, never through dunlin's eyes alone.
 #include <QApplication>
+#include <QComboBox>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -660,6 +661,74 @@ TEST_F(FileEncoding, TheTextsEvidenceDecidesWhatAnEditStores) {
                            std::string("SELECT hex(\"") + c.column + "\") FROM \"" + c.table +
                                "\" WHERE rowid = " + std::to_string(c.edited.row) + ";"),
               std::string(c.stored) + "\n");
+  }
+}
+
+// Where no text beyond ASCII is written, the file's encoding is not asked about, even where it
+// rests on a single doubtful text: an edit that changes nothing, and the designer's type labels,
+// which are written as the engine's own type words.
+TEST_F(FileEncoding, WhereNoTextBeyondAsciiIsWrittenNothingIsAsked) {
+  const std::string typed_cell = "café", typed_name = "né";
+  // A type picked from the designer's drop-down list, as the user leaves the cell.
+  auto pick_type = [](int row, const char* label) {
+    platform::ui::DataGrid& design = dunlin::table_designer_window().高级表格1;
+    design.set_cursor(row, 2);
+    static_cast<QAbstractItemView&>(design).edit(design.model()->index(row - 1, 1));
+    QComboBox* combo = design.viewport()->findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr);
+    combo->setCurrentText(QString::fromUtf8(label));
+    emit design.itemDelegate()->commitData(combo);
+    emit design.itemDelegate()->closeEditor(combo);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> edit;
+    std::function<void()> check;
+  } cases[] = {
+      {"a cell edited to what it held",
+       [&] {
+         select("t");
+         edit_cell(1, 1, program(typed_cell.c_str()));
+       },
+       [&] { EXPECT_EQ(grid().cell(1, 1), program(typed_cell.c_str())); }},
+      {"a field name edited to what it was",
+       [&] {
+         ASSERT_TRUE(dunlin::load_table_designer(0, "t"));
+         type_into_cell(dunlin::table_designer_window().高级表格1, 1, 1,
+                        QString::fromUtf8(typed_name));
+       },
+       [&] { EXPECT_EQ(dunlin::designer().design_fields[0].name, program(typed_name.c_str())); }},
+      {"a type label picked",
+       [&] {
+         ASSERT_TRUE(dunlin::load_table_designer(0, "t"));
+         pick_type(2, "整数型");
+       },
+       [&] { EXPECT_EQ(dunlin::designer().design_fields[1].type, program("整数型")); }},
+      {"a type label passed through",
+       [&] {
+         ASSERT_TRUE(dunlin::load_table_designer(0, "t"));
+         pick_type(1, "文本型");
+       },
+       [&] { EXPECT_EQ(dunlin::designer().design_fields[0].type, program("文本型")); }},
+  };
+  const std::string path = dir.file("doubtful_one.sdb");
+  ASSERT_EQ(sqlite_shell(dir, path,
+                         "CREATE TABLE t(né TEXT, b TEXT); INSERT INTO t VALUES('café', 'x');"),
+            "");
+  const std::string before = dump(path);
+  start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    prompts.clear();
+    ASSERT_TRUE(dunlin::open_database_file(path, false));
+    prompts.answer(PromptReply{platform::kAnswerOk, "取消"_gbk});
+    c.edit();
+    EXPECT_TRUE(prompts.seen().empty()) << last_message();
+    c.check();
+    dunlin::unload_table_designer();
+    ASSERT_TRUE(dunlin::close_database());
+    EXPECT_EQ(dump(path), before);
   }
 }
 
