@@ -256,8 +256,10 @@ void on_design_cell_edited() {
   const int column = grid().cursor_column();
   const std::string& before = column == 2 ? field.type : column == 3 ? field.length : field.name;
   const std::string heading = grid().cell(0, column);
-  if (!edited_cell_held(grid(), row, column, before, heading, heading + "未修改。"_gbk,
-                        the_window.data()))
+  // A type label is never written: the engine's own type word for it is (display_type_to_code),
+  // and a label of no type is refused when the design is confirmed.
+  if (column != 2 && !edited_cell_held(grid(), row, column, before, heading,
+                                       heading + "未修改。"_gbk, the_window.data()))
     return;
   sync_design_row(row, record);
 }

@@ -49,6 +49,8 @@ bool file_can_hold(const QString& typed, const std::string& what, const std::str
 
 bool edited_cell_held(platform::ui::DataGrid& grid, int row, int column, const std::string& before,
                       const std::string& what, const std::string& outcome, QWidget* parent) {
+  // An edit that changes nothing writes nothing: nothing to ask about the file.
+  if (grid.edited_text() == platform::to_qstring(before)) return true;
   if (!encoding_known(grid.edited_text(), TextUse::kWritten, parent)) {
     grid.set_cell(row, column, before);
     return false;

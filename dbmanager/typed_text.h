@@ -29,7 +29,7 @@ EncodingAnswer encoding_for_typed(const QString& typed, TextUse use, QWidget* pa
 bool file_can_hold(const QString& typed, const std::string& what, const std::string& outcome,
                    QWidget* parent = nullptr, TextUse use = TextUse::kWritten);
 // The same for the text just typed into a cell of a grid (DataGrid::edited_text); a refused
-// cell shows `before` again by the time the box opens.
+// cell shows `before` again by the time the box opens. A cell left as it was is held.
 bool edited_cell_held(platform::ui::DataGrid& grid, int row, int column, const std::string& before,
                       const std::string& what, const std::string& outcome,
                       QWidget* parent = nullptr);
