@@ -1,9 +1,11 @@
 // dunlin on files whose texts are UTF-8 (as Python's sqlite3 module and the engine's shell leave
 // them) and on GBK files: each is read and written in its own encoding. What was stored is
 // checked with the engine's own shell, never through dunlin's eyes alone.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QString>
@@ -874,6 +876,64 @@ TEST_F(FileEncoding, AFileLeftToBeAskedIsLoggedAsUndecided) {
     EXPECT_EQ(prompts.seen()[0].kind, platform::PromptKind::Choice);
     ASSERT_TRUE(dunlin::close_database());
   }
+}
+
+// The question shows each reading of a long text in two lines at most, cut with "…", and stays
+// within 60% of the screen's height, its question and buttons on it.
+TEST_F(FileEncoding, TheQuestionFitsTheScreen) {
+  const std::string path = dir.file("long.sdb");
+  ASSERT_EQ(sqlite_shell(dir, path,
+                         "CREATE TABLE t(a TEXT);"
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                         "WHERE i < 500), w(x) AS (SELECT group_concat('中文内容', '') FROM n), "
+                         "l(x) AS (SELECT group_concat('café', ' ') FROM n) "
+                         "INSERT INTO t SELECT 'abc' UNION ALL SELECT x FROM w UNION ALL "
+                         "SELECT CAST(X'D6D0CEC4' AS TEXT) || substr(x, 3) FROM l UNION ALL "
+                         "SELECT x FROM l;"),
+            "");
+  ASSERT_EQ(sqlite_shell(dir, path, "SELECT min(length(a)) FROM t WHERE rowid > 1;"), "2000\n");
+  start({path});
+  select("t");
+  w().window.show();
+  platform::set_prompt_responder({});  // the real boxes answer from here on
+  platform::ui::install_prompt_windows();
+  bool seen = false;
+  // The question opens once the whole file has been searched, through a wait of its own.
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible() || box->buttons().size() != 3) return;
+    poll.stop();
+    seen = true;
+    const QRect area = platform::ui::available_area(*box);
+    const QRect frame = box->frameGeometry();
+    EXPECT_LE(frame.height(), area.height() * 6 / 10) << frame.height() << " of " << area.height();
+    EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y();
+    ASSERT_EQ(box->buttons().size(), 3);
+    for (QAbstractButton* button : box->buttons()) {
+      const QRect at(button->mapToGlobal(QPoint(0, 0)), button->size());
+      EXPECT_TRUE(area.contains(at)) << button->text().toStdString();
+    }
+    auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+    ASSERT_NE(label, nullptr);
+    int readings = 0;
+    for (const QString& line : label->text().split('\n')) {
+      if (!line.startsWith(QString::fromUtf8("按"))) continue;
+      ++readings;
+      const QRect laid = label->fontMetrics().boundingRect(
+          QRect(0, 0, label->contentsRect().width(), 100000), Qt::TextWordWrap, line);
+      EXPECT_LE(laid.height(), label->fontMetrics().lineSpacing() * 2) << line.toStdString();
+      EXPECT_TRUE(line.endsWith(QString::fromUtf8("…"))) << line.toStdString();
+    }
+    EXPECT_EQ(readings, 6);
+    box->reject();
+  });
+  poll.start();
+  edit_cell(1, 1, program("改"));
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(grid().cell(1, 1), "abc");
+  platform::set_prompt_display({});
 }
 
 // Where the file's few texts lean one way, Enter takes that reading; where they tell nothing,
