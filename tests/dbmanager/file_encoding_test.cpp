@@ -917,14 +917,28 @@ TEST_F(FileEncoding, TheQuestionFitsTheScreen) {
     }
     auto* label = box->findChild<QLabel*>("qt_msgbox_label");
     ASSERT_NE(label, nullptr);
+    // A reading cut to two lines ends its first with a break of its own.
+    const QStringList lines = label->text().split('\n');
+    const QFontMetrics metrics = label->fontMetrics();
+    auto laid_lines = [&](const QString& line) {
+      return metrics
+                 .boundingRect(QRect(0, 0, label->contentsRect().width(), 100000), Qt::TextWordWrap,
+                               line)
+                 .height() /
+             metrics.lineSpacing();
+    };
     int readings = 0;
-    for (const QString& line : label->text().split('\n')) {
-      if (!line.startsWith(QString::fromUtf8("按"))) continue;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      if (!lines[i].startsWith(QString::fromUtf8("按"))) continue;
       ++readings;
-      const QRect laid = label->fontMetrics().boundingRect(
-          QRect(0, 0, label->contentsRect().width(), 100000), Qt::TextWordWrap, line);
-      EXPECT_LE(laid.height(), label->fontMetrics().lineSpacing() * 2) << line.toStdString();
-      EXPECT_TRUE(line.endsWith(QString::fromUtf8("…"))) << line.toStdString();
+      QString reading = lines[i];
+      int taken = laid_lines(lines[i]);
+      if (!reading.endsWith(QString::fromUtf8("…")) && i + 1 < lines.size()) {
+        reading += lines[++i];
+        taken += laid_lines(lines[i]);
+      }
+      EXPECT_LE(taken, 2) << reading.toStdString();
+      EXPECT_TRUE(reading.endsWith(QString::fromUtf8("…"))) << reading.toStdString();
     }
     EXPECT_EQ(readings, 6);
     box->reject();
