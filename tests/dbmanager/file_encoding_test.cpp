@@ -671,16 +671,21 @@ TEST_F(FileEncoding, TheTextsEvidenceDecidesWhatAnEditStores) {
 // which are written as the engine's own type words.
 TEST_F(FileEncoding, WhereNoTextBeyondAsciiIsWrittenNothingIsAsked) {
   const std::string typed_cell = "café", typed_name = "né";
-  // A type picked from the designer's drop-down list, as the user leaves the cell.
-  auto pick_type = [](int row, const char* label) {
+  // A type picked from the designer's drop-down list, as the user leaves the cell: where it
+  // stands, or with Tab to the next one.
+  auto pick_type = [](int row, const char* label, bool tab = false) {
     platform::ui::DataGrid& design = dunlin::table_designer_window().高级表格1;
     design.set_cursor(row, 2);
     static_cast<QAbstractItemView&>(design).edit(design.model()->index(row - 1, 1));
     QComboBox* combo = design.viewport()->findChild<QComboBox*>();
     ASSERT_NE(combo, nullptr);
     combo->setCurrentText(QString::fromUtf8(label));
-    emit design.itemDelegate()->commitData(combo);
-    emit design.itemDelegate()->closeEditor(combo);
+    if (tab) {
+      QTest::keyClick(combo, Qt::Key_Tab);
+    } else {
+      emit design.itemDelegate()->commitData(combo);
+      emit design.itemDelegate()->closeEditor(combo);
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   };
   struct Case {
@@ -707,6 +712,15 @@ TEST_F(FileEncoding, WhereNoTextBeyondAsciiIsWrittenNothingIsAsked) {
          pick_type(2, "整数型");
        },
        [&] { EXPECT_EQ(dunlin::designer().design_fields[1].type, program("整数型")); }},
+      {"a type label picked and left with Tab",
+       [&] {
+         ASSERT_TRUE(dunlin::load_table_designer(0, "t"));
+         pick_type(1, "整数型", true);
+       },
+       [&] {
+         EXPECT_EQ(dunlin::designer().design_fields[0].type, program("整数型"));
+         EXPECT_EQ(dunlin::designer().design_fields[0].length, "0");
+       }},
       {"a type label passed through",
        [&] {
          ASSERT_TRUE(dunlin::load_table_designer(0, "t"));
