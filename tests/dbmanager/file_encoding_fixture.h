@@ -99,7 +99,7 @@ class FileEncoding : public ManagerTest {
     design.set_cell(row, 2, type);
     design.set_cell(row, 3, "0");
     design.set_cursor(row, 1);
-    dunlin::on_design_cell_edited();
+    dunlin::on_design_cell_edited(row, 1);
   }
 };
 
