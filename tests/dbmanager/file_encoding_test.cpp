@@ -748,6 +748,46 @@ TEST_F(FileEncoding, WhereNoTextBeyondAsciiIsWrittenNothingIsAsked) {
   }
 }
 
+// A table's name confirmed as it was asks nothing about a doubtful file's encoding: the rename
+// box's own check passes it, and nothing is renamed. The real box, whose check sees what is typed.
+TEST_F(FileEncoding, ANameConfirmedAsItWasAsksNothing) {
+  const std::string path = dir.file("doubtful_name.sdb");
+  ASSERT_EQ(sqlite_shell(dir, path, "CREATE TABLE né(a TEXT); INSERT INTO né VALUES('abc');"), "");
+  const std::string before = dump(path);
+  start({path});
+  select(program("né"));
+  w().window.show();
+  platform::set_prompt_responder({});  // the real boxes answer from here on
+  platform::ui::install_prompt_windows();
+  std::vector<QString> shown;
+  // Each box as it opens: the rename box is confirmed with the name it shows (cancelled where
+  // it opens again after another box); any other is noted and closed.
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    if (auto* input = qobject_cast<QInputDialog*>(modal)) {
+      EXPECT_EQ(input->textValue(), QString::fromUtf8("né"));
+      if (shown.empty())
+        input->accept();
+      else
+        input->reject();
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      shown.push_back(box->text());
+      box->reject();
+    }
+  });
+  poll.start();
+  dunlin::rename_object(true);
+  poll.stop();
+  platform::set_prompt_display({});
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(shown[0].contains(QString::fromUtf8("无需修改"))) << shown[0].toStdString();
+  ASSERT_TRUE(dunlin::close_database());
+  EXPECT_EQ(dump(path), before);
+}
+
 // A table the engine cannot read is left out of the search, with a line in the log that names
 // it; the rest of the file decides, and the edit is written.
 TEST_F(FileEncoding, ATableTheEngineCannotReadIsLeftOutOfTheSearch) {
