@@ -62,9 +62,12 @@ bool edited_cell_held(platform::ui::DataGrid& grid, int row, int column, const s
   return false;
 }
 
-std::function<bool(const QString&)> held_by_file(const std::string& what) {
+std::function<bool(const QString&)> held_by_file(const std::string& what,
+                                                 const std::string& unchanged) {
   const std::string retry = "请修改后再确定。"_gbk;
-  return [what, retry](const QString& typed) { return file_can_hold(typed, what, retry); };
+  return [what, retry, unchanged = platform::to_qstring(unchanged)](const QString& typed) {
+    return typed == unchanged || file_can_hold(typed, what, retry);
+  };
 }
 
 }  // namespace dunlin

@@ -34,7 +34,9 @@ bool edited_cell_held(platform::ui::DataGrid& grid, int row, int column, const s
                       const std::string& what, const std::string& outcome,
                       QWidget* parent = nullptr);
 // The check of an input box (platform::ui::input_box) whose text the file must hold: a refused
-// text keeps the box open, to be corrected.
-std::function<bool(const QString&)> held_by_file(const std::string& what);
+// text keeps the box open, to be corrected. A text left as `unchanged` (the name being changed)
+// writes nothing and passes unasked.
+std::function<bool(const QString&)> held_by_file(const std::string& what,
+                                                 const std::string& unchanged = {});
 
 }  // namespace dunlin
