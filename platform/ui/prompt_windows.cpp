@@ -115,8 +115,8 @@ void set_up_box(QMessageBox& box, const Prompt& prompt, QWidget* owner,
   new PlaceWhenShown(box, owner, std::move(then));
 }
 
-// Each line of `text` that takes more than `lines` lines of `width` in `font`, cut to that many
-// with "…" at the end.
+// Each line of `text` that takes more than two lines of `width` in `font` (a long text, not a
+// sentence of the question), cut to `lines` lines with "…" at the end.
 QString cut_lines(const QString& text, const QFont& font, int width, int lines) {
   const QFontMetrics metrics(font);
   QStringList cut;
@@ -132,7 +132,7 @@ QString cut_lines(const QString& text, const QFont& font, int width, int lines) 
       starts.push_back(laid.textStart());
     }
     layout.endLayout();
-    if (starts.size() <= static_cast<size_t>(lines)) {
+    if (starts.size() <= 2) {
       cut.push_back(line);
       continue;
     }
