@@ -63,7 +63,10 @@ std::string decide_encoding_at_open(bool created) {
   if (!found.encoding && created) found = {TextEncoding::kGbk, true};
   if (found.encoding) {
     take(*found.encoding, found.clear);
-    return encoding_line("");
+    if (found.clear) return encoding_line("");
+    // The texts are shown as they lean, but the first write still searches or asks.
+    return "文本编码：未定（已读到的非ASCII文本不足以判断，暂按"_gbk +
+           platform::text_encoding_name(*found.encoding) + "显示，写入非ASCII文本前会先确定）"_gbk;
   }
   // The texts read later may tell (after_reading).
   db.leave_text_encoding_open();

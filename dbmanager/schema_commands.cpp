@@ -71,7 +71,7 @@ void rename_object(bool is_table) {
   const std::string old_stored_name = selected_object_stored_name();
   std::optional<std::string> new_name =
       platform::ui::input_box("请输入新的"_gbk + kind + "名称："_gbk, {}, old_name,
-                              &manager_window().window, held_by_file(kind + "名称"_gbk));
+                              &manager_window().window, held_by_file(kind + "名称"_gbk, old_name));
   if (!new_name) return;
   if (new_name->empty()) return show_message(kind + "名称不能为空！"_gbk);
   // Compared as the file would store it: a name the file holds in bytes of another encoding

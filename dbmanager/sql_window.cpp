@@ -222,12 +222,12 @@ void run_sql_statement() {
   // The user's own SQL: it runs as typed.
   const std::string sql = platform::ui::text_of(s.编辑框_SQL语句);
   const QString typed = platform::ui::shown_text(s.编辑框_SQL语句);
-  const EncodingAnswer encoding =
-      encoding_for_typed(typed, db.reads_only(sql) ? TextUse::kRead : TextUse::kWritten, &s.window);
+  const TextUse use = db.reads_only(sql) ? TextUse::kRead : TextUse::kWritten;
+  const EncodingAnswer encoding = encoding_for_typed(typed, use, &s.window);
   if (encoding == EncodingAnswer::kCancelled)
     return show_message("没有选择文本编码，语句未执行。"_gbk, 0, &s.window);
   if (encoding != EncodingAnswer::kSettled ||
-      !file_can_hold(typed, "SQL语句"_gbk, "语句未执行。"_gbk, &s.window))
+      !file_can_hold(typed, "SQL语句"_gbk, "语句未执行。"_gbk, &s.window, use))
     return;
   if (s.单选框_查询类SQL.isChecked()) {
     // One pass collects the header and the rows, so a statement with side effects (an UPDATE

@@ -246,18 +246,18 @@ void sync_design_row(int row, int record) {
   field.length = g.cell(row, 3);
 }
 
-void on_design_cell_edited() {
-  const int row = grid().cursor_row();
+void on_design_cell_edited(int row, int column) {
   if (row < 1) return;
   const int record = design_row_to_record_index(the_state.design_fields, row);
   if (record < 0 || static_cast<size_t>(record) >= the_state.design_fields.size()) return;
   // The cell shows again what its record holds.
   const DesignField& field = the_state.design_fields[static_cast<size_t>(record)];
-  const int column = grid().cursor_column();
   const std::string& before = column == 2 ? field.type : column == 3 ? field.length : field.name;
   const std::string heading = grid().cell(0, column);
-  if (!edited_cell_held(grid(), row, column, before, heading, heading + "未修改。"_gbk,
-                        the_window.data()))
+  // A type label is never written: the engine's own type word for it is (display_type_to_code),
+  // and a label of no type is refused when the design is confirmed.
+  if (column != 2 && !edited_cell_held(grid(), row, column, before, heading,
+                                       heading + "未修改。"_gbk, the_window.data()))
     return;
   sync_design_row(row, record);
 }

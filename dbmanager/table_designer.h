@@ -59,7 +59,8 @@ void renumber_design_rows();
 int design_row_to_record_index(const std::vector<DesignField>& fields, int row);
 void insert_design_row(bool before);
 void sync_design_row(int row, int record);
-void on_design_cell_edited();
+// The cell edited, wherever the edit left the cursor (Tab moves it on first).
+void on_design_cell_edited(int row, int column);
 void delete_design_field();
 void remove_design_row(int row);
 void on_design_key_down(int key);

@@ -10,11 +10,13 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QTreeView>
 #include <QUrl>
 #include <algorithm>
@@ -109,14 +111,69 @@ void fit_title(QMessageBox& box) {
   }
 }
 
-// A box of the prompt's icon, title and text, placed over its owner once shown; `shown` turns the
-// prompt's texts into what the box shows.
+// A box of the prompt's icon, title and text, placed over its owner once shown (then `then`
+// runs); `shown` turns the prompt's texts into what the box shows.
 void set_up_box(QMessageBox& box, const Prompt& prompt, QWidget* owner,
-                QString (*shown)(std::string_view)) {
+                QString (*shown)(std::string_view), std::function<void()> then = {}) {
   box.setIcon(icon_of(prompt.flags));
   box.setWindowTitle(shown(prompt.title.empty() ? "信息："_gbk : prompt.title));
   box.setText(shown(crlf_to_lf(prompt.text)));
-  new PlaceWhenShown(box, owner);
+  new PlaceWhenShown(box, owner, std::move(then));
+}
+
+// Each line of `text` that takes more than two lines of `width` in `font` (a long text, not a
+// sentence of the question), cut to `lines` lines with "…" at the end.
+QString cut_lines(const QString& text, const QFont& font, int width, int lines) {
+  const QFontMetrics metrics(font);
+  QStringList cut;
+  for (const QString& line : text.split('\n')) {
+    QTextLayout layout(line, font);
+    QTextOption wrapping;
+    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(wrapping);
+    layout.beginLayout();
+    std::vector<int> starts;
+    for (QTextLine laid = layout.createLine(); laid.isValid(); laid = layout.createLine()) {
+      laid.setLineWidth(width);
+      starts.push_back(laid.textStart());
+    }
+    layout.endLayout();
+    if (starts.size() <= 2) {
+      cut.push_back(line);
+      continue;
+    }
+    // The lines before the last as laid out, each ended by a break of its own so that the box
+    // lays them out the same.
+    QString kept;
+    for (int i = 0; i + 1 < lines; ++i)
+      kept += line.mid(starts[static_cast<size_t>(i)],
+                       starts[static_cast<size_t>(i) + 1] - starts[static_cast<size_t>(i)])
+                  .trimmed() +
+              '\n';
+    cut.push_back(kept + metrics.elidedText(line.mid(starts[static_cast<size_t>(lines) - 1]),
+                                            Qt::ElideRight, width));
+  }
+  return cut.join('\n');
+}
+
+// A choice box's texts (the examples of the question it asks) may be long: each line of them
+// takes two lines of the box at most, or one where the box would otherwise take more of the
+// screen's height than this.
+constexpr int kChoiceBoxScreenPercent = 60;
+
+void fit_choice_box(QMessageBox& box, const QString& whole, QWidget* owner) {
+  auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+  if (!label) return;
+  const int room = available_area(owner ? *owner : box).height() * kChoiceBoxScreenPercent / 100;
+  for (const int lines : {2, 1}) {
+    // The box sizes itself to its text anew: cut again where that changed the label's width.
+    for (int tries = 0, width = 0; tries < 3 && width != label->contentsRect().width(); ++tries) {
+      width = label->contentsRect().width();
+      box.setText(cut_lines(whole, label->font(), width, lines));
+    }
+    if (box.frameGeometry().height() <= room) break;
+  }
+  if (owner) place_over(box, *owner);
 }
 
 int show_message_box(const Prompt& prompt, QWidget* parent) {
@@ -174,7 +231,9 @@ std::optional<std::string> show_choice_box(const Prompt& prompt, QWidget* parent
   ui_call([&] {
     QWidget* owner = owner_or(parent);
     QMessageBox box(owner);
-    set_up_box(box, prompt, owner, choice_text);
+    const QString whole = choice_text(crlf_to_lf(prompt.text));
+    set_up_box(box, prompt, owner, choice_text,
+               [&box, whole, owner] { fit_choice_box(box, whole, owner); });
     std::vector<QAbstractButton*> buttons;
     for (size_t i = 0; i < prompt.buttons.size(); ++i) {
       const bool last = i + 1 == prompt.buttons.size();

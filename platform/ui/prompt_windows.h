@@ -27,6 +27,9 @@ int message_box(const std::string& text, const std::string& title, int flags, QW
 std::optional<std::string> input_box(const std::string& text, const std::string& title,
                                      const std::string& initial, QWidget* parent,
                                      const std::function<bool(const QString&)>& check = {});
+// A line of a choice box's text longer than two lines of the box (a long text it shows) is cut
+// to two, or to one where the box would otherwise take more than 60% of the screen's height,
+// ending in "…".
 std::optional<size_t> choice_box(const std::string& text, const std::string& title, int flags,
                                  const std::vector<std::string>& buttons, QWidget* parent,
                                  const std::string& preferred = {});

@@ -79,6 +79,14 @@ class FileEncoding : public ManagerTest {
     auto seen = prompts.seen();
     return seen.empty() ? "(none)" : seen.back().text;
   }
+  // Whether the log's last word on the encoding has the texts read as `encoding`: decided, or
+  // only shown so until the file is searched or the user asked.
+  bool logged_reading(const std::string& encoding) const {
+    const std::string logged = log().substr(log().rfind("文本编码："_gbk));
+    return logged.rfind("文本编码："_gbk + encoding + "\r\n", 0) == 0 ||
+           logged == "文本编码："_gbk + encoding ||
+           logged.find("暂按"_gbk + encoding + "显示"_gbk) != std::string::npos;
+  }
   platform::ui::DataGrid& grid() { return w().高级表格1; }
   // The buttons of the question of which encoding a file's texts are in.
   static std::vector<std::string> encoding_buttons() { return {"GBK", "UTF-8", "取消"_gbk}; }
@@ -94,7 +102,7 @@ class FileEncoding : public ManagerTest {
     design.set_cell(row, 2, type);
     design.set_cell(row, 3, "0");
     design.set_cursor(row, 1);
-    dunlin::on_design_cell_edited();
+    dunlin::on_design_cell_edited(row, 1);
   }
 };
 

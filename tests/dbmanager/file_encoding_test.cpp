@@ -1,8 +1,11 @@
 // dunlin on files whose texts are UTF-8 (as Python's sqlite3 module and the engine's shell leave
 // them) and on GBK files: each is read and written in its own encoding. What was stored is
 // checked with the engine's own shell, never through dunlin's eyes alone.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QString>
@@ -395,7 +398,7 @@ TEST_F(FileEncoding, TheWholeFileSearchReadsEveryTableByItsOwnNames) {
                          "SELECT i, CAST(X'C4E3BAC3' AS TEXT) FROM n;"),
             "");
   start({path});
-  ASSERT_NE(log().find("文本编码：UTF-8"_gbk), std::string::npos);
+  ASSERT_TRUE(logged_reading("UTF-8"));
   select(program("客户"));
   w().高级选择夹1.setCurrentIndex(0);
   grid().set_cursor(1, 3);
@@ -602,7 +605,12 @@ TEST_F(FileEncoding, TheTextsEvidenceDecidesWhatAnEditStores) {
     prompts.clear();
     ASSERT_TRUE(dunlin::open_database_file(path, false));
     const size_t opened = log().size();
-    EXPECT_EQ(log().substr(log().rfind("\r\n")), "\r\n文本编码："_gbk + program(c.at_open.c_str()));
+    // A file that will be asked about is not yet decided, whatever its texts lean to.
+    const std::string at_open = c.answer && c.at_open != later
+                                    ? "未定（已读到的非ASCII文本不足以判断，暂按" + c.at_open +
+                                          "显示，写入非ASCII文本前会先确定）"
+                                    : c.at_open;
+    EXPECT_EQ(log().substr(log().rfind("\r\n")), "\r\n文本编码："_gbk + program(at_open.c_str()));
 
     select(program(c.table));
     const std::string decided = log().substr(opened);
@@ -650,6 +658,128 @@ TEST_F(FileEncoding, TheTextsEvidenceDecidesWhatAnEditStores) {
   }
 }
 
+// Where no text beyond ASCII is written, the file's encoding is not asked about, even where it
+// rests on a single doubtful text: an edit that changes nothing, and the designer's type labels,
+// which are written as the engine's own type words.
+TEST_F(FileEncoding, WhereNoTextBeyondAsciiIsWrittenNothingIsAsked) {
+  const std::string typed_cell = "café", typed_name = "né";
+  // A type picked from the designer's drop-down list, as the user leaves the cell: where it
+  // stands, or with Tab to the next one.
+  auto pick_type = [](int row, const char* label, bool tab = false) {
+    platform::ui::DataGrid& design = dunlin::table_designer_window().高级表格1;
+    design.set_cursor(row, 2);
+    static_cast<QAbstractItemView&>(design).edit(design.model()->index(row - 1, 1));
+    QComboBox* combo = design.viewport()->findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr);
+    combo->setCurrentText(QString::fromUtf8(label));
+    if (tab) {
+      QTest::keyClick(combo, Qt::Key_Tab);
+    } else {
+      emit design.itemDelegate()->commitData(combo);
+      emit design.itemDelegate()->closeEditor(combo);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> edit;
+    std::function<void()> check;
+  } cases[] = {
+      {"a cell edited to what it held",
+       [&] {
+         select("t");
+         edit_cell(1, 1, program(typed_cell.c_str()));
+       },
+       [&] { EXPECT_EQ(grid().cell(1, 1), program(typed_cell.c_str())); }},
+      {"a field name edited to what it was",
+       [&] {
+         ASSERT_TRUE(dunlin::load_table_designer(0, "t"));
+         type_into_cell(dunlin::table_designer_window().高级表格1, 1, 1,
+                        QString::fromUtf8(typed_name));
+       },
+       [&] { EXPECT_EQ(dunlin::designer().design_fields[0].name, program(typed_name.c_str())); }},
+      {"a type label picked",
+       [&] {
+         ASSERT_TRUE(dunlin::load_table_designer(0, "t"));
+         pick_type(2, "整数型");
+       },
+       [&] { EXPECT_EQ(dunlin::designer().design_fields[1].type, program("整数型")); }},
+      {"a type label picked and left with Tab",
+       [&] {
+         ASSERT_TRUE(dunlin::load_table_designer(0, "t"));
+         pick_type(1, "整数型", true);
+       },
+       [&] {
+         EXPECT_EQ(dunlin::designer().design_fields[0].type, program("整数型"));
+         EXPECT_EQ(dunlin::designer().design_fields[0].length, "0");
+       }},
+      {"a type label passed through",
+       [&] {
+         ASSERT_TRUE(dunlin::load_table_designer(0, "t"));
+         pick_type(1, "文本型");
+       },
+       [&] { EXPECT_EQ(dunlin::designer().design_fields[0].type, program("文本型")); }},
+  };
+  const std::string path = dir.file("doubtful_one.sdb");
+  ASSERT_EQ(sqlite_shell(dir, path,
+                         "CREATE TABLE t(né TEXT, b TEXT); INSERT INTO t VALUES('café', 'x');"),
+            "");
+  const std::string before = dump(path);
+  start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    prompts.clear();
+    ASSERT_TRUE(dunlin::open_database_file(path, false));
+    prompts.answer(PromptReply{platform::kAnswerOk, "取消"_gbk});
+    c.edit();
+    EXPECT_TRUE(prompts.seen().empty()) << last_message();
+    c.check();
+    dunlin::unload_table_designer();
+    ASSERT_TRUE(dunlin::close_database());
+    EXPECT_EQ(dump(path), before);
+  }
+}
+
+// A table's name confirmed as it was asks nothing about a doubtful file's encoding: the rename
+// box's own check passes it, and nothing is renamed. The real box, whose check sees what is typed.
+TEST_F(FileEncoding, ANameConfirmedAsItWasAsksNothing) {
+  const std::string path = dir.file("doubtful_name.sdb");
+  ASSERT_EQ(sqlite_shell(dir, path, "CREATE TABLE né(a TEXT); INSERT INTO né VALUES('abc');"), "");
+  const std::string before = dump(path);
+  start({path});
+  select(program("né"));
+  w().window.show();
+  platform::set_prompt_responder({});  // the real boxes answer from here on
+  platform::ui::install_prompt_windows();
+  std::vector<QString> shown;
+  // Each box as it opens: the rename box is confirmed with the name it shows (cancelled where
+  // it opens again after another box); any other is noted and closed.
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    if (auto* input = qobject_cast<QInputDialog*>(modal)) {
+      EXPECT_EQ(input->textValue(), QString::fromUtf8("né"));
+      if (shown.empty())
+        input->accept();
+      else
+        input->reject();
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      shown.push_back(box->text());
+      box->reject();
+    }
+  });
+  poll.start();
+  dunlin::rename_object(true);
+  poll.stop();
+  platform::set_prompt_display({});
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(shown[0].contains(QString::fromUtf8("无需修改"))) << shown[0].toStdString();
+  ASSERT_TRUE(dunlin::close_database());
+  EXPECT_EQ(dump(path), before);
+}
+
 // A table the engine cannot read is left out of the search, with a line in the log that names
 // it; the rest of the file decides, and the edit is written.
 TEST_F(FileEncoding, ATableTheEngineCannotReadIsLeftOutOfTheSearch) {
@@ -690,7 +820,7 @@ TEST_F(FileEncoding, ATableTheEngineCannotReadIsLeftOutOfTheSearch) {
   EXPECT_EQ(sqlite_shell(dir, path, "SELECT hex(a) FROM t WHERE rowid = 1;"), "D6D0CEC4\n");
 }
 
-// Once a text beyond ASCII is written after the whole file was searched, the file tells its
+// Once a text beyond ASCII is written after the whole file was searched, the file leans to its
 // encoding when it is opened again, and its own texts read right.
 TEST_F(FileEncoding, AFileSearchedBeforeItsFirstEditReadsRightWhenOpenedAgain) {
   const std::string path = file("rows_10000.sdb");
@@ -699,7 +829,7 @@ TEST_F(FileEncoding, AFileSearchedBeforeItsFirstEditReadsRightWhenOpenedAgain) {
   edit_cell(1, 2, "中文"_gbk);
   ASSERT_TRUE(dunlin::close_database());
   ASSERT_TRUE(dunlin::open_database_file(path, false));
-  EXPECT_EQ(log().substr(log().rfind("\r\n")), "\r\n文本编码：UTF-8"_gbk);
+  EXPECT_TRUE(logged_reading("UTF-8"));
   select("t");
   EXPECT_EQ(grid().cell(1, 2), "中文"_gbk);
   EXPECT_TRUE(grid().cell_editable(1, 2));
@@ -761,9 +891,109 @@ TEST_F(FileEncoding, ADoubtfulFileAsksWhichReadingIsRight) {
         std::string(c.stored) + "\n");
     if (!c.decided) continue;
     ASSERT_TRUE(dunlin::open_database_file(path, false));
-    EXPECT_EQ(log().substr(log().rfind("\r\n")), "\r\n文本编码："_gbk + c.decided);
+    EXPECT_TRUE(logged_reading(c.decided));
     ASSERT_TRUE(dunlin::close_database());
   }
+}
+
+// A file whose texts at opening leave its encoding to be asked is logged as undecided, not as
+// the encoding its texts only lean to.
+TEST_F(FileEncoding, AFileLeftToBeAskedIsLoggedAsUndecided) {
+  const char* const fillings[] = {
+      "INSERT INTO t VALUES('abc'), ('café');",
+      // As many UTF-8 texts as GBK ones, of the same words.
+      "INSERT INTO t VALUES('abc'), ('中文'), ('中文'), (CAST(X'D6D0CEC4' AS TEXT)), "
+      "(CAST(X'D6D0CEC4' AS TEXT));",
+  };
+  start();
+  for (const char* filling : fillings) {
+    SCOPED_TRACE(filling);
+    const std::string path = dir.file("undecided.sdb");
+    fs::remove(path);
+    ASSERT_EQ(sqlite_shell(dir, path, std::string("CREATE TABLE t(a TEXT);") + filling), "");
+    prompts.clear();
+    ASSERT_TRUE(dunlin::open_database_file(path, false));
+    const std::string line = log().substr(log().rfind("\r\n"));
+    EXPECT_EQ(line.rfind("\r\n文本编码：未定（"_gbk, 0), 0u) << platform::gbk_to_utf8(line);
+    select("t");
+    prompts.answer(PromptReply{platform::kAnswerOk, "取消"_gbk});
+    edit_cell(1, 1, program("改"));
+    ASSERT_EQ(prompts.seen().size(), 1u) << last_message();
+    EXPECT_EQ(prompts.seen()[0].kind, platform::PromptKind::Choice);
+    ASSERT_TRUE(dunlin::close_database());
+  }
+}
+
+// The question shows each reading of a long text in two lines at most, cut with "…", and stays
+// within 60% of the screen's height, its question and buttons on it.
+TEST_F(FileEncoding, TheQuestionFitsTheScreen) {
+  const std::string path = dir.file("long.sdb");
+  ASSERT_EQ(sqlite_shell(dir, path,
+                         "CREATE TABLE t(a TEXT);"
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                         "WHERE i < 500), w(x) AS (SELECT group_concat('中文内容', '') FROM n), "
+                         "l(x) AS (SELECT group_concat('café', ' ') FROM n) "
+                         "INSERT INTO t SELECT 'abc' UNION ALL SELECT x FROM w UNION ALL "
+                         "SELECT CAST(X'D6D0CEC4' AS TEXT) || substr(x, 3) FROM l UNION ALL "
+                         "SELECT x FROM l;"),
+            "");
+  ASSERT_EQ(sqlite_shell(dir, path, "SELECT min(length(a)) FROM t WHERE rowid > 1;"), "2000\n");
+  start({path});
+  select("t");
+  w().window.show();
+  platform::set_prompt_responder({});  // the real boxes answer from here on
+  platform::ui::install_prompt_windows();
+  bool seen = false;
+  // The question opens once the whole file has been searched, through a wait of its own.
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible() || box->buttons().size() != 3) return;
+    poll.stop();
+    seen = true;
+    const QRect area = platform::ui::available_area(*box);
+    const QRect frame = box->frameGeometry();
+    EXPECT_LE(frame.height(), area.height() * 6 / 10) << frame.height() << " of " << area.height();
+    EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y();
+    ASSERT_EQ(box->buttons().size(), 3);
+    for (QAbstractButton* button : box->buttons()) {
+      const QRect at(button->mapToGlobal(QPoint(0, 0)), button->size());
+      EXPECT_TRUE(area.contains(at)) << button->text().toStdString();
+    }
+    auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+    ASSERT_NE(label, nullptr);
+    // A reading cut to two lines ends its first with a break of its own.
+    const QStringList lines = label->text().split('\n');
+    const QFontMetrics metrics = label->fontMetrics();
+    auto laid_lines = [&](const QString& line) {
+      return metrics
+                 .boundingRect(QRect(0, 0, label->contentsRect().width(), 100000), Qt::TextWordWrap,
+                               line)
+                 .height() /
+             metrics.lineSpacing();
+    };
+    int readings = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      if (!lines[i].startsWith(QString::fromUtf8("按"))) continue;
+      ++readings;
+      QString reading = lines[i];
+      int taken = laid_lines(lines[i]);
+      if (!reading.endsWith(QString::fromUtf8("…")) && i + 1 < lines.size()) {
+        reading += lines[++i];
+        taken += laid_lines(lines[i]);
+      }
+      EXPECT_LE(taken, 2) << reading.toStdString();
+      EXPECT_TRUE(reading.endsWith(QString::fromUtf8("…"))) << reading.toStdString();
+    }
+    EXPECT_EQ(readings, 6);
+    box->reject();
+  });
+  poll.start();
+  edit_cell(1, 1, program("改"));
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(grid().cell(1, 1), "abc");
+  platform::set_prompt_display({});
 }
 
 // Where the file's few texts lean one way, Enter takes that reading; where they tell nothing,
@@ -858,6 +1088,38 @@ TEST_F(FileEncoding, BeforeAStatementThatOnlyReadsTheQuestionSpeaksOfReading) {
     ASSERT_TRUE(dunlin::close_database());
     dunlin::unload_manager_window();
     EXPECT_EQ(sqlite_shell(dir, path, "SELECT hex(a) FROM t WHERE rowid = 1;"), "E4B8ADE69687\n");
+  }
+}
+
+// A query refused before it runs says that it did not run, never that something was not saved:
+// it only reads.
+TEST_F(FileEncoding, ARefusedQuerySaysItDidNotRun) {
+  struct Case {
+    const char* file;
+    const char* typed;   // UTF-8
+    const char* answer;  // to the question of the file's encoding; nullptr: not asked
+  } cases[] = {
+      {"gbk.sdb", "select count(*) from 客户 where 名称 = '好😀'", nullptr},
+      {"doubtful.sdb", "select count(*) from t where a = '中文'", "取消"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    start({file(c.file)});
+    prompts.clear();
+    if (c.answer) prompts.answer(PromptReply{platform::kAnswerOk, program(c.answer)});
+    dunlin::load_sql_window();
+    dunlin::SqlWindow& s = dunlin::sql_window();
+    s.编辑框_SQL语句.setPlainText(QString::fromUtf8(c.typed));
+    s.单选框_查询类SQL.setChecked(true);
+    s.按钮_确定.click();
+    ASSERT_EQ(prompts.seen().size(), c.answer ? 2u : 1u) << last_message();
+    const QString said = QString::fromStdString(platform::gbk_to_utf8(last_message()));
+    EXPECT_TRUE(said.endsWith(QString::fromUtf8("语句未执行。"))) << said.toStdString();
+    for (const char* word : {"保存", "写"})
+      EXPECT_FALSE(said.contains(QString::fromUtf8(word))) << said.toStdString();
+    dunlin::unload_sql_window();
+    ASSERT_TRUE(dunlin::close_database());
+    dunlin::unload_manager_window();
   }
 }
 

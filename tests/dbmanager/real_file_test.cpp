@@ -94,7 +94,7 @@ class RealFile : public ManagerTest {
     design().set_cell(row, 2, type);
     design().set_cell(row, 3, length);
     design().set_cursor(row, 1);
-    dunlin::on_design_cell_edited();
+    dunlin::on_design_cell_edited(row, 1);
   }
   // Opens the cell's editor as a double-click does and leaves it unchanged, by Enter or by
   // clicking another cell; false when no editor opens.

@@ -46,7 +46,7 @@ TEST_F(FileEncoding, RebuildKeepsTheSchemasOwnBytes) {
   };
   const std::string others = schema("name IN ('log', 'tr')");
   start({path});
-  ASSERT_NE(log().find("文本编码：UTF-8"_gbk), std::string::npos);
+  ASSERT_TRUE(logged_reading("UTF-8"));
 
   // Each design confirmed in turn, and the table's and the index's statements after it.
   const std::string stray =
@@ -124,7 +124,7 @@ TEST_F(FileEncoding, RenamingAViewKeepsTheBytesOfItsDefinition) {
       {"clean", "干净", "CREATE VIEW \"干净\" AS SELECT a AS \"名称\" FROM t"},
   };
   start({path});
-  ASSERT_NE(log().find("文本编码：UTF-8"_gbk), std::string::npos);
+  ASSERT_TRUE(logged_reading("UTF-8"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.view);
     select(c.view);

@@ -27,7 +27,7 @@ class Designer : public ManagerTest {
     grid().set_cell(row, 2, type);
     grid().set_cell(row, 3, length);
     grid().set_cursor(row, 1);
-    dunlin::on_design_cell_edited();
+    dunlin::on_design_cell_edited(row, 1);
   }
   std::vector<std::string> column(int c) {
     std::vector<std::string> cells;
