@@ -223,6 +223,35 @@ TEST(WholeFile, WhereAReplacementWouldLoseSomethingTheFileIsWrittenOver) {
   }
 }
 
+// A user's own file keeps its set-user and set-group bits through a save, replaced or written
+// over, though the system clears them on a write by anyone but root.
+TEST(WholeFile, ASavedProgramKeepsItsSetUserAndSetGroupBits) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to save as another user";
+  for (const bool folder_writable : {true, false}) {
+    SCOPED_TRACE(folder_writable ? "replaced" : "written over");
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    const std::string folder = dir.file("folder");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    if (folder_writable) {
+      ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
+    }
+    const std::string file = folder + "/program";
+    write_file(file, "old");
+    ASSERT_EQ(chown(file.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chmod(file.c_str(), 06755), 0);
+
+    platform::FileFailure failure;
+    {
+      test_support::WithoutRights nobody;
+      EXPECT_TRUE(platform::write_whole_file(file, "new bytes", &failure)) << failure.message;
+    }
+    EXPECT_EQ(read_file(file), "new bytes");
+    EXPECT_EQ(kept(file), (Kept{kNobody, kNobody, 06755, 1}));
+    EXPECT_EQ(names_in(folder), std::set<std::string>{"program"});
+  }
+}
+
 // A write that fails leaves a replaced file as it was; one written over may have been cut, and
 // its box says so.
 TEST(WholeFile, AFailedWriteOverTheFileSaysItMayBeCut) {
