@@ -83,16 +83,15 @@ std::optional<std::string> write_target(const std::string& path) {
   return std::nullopt;
 }
 
-// The owner, group and rights of the file `old` describes, given to the new file that takes its
-// place; false when they cannot all be given (another user's file, saved by one who is not root).
-bool take_over(int fd, const struct stat& old) {
+// The owner and group of the file `old` describes, given to the new file that takes its place
+// before anything is written to it; false when they cannot be (another user's file, saved by one
+// who is not root). The rights follow the bytes: a write by anyone but root clears the set-user
+// and set-group bits, and so does a change of owner.
+bool take_owner(int fd, const struct stat& old) {
   struct stat now {};
   if (fstat(fd, &now) != 0) return false;
-  // The owner first: a change of owner clears the set-user and set-group bits.
-  if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
-      fchown(fd, old.st_uid, old.st_gid) != 0)
-    return false;
-  return fchmod(fd, old.st_mode & 07777) == 0;
+  return (now.st_uid == old.st_uid && now.st_gid == old.st_gid) ||
+         fchown(fd, old.st_uid, old.st_gid) == 0;
 }
 
 // What write_in_place returns when the file was left as it was.
@@ -100,11 +99,16 @@ constexpr int kUntouched = -2;
 
 // Writes the bytes over the file's own, then cuts it to their length and syncs it. 0 when done;
 // else the system's error, or kUntouched (the error in errno) when the file could not be opened.
-int write_in_place(const std::string& target, std::string_view bytes) {
+int write_in_place(const std::string& target, std::string_view bytes, mode_t mode) {
   const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return kUntouched;
-  bool ok = write_all(fd, bytes) && ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
-            fsync(fd) == 0;
+  bool ok = write_all(fd, bytes) && ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+  // The set-user and set-group bits the write cleared are given back where the user may (the
+  // owner or root); the bytes are saved either way.
+  struct stat now {};
+  if (ok && fstat(fd, &now) == 0 && (now.st_mode & 07777) != (mode & 07777))
+    fchmod(fd, mode & 07777);
+  ok = ok && fsync(fd) == 0;
   int error = ok ? 0 : errno;
   if (::close(fd) != 0 && ok) error = errno;
   return error;
@@ -233,7 +237,7 @@ bool write_whole_file(const std::string& path, std::string_view bytes, FileFailu
   // Written over where a new file in its place would lose something: the file's other names
   // would keep the old bytes, the folder takes no new file, or its owner cannot be given back.
   const auto write_over = [&] {
-    const int error = write_in_place(target, bytes);
+    const int error = write_in_place(target, bytes, st.st_mode);
     if (error == kUntouched) return fail(errno);
     return error == 0 || fail(error, "\r\n文件可能已被截断，内容不完整。"_gbk);
   };
@@ -244,12 +248,13 @@ bool write_whole_file(const std::string& path, std::string_view bytes, FileFailu
   if (fd < 0 && exists && (errno == EACCES || errno == EPERM || errno == EROFS))
     return write_over();
   if (fd < 0) return fail(errno);
-  if (exists && !take_over(fd, st)) {
+  if (exists && !take_owner(fd, st)) {
     ::close(fd);
     unlink(temporary.c_str());
     return write_over();
   }
-  bool ok = write_all(fd, bytes) && fsync(fd) == 0;
+  bool ok =
+      write_all(fd, bytes) && (!exists || fchmod(fd, st.st_mode & 07777) == 0) && fsync(fd) == 0;
   int error = ok ? 0 : errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
