@@ -252,40 +252,53 @@ TEST(WholeFile, ASavedProgramKeepsItsSetUserAndSetGroupBits) {
   }
 }
 
-// A write that fails leaves a replaced file as it was; one written over may have been cut, and
-// its box says so.
-TEST(WholeFile, AFailedWriteOverTheFileSaysItMayBeCut) {
-  struct Case {
-    const char* name;
-    bool second_link;
-    std::string after;  // what the file holds after the failure
-    std::string more;   // what the box adds to the reason
-  };
-  const std::string old_bytes = "old";
-  const std::string bytes(40, 'n');
-  const Case cases[] = {
-      {"replaced", false, old_bytes, ""},
-      {"written over", true, bytes.substr(0, test_support::FailingWrite::kLimit),
-       "\r\n文件可能已被截断，内容不完整。"_gbk},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    const std::string file = dir.file("file");
-    write_file(file, old_bytes);
-    if (c.second_link) {
-      ASSERT_EQ(link(file.c_str(), dir.file("other").c_str()), 0);
+// A write refused for want of room -- past the file-size limit, or on a full disk -- leaves the
+// file as it was, replaced or written over, and nothing beside it; its box gives the reason.
+TEST(WholeFile, AWriteWithoutRoomLeavesTheFileAsItWas) {
+  const std::string old_bytes(3000, 'o');
+  const std::string bytes(100'000, 'n');
+  for (const bool full_disk : {false, true}) {
+    for (const bool second_link : {false, true}) {
+      SCOPED_TRACE(std::string(full_disk ? "full disk, " : "size limit, ") +
+                   (second_link ? "written over" : "replaced"));
+      TempDir dir;
+      const std::string folder = dir.file("folder");
+      ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+      const std::string file = folder + "/file";
+      std::set<std::string> names = {"file"};
+      if (second_link) names.insert("other");
+      // What the write left: its reason, and whether the file and its folder are as they were.
+      const auto outcome = [&](int error, const std::string& message) {
+        const std::string held = read_file(file);
+        return std::to_string(error) + "\n" + message + "\n" +
+               (held == old_bytes ? "as it was" : "now " + std::to_string(held.size()) + " bytes") +
+               "\n" + (names_in(folder) == names ? "nothing beside" : "more beside");
+      };
+      const auto attempt = [&] {
+        write_file(file, old_bytes);
+        if (second_link) link(file.c_str(), (folder + "/other").c_str());
+        platform::FileFailure failure;
+        {
+          std::optional<test_support::FileSizeLimit> limit;
+          if (!full_disk) limit.emplace(test_support::FailingWrite::kLimit);
+          platform::write_whole_file(file, bytes, &failure);
+        }
+        return outcome(failure.error, failure.message);
+      };
+      const int error = full_disk ? ENOSPC : EFBIG;
+      const std::string expected = std::to_string(error) + "\n" + "写入文件失败："_gbk +
+                                   platform::utf8_to_gbk(file) + "\r\n" +
+                                   test_support::reason_of(error) + "\nas it was\nnothing beside";
+      if (!full_disk) {
+        EXPECT_EQ(attempt(), expected);
+        continue;
+      }
+      // The disk is a small file system of the test's own.
+      const std::optional<std::string> seen =
+          test_support::with_mounts({{"none", folder, "tmpfs", 0, "size=16k"}}, attempt);
+      if (!seen) GTEST_SKIP() << "the system mounts no file system for this test";
+      EXPECT_EQ(*seen, expected);
     }
-    platform::FileFailure failure;
-    {
-      test_support::FileSizeLimit limit(test_support::FailingWrite::kLimit);
-      EXPECT_FALSE(platform::write_whole_file(file, bytes, &failure));
-    }
-    EXPECT_EQ(failure.error, EFBIG);
-    EXPECT_EQ(failure.message, "写入文件失败："_gbk + platform::utf8_to_gbk(file) + "\r\n" +
-                                   test_support::reason_of(EFBIG) + c.more);
-    EXPECT_EQ(read_file(file), c.after);
-    EXPECT_EQ(names_in(dir.path()).size(), c.second_link ? 2u : 1u);
   }
 }
 

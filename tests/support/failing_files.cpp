@@ -1,7 +1,10 @@
 #include "tests/support/failing_files.h"
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -204,6 +207,55 @@ FileSizeLimit::FileSizeLimit(rlim_t bytes) {
 
 FileSizeLimit::~FileSizeLimit() {
   setrlimit(RLIMIT_FSIZE, &old_);
+}
+
+std::optional<std::string> with_mounts(const std::vector<Mount>& mounts,
+                                       const std::function<std::string()>& run) {
+  constexpr int kRefused = 77;
+  int pipe_fds[2];
+  check(pipe2(pipe_fds, O_CLOEXEC) == 0, "pipe");
+  const pid_t pid = fork();
+  check(pid >= 0, "fork");
+  if (pid == 0) {
+    ::close(pipe_fds[0]);
+    // Mounts of its own that reach no other process.
+    bool mounted =
+        unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    for (const Mount& m : mounts) {
+      mounted = mounted &&
+                mount(m.source.c_str(), m.target.c_str(), m.type.empty() ? nullptr : m.type.c_str(),
+                      m.type.empty() ? m.flags | MS_BIND : m.flags,
+                      m.options.empty() ? nullptr : m.options.c_str()) == 0;
+    }
+    if (!mounted) _exit(kRefused);
+    try {
+      const std::string result = run();
+      const char* at = result.data();
+      size_t left = result.size();
+      while (left > 0) {
+        const ssize_t n = ::write(pipe_fds[1], at, left);
+        if (n <= 0) _exit(1);
+        at += n;
+        left -= static_cast<size_t>(n);
+      }
+    } catch (...) {
+      _exit(1);
+    }
+    _exit(0);
+  }
+  ::close(pipe_fds[1]);
+  std::string result;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0)
+    result.append(buffer, static_cast<size_t>(n));
+  ::close(pipe_fds[0]);
+  int status = 0;
+  check(waitpid(pid, &status, 0) == pid, "waitpid");
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kRefused) return std::nullopt;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error("the child with its own mounts failed: " + std::to_string(status));
+  return result;
 }
 
 }  // namespace test_support

@@ -8,8 +8,10 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace test_support {
 
@@ -93,5 +95,21 @@ class FileSizeLimit {
  private:
   rlimit old_{};
 };
+
+// A mount as mount(2) takes it: a bind mount of a file over another, or a small file system that
+// fills up.
+struct Mount {
+  std::string source;
+  std::string target;
+  std::string type;  // "" for a bind mount
+  unsigned long flags = 0;
+  std::string options;
+};
+
+// Runs `run` in a child process that sees the mounts as well as the system's, and gives back what
+// it returned; nullopt when the system refuses to mount (not root, or a container that allows
+// none). The mounts go with the child; what it wrote through a bind mount stays in the file.
+std::optional<std::string> with_mounts(const std::vector<Mount>& mounts,
+                                       const std::function<std::string()>& run);
 
 }  // namespace test_support
