@@ -1,6 +1,7 @@
 #include "platform/paths.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,14 +95,37 @@ bool take_owner(int fd, const struct stat& old) {
          fchown(fd, old.st_uid, old.st_gid) == 0;
 }
 
+// Room for `size` bytes in the open file, reserved before any of its own is written over, so
+// that a file too large for the size limit, the disk or the user's quota is refused untouched.
+// 0 when there is room, or the file system cannot reserve ahead; else the system's error.
+int reserve(int fd, off_t size) {
+  // The reservation itself may pass the size limit, which only a write meets.
+  rlimit limit{};
+  if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      static_cast<rlim_t>(size) > limit.rlim_cur)
+    return EFBIG;
+  if (size == 0) return 0;
+  // The file keeps its size: a reservation that fails leaves it as it was.
+  while (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0) {
+    if (errno != EINTR) return errno == EOPNOTSUPP ? 0 : errno;
+  }
+  return 0;
+}
+
 // What write_in_place returns when the file was left as it was.
 constexpr int kUntouched = -2;
 
 // Writes the bytes over the file's own, then cuts it to their length and syncs it. 0 when done;
-// else the system's error, or kUntouched (the error in errno) when the file could not be opened.
+// else the system's error, or kUntouched (the error in errno) when the file could not be opened
+// or has no room for the bytes.
 int write_in_place(const std::string& target, std::string_view bytes, mode_t mode) {
   const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return kUntouched;
+  if (const int error = reserve(fd, static_cast<off_t>(bytes.size()))) {
+    ::close(fd);
+    errno = error;
+    return kUntouched;
+  }
   bool ok = write_all(fd, bytes) && ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
   // The set-user and set-group bits the write cleared are given back where the user may (the
   // owner or root); the bytes are saved either way.
