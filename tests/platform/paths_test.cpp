@@ -302,6 +302,25 @@ TEST(WholeFile, AWriteWithoutRoomLeavesTheFileAsItWas) {
   }
 }
 
+// A file that is its own mount point (another file bound over it) takes no new file in its
+// place: it is written over, and the bound file holds the bytes.
+TEST(WholeFile, AFileBoundOverAnotherIsWrittenOver) {
+  TempDir dir;
+  const std::string source = dir.file("source");
+  const std::string file = dir.file("file");
+  write_file(source, "the old bytes");
+  write_file(file, "");
+  const std::optional<std::string> seen =
+      test_support::with_mounts({{source, file}}, [&]() -> std::string {
+        platform::FileFailure failure;
+        return platform::write_whole_file(file, "new bytes", &failure) ? "saved" : failure.message;
+      });
+  if (!seen) GTEST_SKIP() << "the system binds no file for this test";
+  EXPECT_EQ(*seen, "saved");
+  EXPECT_EQ(read_file(source), "new bytes");
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"source", "file"}));
+}
+
 // Every fsync of this program passes here on its way to the system, so that a test can see what
 // is synced and when.
 std::function<void(int fd)> on_fsync;

@@ -101,9 +101,9 @@ class FileSizeLimit {
 struct Mount {
   std::string source;
   std::string target;
-  std::string type;  // "" for a bind mount
+  std::string type{};  // "" for a bind mount
   unsigned long flags = 0;
-  std::string options;
+  std::string options{};
 };
 
 // Runs `run` in a child process that sees the mounts as well as the system's, and gives back what
