@@ -290,6 +290,8 @@ bool write_whole_file(const std::string& path, std::string_view bytes, FileFailu
   }
   if (ok) return true;
   unlink(temporary.c_str());
+  // A file that is a mount point of its own (a file bound over it) takes no other in its place.
+  if (exists && (error == EBUSY || error == EXDEV)) return write_over();
   return fail(error);
 }
 

@@ -30,12 +30,13 @@ std::optional<std::string> read_whole_file(const std::string& path, FileFailure*
 // Writes the bytes to a new file beside `path` that takes the file's owner, group and rights, then
 // renames it to `path` and syncs the folder: a write that fails leaves what stood there (and
 // nothing beside it) and returns false, with the reason in *failure. Where a new file would lose
-// something -- the file has other hard links, the folder takes no new file, or the owner cannot
-// be given back -- the bytes are written over the file itself and synced. Room for them is
-// reserved first, so that a file too large for the disk, the quota or the size limit is left as
-// it was; a failure after that may have cut it, and the reason says so. A link is written through
-// to the file it names, which may not exist yet; one that cannot be followed (a loop) fails. A file
-// without its owner's write right is not written, nor is anything but a regular file.
+// something -- the file has other hard links, the folder takes no new file, or the owner cannot be
+// given back -- or cannot take its place (the file is a mount point of its own), the bytes are
+// written over the file itself and synced. Room for them is reserved first, so that a file too
+// large for the disk, the quota or the size limit is left as it was; a failure after that may have
+// cut it, and the reason says so. A link is written through to the file it names, which may not
+// exist yet; one that cannot be followed (a loop) fails. A file without its owner's write right is
+// not written, nor is anything but a regular file.
 bool write_whole_file(const std::string& path, std::string_view bytes,
                       FileFailure* failure = nullptr);
 
