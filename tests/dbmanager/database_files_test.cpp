@@ -2,6 +2,7 @@
 #include <QMenu>
 #include <cerrno>
 #include <filesystem>
+#include <set>
 
 #include "dbmanager/database_files.h"
 #include "dbmanager/operation_log.h"
@@ -11,6 +12,7 @@
 #include "tests/support/failing_files.h"
 
 using namespace dunlin_test;
+using test_support::names_in;
 using test_support::read_file;
 
 namespace {
@@ -226,7 +228,8 @@ TEST_F(DatabaseFiles, ACopyThroughALinkHoldsTheRowsStillInTheLog) {
 // A copy that fails partway (here the file-size limit is smaller than the database) leaves
 // nothing in the backup folder, and the log says why, whoever copies: the system (the engine
 // then tries and gives the reason), the engine page by page (rows still in the write-ahead
-// log), or the open file's own connection.
+// log), or the open file's own connection. The database is larger than the engine's page cache,
+// so that the engine writes pages into the copy before the copy's end.
 TEST_F(DatabaseFiles, ABackupCopyThatFailsLeavesNothingAndTheLogSaysWhy) {
   struct Case {
     const char* name;
@@ -250,7 +253,7 @@ TEST_F(DatabaseFiles, ABackupCopyThatFailsLeavesNothingAndTheLogSaysWhy) {
     }
     ASSERT_TRUE(writer.execute(
         "create table t(x); with recursive n(i) as (select 1 union all select i + 1 from n "
-        "where i < 100) insert into t select zeroblob(1000) from n;"));
+        "where i < 2500) insert into t select zeroblob(1000) from n;"));
     if (!c.wal) writer.close();
     if (c.already_open) {
       ASSERT_TRUE(dunlin::open_database_file(path, false));
@@ -264,7 +267,9 @@ TEST_F(DatabaseFiles, ABackupCopyThatFailsLeavesNothingAndTheLogSaysWhy) {
       else
         dunlin::backup_database_file(path);
     }
-    EXPECT_TRUE(!std::filesystem::exists(folder) || std::filesystem::is_empty(folder));
+    if (std::filesystem::exists(folder)) {
+      EXPECT_EQ(names_in(folder), std::set<std::string>{});
+    }
     const std::string copy = folder + "/" + c.name + ".sdb__2017年9月18日10时5分3秒";
     const std::string text = log();
     EXPECT_EQ(text.substr(text.rfind("\r\n")),
