@@ -28,6 +28,10 @@ std::string engine_reason(sqlite3* db) {
 bool copy_database(sqlite3* source, const std::string& target, std::string* reason) {
   sqlite3* copy = nullptr;
   int rc = sqlite3_open_v2(target.c_str(), &copy, SQLITE_OPEN_READWRITE, nullptr);
+  // No journal: the copy is thrown away if it fails, and a journal of a failed copy would be
+  // left beside it, in the user's folder.
+  if (rc == SQLITE_OK)
+    rc = sqlite3_exec(copy, "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source, "main");
     if (backup) {
