@@ -5,8 +5,8 @@
 # - Alt+Q with the new-articles popup on screen hides the popup with the window;
 # - the close button with the popup on screen ends the process;
 # - the close button, "退出" of the tray menu, and SIGTERM, during an immediate fetch from a
-#   loopback site that holds its answer for a minute, end the process before that answer comes,
-#   its memory staying small.
+#   loopback site that holds its answer for 15 seconds, end the process before that answer
+#   comes, its memory staying small.
 # The promptness is judged against the site's hold, not a wall-clock second, so a loaded
 # machine that is slow at everything does not fail the test.
 set -euo pipefail
@@ -20,10 +20,14 @@ cp "$bin" "$dir/prog/vorlan"
 cp "$db" "$dir/prog/vorlan.sdb"
 printf '[配置]\r\n类别=<新闻><博客>\r\n提醒方式=10010\r\n' | iconv -f UTF-8 -t GBK >"$dir/prog/vorlan.ini"
 
-# The loopback site: /list is a page of three articles, /slow answers after holding the
-# request for $hold seconds. Every request is logged with its number, and so is the end of
-# each hold, so the test knows when a fetch is under way and whether vorlan waited for it.
-hold=60
+# The loopback site: /list is a page of three articles, /slow the same page after a hold of
+# $hold seconds. An immediate fetch gives up on a transfer that stalls for 5 s and on an
+# exchange that lasts 20 s: during the hold the site sends its headers and then a space of the
+# page every second, and the hold ends before the exchange's limit, so a vorlan that waits for
+# the fetch waits for the answer. Every request is logged with its number, and so is the end of
+# a hold with the client still there, before the rest of the page goes out, so the test knows
+# when a fetch is under way and whether vorlan waited for it.
+hold=15
 cat >"$dir/site.py" <<'EOF'
 import http.server, itertools, socketserver, sys, threading, time
 log, hold = sys.argv[1], int(sys.argv[2])
@@ -35,15 +39,19 @@ class Site(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         number = next(numbers)
         note("%s %d" % (self.path, number))
-        if self.path.startswith("/slow"):
-            time.sleep(hold)
-            note("answered %d" % number)
+        slow = self.path.startswith("/slow")
         items = "".join('<li><a href="/a/%d">title %d</a></li>' % (i, i) for i in (1, 2, 3))
         body = ('<ul class="list">' + items + "</ul>").encode()
         self.send_response(200)
         self.send_header("Content-Type", "text/html")
-        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Content-Length", str(len(body) + (hold if slow else 0)))
         self.end_headers()
+        if slow:
+            # A write to a client that is gone fails: the hold then ends without an answer.
+            for _ in range(hold):
+                time.sleep(1)
+                self.wfile.write(b" ")
+            note("answered %d" % number)
         self.wfile.write(body)
     def log_message(self, *args):
         pass
@@ -112,16 +120,20 @@ bash "$(dirname "$0")/../support/with_xvfb.sh" bash -c '
   # passed since the last action; the largest resident size is kept in rss_kb. The hold is far
   # beyond any exit, however loaded the machine: only a process that waits for the site or
   # stays up misses it.
+  answered() { [ -n "$1" ] && grep -qx "answered $1" "$dir/requests.log"; }
   ends_promptly() {
     local since=$SECONDS
     rss_kb=0
     while running; do
-      [ -n "$1" ] && grep -qx "answered $1" "$dir/requests.log" && return 1
+      answered "$1" && return 1
       [ $((SECONDS - since)) -lt "$hold" ] || return 1
       local r; r=$(awk "/^VmRSS/ {print \$2}" /proc/$pid/status 2>/dev/null || true)
       [ -n "$r" ] && [ "$r" -gt "$rss_kb" ] && rss_kb=$r
       sleep 0.05
     done
+    # The answer is logged before it goes out, so a process that ended on reading it between
+    # two looks is caught too.
+    ! answered "$1"
   }
   # Sets request to the number of the slow site'\''s request.
   fetch_from_slow_site() {

@@ -10,7 +10,6 @@
 #include <QAbstractProxyModel>
 #include <QApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -174,12 +173,10 @@ TEST_F(PromptWindows, TheFileDialogSpeaksChinese) {
       if (auto* proxy = dialog->proxyModel()) at = proxy->mapFromSource(at);
       return at;
     };
-    // The folder is read by a worker of the dialog's.
-    QElapsedTimer waited;
-    waited.start();
+    for (int column = 0; column < 4; ++column)
+      headers << view->model()->headerData(column, Qt::Horizontal).toString();
     const std::string names[] = {"eight.txt", "longer.txt", "folder"};
-    while (rows.size() < std::size(names) && !waited.hasExpired(10000)) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const auto read_rows = [&] {
       for (const std::string& name : names) {
         const QModelIndex found = shown(dir.file(name));
         if (!found.isValid() || found.siblingAtColumn(3).data().toString().isEmpty()) continue;
@@ -188,19 +185,33 @@ TEST_F(PromptWindows, TheFileDialogSpeaksChinese) {
         for (int column = 0; column < 4; ++column)
           row << found.siblingAtColumn(column).data().toString();
       }
-    }
-    ASSERT_EQ(rows.size(), std::size(names));
-    for (int column = 0; column < 4; ++column)
-      headers << view->model()->headerData(column, Qt::Horizontal).toString();
+    };
     // The size, type and date columns are as wide as their headers and what they show, with the
     // margins the style leaves beside a cell's text; the name's takes the rest.
     const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
-    for (int column = 1; column < 4; ++column) {
-      SCOPED_TRACE(column);
+    const auto wanted = [&](int column) {
       int widest = view->header()->fontMetrics().horizontalAdvance(headers[column]);
       for (const auto& [name, row] : rows)
         widest = std::max(widest, view->fontMetrics().horizontalAdvance(row[column]));
-      EXPECT_GE(view->header()->sectionSize(column), widest + margins);
+      return widest + margins;
+    };
+    const auto settled = [&] {
+      if (rows.size() < std::size(names)) return false;
+      for (int column = 1; column < 4; ++column)
+        if (view->header()->sectionSize(column) < wanted(column)) return false;
+      return true;
+    };
+    // The folder is read by a worker of the dialog's, and the header sizes the columns on a
+    // layout of its own after the rows arrive: every event may bring either, up to a limit.
+    bool expired = false;
+    QObject limit;
+    QTimer::singleShot(10000, &limit, [&] { expired = true; });
+    for (read_rows(); !settled() && !expired; read_rows())
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_EQ(rows.size(), std::size(names));
+    for (int column = 1; column < 4; ++column) {
+      SCOPED_TRACE(column);
+      EXPECT_GE(view->header()->sectionSize(column), wanted(column));
     }
     EXPECT_LE(view->header()->length(), view->viewport()->width());
     dialog->reject();
