@@ -51,6 +51,10 @@ TEST(TextFile, ReadsTheTextOrSaysWhereItStopsBeingText) {
       {"UTF-16le without a mark or ASCII", "\x2D\x4E\x87\x65\x85\x51\xB9\x5B", "中文内容", {}},
       {"UTF-16be without a mark or ASCII", "\x4E\x2D\x65\x87\x51\x85\x5B\xB9", "中文内容", {}},
       {"GBK without ASCII", "\xD6\xD0\xCE\xC4\xC4\xDA\xC8\xDD", "中文内容", {}},
+      // GBK words whose UTF-16 reading is likelier, but not clearly: 皑皑 by 25 bits.
+      {"GBK 剪剪, as UTF-16BE Hangul", "\xBC\xF4\xBC\xF4", "剪剪", {}},
+      {"GBK 皑皑, as UTF-16BE", "\xB0\xA8\xB0\xA8", "皑皑", {}},
+      {"GBK 心潮澎湃, as UTF-16BE", "\xD0\xC4\xB3\xB1\xC5\xEC\xC5\xC8", "心潮澎湃", {}},
       {"UTF-8 without ASCII", "中文标题", "中文标题", {}},
       // Whole UTF-8 is UTF-8, also with characters newer than the library's tables or kept for
       // private use (an icon font's): only a guessed GBK reading is refused for such.
