@@ -96,6 +96,14 @@ std::variant<QString, NotText> text_with_zero_bytes(std::string_view bytes, size
 
 // The start of a file that tells its UTF-16 from GBK and UTF-8 well enough.
 constexpr size_t kUtf16Sample = 4096;
+// How much likelier, in quarter bits, a file's UTF-16 reading must be than its GBK and UTF-8
+// ones: 28 bits. Over jieba's dictionary words in GBK, any lean let 2,711 single characters in
+// 11,580 read as UTF-16, 209 words of two characters in 114,172, 32 of three and 23 of four or
+// more (剪剪 leans +8, 心潮澎湃 +31); at this margin one word is left (婠婠, +117), and no UTF-8
+// word. At 96 four two-character words were left, among them 皑皑 (+100). The same words in
+// UTF-16 of either byte order, four characters or more, are read as such 68 times in 100, 87
+// without the margin: a GBK file is far commoner than UTF-16 without a mark or ASCII.
+constexpr int kUtf16Margin = 4 * 28;
 
 // A file of no zero bytes that reads as UTF-16 holds no ASCII, so its bytes alone cannot tell
 // it: its characters do, where they are likelier in the one byte order or the other than those
@@ -104,7 +112,7 @@ std::optional<QString> utf16_without_ascii(std::string_view bytes) {
   if (bytes.size() % 2 != 0 || is_ascii(bytes)) return std::nullopt;
   const std::string_view start = bytes.substr(0, kUtf16Sample);
   const int little = utf16_lean(start, true), big = utf16_lean(start, false);
-  if (std::max(little, big) <= 0) return std::nullopt;
+  if (std::max(little, big) <= kUtf16Margin) return std::nullopt;
   std::variant<QString, NotText> text = utf16_text(bytes, 0, little >= big);
   QString* read = std::get_if<QString>(&text);
   if (!read || !plain_text(*read)) return std::nullopt;

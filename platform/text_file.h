@@ -29,7 +29,7 @@ struct NotText {
 // tells the encoding (UTF-8, UTF-16le, UTF-16be). A file without one whose zero bytes all stand
 // on one side of its byte pairs, at least one pair in four, and that reads as plain UTF-16 there
 // is UTF-16: ASCII in UTF-16 is half zero bytes. So is one without zero bytes whose characters
-// as UTF-16 are likelier than as GBK or UTF-8 (TextEvidence's model). Otherwise the file's lines
+// as UTF-16 are clearly likelier than as GBK or UTF-8 (utf16_lean). Otherwise the file's lines
 // tell the encoding as the texts of a database file do (TextEvidence): UTF-8 or GBK, read as
 // GB18030, which reads every GBK text the same. A zero byte, or bytes that are no character of the
 // encoding, make the file no text, and nothing of it is taken: the text would lose what follows, or
