@@ -62,6 +62,8 @@ TEST(TextFile, ReadsTheTextOrSaysWhereItStopsBeingText) {
        "摇头🫨 \uE0B0 文件",
        "摇头🫨 \uE0B0 文件",
        {}},
+      // Short Latin lines say GBK; the GBK reading stops at the last, the whole UTF-8 one holds.
+      {"UTF-8 whose lines say GBK", "ñ\nø\nü\n৪", "ñ\nø\nü\n৪", {}},
       // One zero byte in a long text is no UTF-16, though it stands where UTF-16 has them.
       {"a zero byte in ASCII",
        std::string("a long line of ASCII text\0a", 26),
