@@ -181,10 +181,14 @@ std::variant<QString, NotText> text_file_text(std::string_view bytes) {
   const TextEncoding verdict = encoding_of_lines(bytes);
   std::variant<QString, NotText> text = eight_bit_text(bytes, 0, verdict);
   if (std::holds_alternative<QString>(text)) return text;
-  // The file is neither: the reading that goes further is the likelier, and says where the file
-  // stops being text.
   const std::variant<QString, NotText> other = eight_bit_text(
       bytes, 0, verdict == TextEncoding::kUtf8 ? TextEncoding::kGbk : TextEncoding::kUtf8);
+  // Whole UTF-8 is UTF-8, though its lines looked like GBK. Not the other way: GBK reads nearly
+  // any bytes, so a whole GBK reading of a file that is no UTF-8 may be one of UTF-8 lines among
+  // GBK ones, and would change them.
+  if (verdict == TextEncoding::kGbk && std::holds_alternative<QString>(other)) return other;
+  // The file is neither: the reading that goes further is the likelier, and says where the file
+  // stops being text.
   const NotText* further = std::get_if<NotText>(&other);
   if (further && further->offset > std::get<NotText>(text).offset) return *further;
   return text;

@@ -31,10 +31,11 @@ struct NotText {
 // is UTF-16: ASCII in UTF-16 is half zero bytes. So is one without zero bytes whose characters
 // as UTF-16 are clearly likelier than as GBK or UTF-8 (utf16_lean). Otherwise the file's lines
 // tell the encoding as the texts of a database file do (TextEvidence): UTF-8 or GBK, read as
-// GB18030, which reads every GBK text the same. A zero byte, or bytes that are no character of the
-// encoding, make the file no text, and nothing of it is taken: the text would lose what follows, or
-// change. So does a guessed reading that gives a private-use or unassigned character; then the
-// fault named is that of the reading that goes further.
+// GB18030, which reads every GBK text the same. A file they say is GBK that is whole UTF-8 is
+// UTF-8. A zero byte, or bytes that are no character of the encoding, make the file no text, and
+// nothing of it is taken: the text would lose what follows, or change. So does a guessed reading
+// that gives a private-use or unassigned character; then the fault named is that of the reading
+// that goes further.
 std::variant<QString, NotText> text_file_text(std::string_view bytes);
 
 }  // namespace platform

@@ -64,6 +64,11 @@ TEST(TextFile, ReadsTheTextOrSaysWhereItStopsBeingText) {
        {}},
       // Short Latin lines say GBK; the GBK reading stops at the last, the whole UTF-8 one holds.
       {"UTF-8 whose lines say GBK", "ñ\nø\nü\n৪", "ñ\nø\nü\n৪", {}},
+      // Not the other way: read whole as GBK, the UTF-8 lines would change.
+      {"UTF-8 lines that say UTF-8, and a GBK one",
+       "café\nnaïve\nrésumé\n\xC4\xE3",
+       nullptr,
+       {NotText::kNoCharacter, 23, 4, "\xC4", "UTF-8"}},
       // One zero byte in a long text is no UTF-16, though it stands where UTF-16 has them.
       {"a zero byte in ASCII",
        std::string("a long line of ASCII text\0a", 26),
