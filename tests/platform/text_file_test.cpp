@@ -69,6 +69,22 @@ TEST(TextFile, ReadsTheTextOrSaysWhereItStopsBeingText) {
        "café\nnaïve\nrésumé\n\xC4\xE3",
        nullptr,
        {NotText::kNoCharacter, 23, 4, "\xC4", "UTF-8"}},
+      // A guessed reading holds no control characters but tabs, line breaks and form feeds:
+      // 你好世界 in UTF-16LE without a mark is all ASCII bytes, with a control character among
+      // them.
+      {"tabs, line breaks and a form feed", "a\tb\fc\r\n", "a\tb\fc\r\n", {}},
+      {"UTF-16le of ASCII bytes",
+       "\x60\x4F\x7D\x59\x16\x4E\x4C\x75",
+       nullptr,
+       {NotText::kHeldByNoText, 5, 1, "\x16", "GBK", false, 0x16}},
+      {"GB18030 of a control character",
+       "\x81\x30\x81\x30",
+       nullptr,
+       {NotText::kHeldByNoText, 1, 1, "\x81\x30\x81\x30", "GBK", false, 0x80}},
+      {"UTF-8 with an escape",
+       "中文\x1B[0m",
+       nullptr,
+       {NotText::kHeldByNoText, 7, 1, "\x1B", "UTF-8", false, 0x1B}},
       // One zero byte in a long text is no UTF-16, though it stands where UTF-16 has them.
       {"a zero byte in ASCII",
        std::string("a long line of ASCII text\0a", 26),
