@@ -11,13 +11,15 @@ namespace platform {
 
 // Where a file stops being text.
 struct NotText {
-  // kHeldByNoText: bytes that read as a character no text holds (private use, unassigned).
+  // kHeldByNoText: bytes that read as a character no text holds (private use, unassigned, a
+  // control character but tab, line breaks and form feed).
   enum Kind { kZeroByte, kNoCharacter, kHeldByNoText };
   Kind kind;
   size_t offset;      // of the first such byte in the file, counted from 1
   size_t line;        // the line it stands in, counted from 1
   std::string bytes;  // that byte, or the UTF-16 code unit's bytes
-  // kNoCharacter: the encoding the file was read in ("GBK", "UTF-8", "UTF-16LE", "UTF-16BE").
+  // kNoCharacter, kHeldByNoText: the encoding the file was read in ("GBK", "UTF-8", "UTF-16LE",
+  // "UTF-16BE").
   std::string_view encoding = {};
   // kZeroByte: every zero byte stands where UTF-16 has them, but the file reads as no UTF-16.
   bool zeros_as_in_utf16 = false;
@@ -34,8 +36,9 @@ struct NotText {
 // GB18030, which reads every GBK text the same. A file they say is GBK that is whole UTF-8 is
 // UTF-8. A zero byte, or bytes that are no character of the encoding, make the file no text, and
 // nothing of it is taken: the text would lose what follows, or change. So does a guessed reading
-// that gives a private-use or unassigned character; then the fault named is that of the reading
-// that goes further.
+// that gives a control character but tab, line breaks and form feed, or a GBK one that gives a
+// private-use or unassigned character; then the fault named is that of the reading that goes
+// further.
 std::variant<QString, NotText> text_file_text(std::string_view bytes);
 
 }  // namespace platform
