@@ -150,10 +150,10 @@ size_t character_length(std::string_view bytes, size_t at, char32_t c, TextEncod
 
 // A file's bytes as the text they read as in the encoding its lines suggest, or the first byte
 // that is no character of it. The reading must also be plain text: ASCII bytes read the same in
-// both, though they may be UTF-16 (你好世界 is `O}Y, a control character and NLu). Whole UTF-8
-// is UTF-8 whatever else it holds (a character newer than the library's tables, an icon font's
-// private one); the GBK reading must also give only characters a text holds: read as GBK, UTF-8
-// cut inside a character reads every byte, as private-use characters among others.
+// both, though they may be UTF-16 (你好世界 in UTF-16LE is `O}Y, a control character, NLu). Whole
+// UTF-8 is UTF-8 whatever else it holds (a character newer than the library's tables, an icon
+// font's private one); the GBK reading must also give only characters a text holds: read as GBK,
+// UTF-8 cut inside a character reads every byte, as private-use characters among others.
 std::variant<QString, NotText> guessed_text(std::string_view bytes, TextEncoding encoding) {
   QString text;
   if (encoding == TextEncoding::kUtf8) {
