@@ -1,5 +1,6 @@
 #include "dbmanager/loaded_text.h"
 
+#include <QChar>
 #include <variant>
 
 #include "dbmanager/manager.h"
@@ -30,10 +31,15 @@ std::string why_not_text(const platform::NotText& fault) {
                 ? "若它是不带字节顺序标记的UTF-16文本，可另存为UTF-8或带字节顺序标记的UTF-16。"_gbk
                 : std::string());
   const std::string encoding(fault.encoding);
-  if (fault.kind == platform::NotText::kHeldByNoText)
+  if (fault.kind == platform::NotText::kHeldByNoText) {
+    const bool control = QChar::category(fault.character) == QChar::Other_Control;
     return where + "的字节 "_gbk + hex_bytes(fault.bytes) + " 按"_gbk + encoding +
-           "读是私用或未分配的字符 "_gbk + platform::character_name(fault.character) +
-           "，文本中没有这样的字符，文件多半不是"_gbk + encoding + "文本。"_gbk;
+           (control ? "读是 "_gbk : "读是私用或未分配的字符 "_gbk) +
+           platform::character_name(fault.character) +
+           (control ? "，文本中除制表符、换行和换页外没有控制字符"_gbk
+                    : "，文本中没有这样的字符"_gbk) +
+           "，文件多半不是"_gbk + encoding + "文本。"_gbk;
+  }
   return where + "的字节 "_gbk + hex_bytes(fault.bytes) + " 不是"_gbk + encoding + "字符（按"_gbk +
          encoding + "读），读入就会换成别的字符。"_gbk;
 }

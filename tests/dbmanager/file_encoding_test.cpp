@@ -1256,6 +1256,14 @@ TEST_F(FileEncoding, ALoadedTextFileKeepsWhatItSaysOrIsRefused) {
        "D6D0CEC4C4DAC8DD",
        "E4B8ADE69687E58685E5AEB9",
        {}},
+      // Its UTF-16BE reading is likelier, but not clearly.
+      {"GBK 皑皑", "\xB0\xA8\xB0\xA8", "B0A8B0A8", "E79A91E79A91", {}},
+      // 你好世界 in UTF-16LE is all ASCII bytes, one of them a control character.
+      {"UTF-16le of ASCII bytes",
+       "\x60\x4F\x7D\x59\x16\x4E\x4C\x75",
+       nullptr,
+       nullptr,
+       {"第 1 行"_gbk, "第 5 个字节"_gbk, "16", "U+0016", "控制字符"_gbk}},
       {"bare LF", "来自\n文件\n", "C0B4D7D40ACEC4BCFE0A", "E69DA5E887AA0AE69687E4BBB60A", {}},
       {"CRLF", "来自\r\n文件", "C0B4D7D40D0ACEC4BCFE", "E69DA5E887AA0D0AE69687E4BBB6", {}},
       // The page cannot show both kinds of line break: it shows the text read-only and writes

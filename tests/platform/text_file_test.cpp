@@ -51,6 +51,10 @@ TEST(TextFile, ReadsTheTextOrSaysWhereItStopsBeingText) {
       {"UTF-16le without a mark or ASCII", "\x2D\x4E\x87\x65\x85\x51\xB9\x5B", "中文内容", {}},
       {"UTF-16be without a mark or ASCII", "\x4E\x2D\x65\x87\x51\x85\x5B\xB9", "中文内容", {}},
       {"GBK without ASCII", "\xD6\xD0\xCE\xC4\xC4\xDA\xC8\xDD", "中文内容", {}},
+      // GBK words whose UTF-16 reading is likelier, but not clearly: 皑皑 by 25 bits.
+      {"GBK 剪剪, as UTF-16BE Hangul", "\xBC\xF4\xBC\xF4", "剪剪", {}},
+      {"GBK 皑皑, as UTF-16BE", "\xB0\xA8\xB0\xA8", "皑皑", {}},
+      {"GBK 心潮澎湃, as UTF-16BE", "\xD0\xC4\xB3\xB1\xC5\xEC\xC5\xC8", "心潮澎湃", {}},
       {"UTF-8 without ASCII", "中文标题", "中文标题", {}},
       // Whole UTF-8 is UTF-8, also with characters newer than the library's tables or kept for
       // private use (an icon font's): only a guessed GBK reading is refused for such.
@@ -58,6 +62,29 @@ TEST(TextFile, ReadsTheTextOrSaysWhereItStopsBeingText) {
        "摇头🫨 \uE0B0 文件",
        "摇头🫨 \uE0B0 文件",
        {}},
+      // Short Latin lines say GBK; the GBK reading stops at the last, the whole UTF-8 one holds.
+      {"UTF-8 whose lines say GBK", "ñ\nø\nü\n৪", "ñ\nø\nü\n৪", {}},
+      // Not the other way: read whole as GBK, the UTF-8 lines would change.
+      {"UTF-8 lines that say UTF-8, and a GBK one",
+       "café\nnaïve\nrésumé\n\xC4\xE3",
+       nullptr,
+       {NotText::kNoCharacter, 23, 4, "\xC4", "UTF-8"}},
+      // A guessed reading holds no control characters but tabs, line breaks and form feeds:
+      // 你好世界 in UTF-16LE without a mark is all ASCII bytes, with a control character among
+      // them.
+      {"tabs, line breaks and a form feed", "a\tb\fc\r\n", "a\tb\fc\r\n", {}},
+      {"UTF-16le of ASCII bytes",
+       "\x60\x4F\x7D\x59\x16\x4E\x4C\x75",
+       nullptr,
+       {NotText::kHeldByNoText, 5, 1, "\x16", "GBK", false, 0x16}},
+      {"GB18030 of a control character",
+       "a\x81\x30\x81\x30",
+       nullptr,
+       {NotText::kHeldByNoText, 2, 1, "\x81\x30\x81\x30", "GBK", false, 0x80}},
+      {"UTF-8 with an escape",
+       "中文\x1B[0m",
+       nullptr,
+       {NotText::kHeldByNoText, 7, 1, "\x1B", "UTF-8", false, 0x1B}},
       // One zero byte in a long text is no UTF-16, though it stands where UTF-16 has them.
       {"a zero byte in ASCII",
        std::string("a long line of ASCII text\0a", 26),
