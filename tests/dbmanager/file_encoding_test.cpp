@@ -198,6 +198,7 @@ TEST_F(FileEncoding, TextsTheProgramCannotCarryShowAMarkAndKeepTheirBytes) {
       {"utf8.sdb", "61EE9E8D62", QString::fromUtf8("a\uFFFDb")},
       {"utf8.sdb", "FFFE41", QString::fromUtf8("\uFFFD\uFA0D")},    // FE41 is a GBK character
       {"utf8.sdb", "D6D0CEC481", QString::fromUtf8("中文\uFFFD")},  // a lead byte alone
+      {"utf8.sdb", "C4ACC8CF", QString::fromUtf8("默认")},          // another program's GBK, whole
       {"gbk.sdb", "D6D0CEC481", QString::fromUtf8("中文\uFFFD")},   // a lead byte alone
   };
   for (const char* name : {"utf8.sdb", "gbk.sdb"}) {
