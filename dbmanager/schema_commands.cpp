@@ -74,9 +74,10 @@ void rename_object(bool is_table) {
                               &manager_window().window, held_by_file(kind + "名称"_gbk, old_name));
   if (!new_name) return;
   if (new_name->empty()) return show_message(kind + "名称不能为空！"_gbk);
-  // Compared as the file would store it: a name the file holds in bytes of another encoding
-  // (another program's GBK in a UTF-8 file) is written anew in the file's own.
-  if (globals().manager_db.file_text(*new_name) == old_stored_name)
+  // A name confirmed as shown renames nothing, even where the file holds it in another
+  // encoding's bytes (another program's GBK in a UTF-8 file): writing it anew would choose an
+  // encoding without asking. A name typed anew is compared as the file would store it.
+  if (*new_name == old_name || globals().manager_db.file_text(*new_name) == old_stored_name)
     return show_message("您输入的"_gbk + kind + "名称与原名称相同！无需修改。"_gbk);
   std::string engine_text;
   const std::optional<bool> done =

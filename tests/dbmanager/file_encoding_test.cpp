@@ -198,6 +198,7 @@ TEST_F(FileEncoding, TextsTheProgramCannotCarryShowAMarkAndKeepTheirBytes) {
       {"utf8.sdb", "61EE9E8D62", QString::fromUtf8("a\uFFFDb")},
       {"utf8.sdb", "FFFE41", QString::fromUtf8("\uFFFD\uFA0D")},    // FE41 is a GBK character
       {"utf8.sdb", "D6D0CEC481", QString::fromUtf8("中文\uFFFD")},  // a lead byte alone
+      {"utf8.sdb", "C4ACC8CF", QString::fromUtf8("默认")},          // another program's GBK, whole
       {"gbk.sdb", "D6D0CEC481", QString::fromUtf8("中文\uFFFD")},   // a lead byte alone
   };
   for (const char* name : {"utf8.sdb", "gbk.sdb"}) {
@@ -740,44 +741,84 @@ TEST_F(FileEncoding, WhereNoTextBeyondAsciiIsWrittenNothingIsAsked) {
   }
 }
 
-// A table's name confirmed as it was asks nothing about a doubtful file's encoding: the rename
-// box's own check passes it, and nothing is renamed. The real box, whose check sees what is typed.
-TEST_F(FileEncoding, ANameConfirmedAsItWasAsksNothing) {
-  const std::string path = dir.file("doubtful_name.sdb");
-  ASSERT_EQ(sqlite_shell(dir, path, "CREATE TABLE né(a TEXT); INSERT INTO né VALUES('abc');"), "");
-  const std::string before = dump(path);
-  start({path});
-  select(program("né"));
-  w().window.show();
-  platform::set_prompt_responder({});  // the real boxes answer from here on
-  platform::ui::install_prompt_windows();
-  std::vector<QString> shown;
-  // Each box as it opens: the rename box is confirmed with the name it shows (cancelled where
-  // it opens again after another box); any other is noted and closed.
-  QTimer poll;
-  poll.setInterval(10);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible()) return;
-    if (auto* input = qobject_cast<QInputDialog*>(modal)) {
-      EXPECT_EQ(input->textValue(), QString::fromUtf8("né"));
-      if (shown.empty())
+// A table's or view's name confirmed as it was asks nothing about a doubtful file's encoding and
+// writes nothing, whatever encoding the file leans to: the rename box's own check passes it, and
+// nothing is renamed. Another program's GBK name in a file whose texts lean to UTF-8 is no
+// exception: written anew, its bytes would change in an encoding nobody chose. A name typed anew
+// is asked about before anything is written. The real box, whose check sees what is typed.
+TEST_F(FileEncoding, ANameConfirmedAsItWasAsksNothingAndWritesNothing) {
+  const std::string gbk_name = "\xBF\xCD\xBB\xA7";  // 客户
+  struct Case {
+    const char* what;
+    std::string sql;
+    bool is_table;
+    const char* name;  // UTF-8, as the tree and the box show it
+    // UTF-8, typed in place of the name shown (nullptr: confirmed as shown); the question it
+    // brings is cancelled.
+    const char* typed = nullptr;
+  } cases[] = {
+      {"a name beyond ASCII in a file of one doubtful text",
+       "CREATE TABLE né(a TEXT); INSERT INTO né VALUES('abc');", true, "né"},
+      {"a GBK table name beside one UTF-8 text",
+       "CREATE TABLE " + gbk_name + "(a TEXT); INSERT INTO " + gbk_name + " VALUES('中文内容');",
+       true, "客户"},
+      {"a GBK table name beside two UTF-8 texts",
+       "CREATE TABLE " + gbk_name + "(a TEXT); INSERT INTO " + gbk_name +
+           " VALUES('中文内容'), ('你好世界');",
+       true, "客户"},
+      {"a GBK view name beside two UTF-8 texts",
+       "CREATE TABLE t(a TEXT); INSERT INTO t VALUES('中文内容'), ('你好世界');"
+       "CREATE VIEW " +
+           gbk_name + " AS SELECT a FROM t;",
+       false, "客户"},
+      {"a name typed anew in a file of one doubtful text",
+       "CREATE TABLE né(a TEXT); INSERT INTO né VALUES('abc');", true, "né", "nè"},
+      {"a GBK view's name typed anew",
+       "CREATE TABLE t(a TEXT); INSERT INTO t VALUES('中文内容'), ('你好世界');"
+       "CREATE VIEW " +
+           gbk_name + " AS SELECT a FROM t;",
+       false, "客户", "客户表"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.file("doubtful_name.sdb");
+    fs::remove(path);
+    ASSERT_EQ(sqlite_shell(dir, path, c.sql), "");
+    const std::string before = dump(path);
+    start({path});
+    select(program(c.name));
+    w().window.show();
+    platform::set_prompt_responder({});  // the real boxes answer from here on
+    platform::ui::install_prompt_windows();
+    std::vector<QString> shown;
+    // Each box as it opens: the rename box is confirmed with the name it shows or the one typed
+    // (cancelled where it is still open after another box); any other is noted and closed.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || !modal->isVisible()) return;
+      if (auto* input = qobject_cast<QInputDialog*>(modal)) {
+        if (!shown.empty()) return input->reject();
+        EXPECT_EQ(input->textValue(), QString::fromUtf8(c.name));
+        if (c.typed) input->setTextValue(QString::fromUtf8(c.typed));
         input->accept();
-      else
-        input->reject();
-    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-      shown.push_back(box->text());
-      box->reject();
-    }
-  });
-  poll.start();
-  dunlin::rename_object(true);
-  poll.stop();
-  platform::set_prompt_display({});
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_TRUE(shown[0].contains(QString::fromUtf8("无需修改"))) << shown[0].toStdString();
-  ASSERT_TRUE(dunlin::close_database());
-  EXPECT_EQ(dump(path), before);
+      } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        shown.push_back(box->text());
+        box->reject();
+      }
+    });
+    poll.start();
+    dunlin::rename_object(c.is_table);
+    poll.stop();
+    platform::set_prompt_display({});
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].contains(
+        QString::fromUtf8(c.typed ? "新写入的文本将采用它的编码。" : "与原名称相同！无需修改。")))
+        << shown[0].toStdString();
+    ASSERT_TRUE(dunlin::close_database());
+    EXPECT_EQ(dump(path), before);
+  }
 }
 
 // A table the engine cannot read is left out of the search, with a line in the log that names

@@ -230,8 +230,8 @@ TEST_F(FileEncoding, AnObjectNamedInBytesThatAreNoUtf8IsReachedByThem) {
     EXPECT_EQ(contents(table), step.rows);
   }
 
-  // Renamed under a name typed, the view follows it. The view's name, confirmed as shown, is
-  // written in UTF-8; then the view is shown and dropped.
+  // Renamed under a name typed, the view follows it. The view's name confirmed as shown keeps
+  // its bytes; a name typed anew is written in UTF-8. Then the view is shown and dropped.
   prompts.answer(PromptReply{platform::kAnswerOk, program("新表格")});
   dunlin::on_rename_table_menu();
   EXPECT_EQ(last_message(), "已成功修改表名称！"_gbk);
@@ -239,9 +239,16 @@ TEST_F(FileEncoding, AnObjectNamedInBytesThatAreNoUtf8IsReachedByThem) {
   pick(1);
   prompts.answer(PromptReply{platform::kAnswerOk, program("视图")});
   dunlin::on_rename_view_menu();
+  EXPECT_EQ(last_message(), "您输入的视图名称与原名称相同！无需修改。"_gbk);
+  EXPECT_EQ(
+      sqlite_shell(dir, path,
+                   "SELECT hex(name) FROM sqlite_master WHERE type = 'view' AND name != '慢视图';"),
+      hex(view) + "\n");
+  prompts.answer(PromptReply{platform::kAnswerOk, program("新视图")});
+  dunlin::on_rename_view_menu();
   EXPECT_EQ(last_message(), "已成功修改视图名称！"_gbk);
-  EXPECT_EQ(sqlite_shell(dir, path, "SELECT b FROM 视图 ORDER BY b;"), "\nx\n您好\n");
-  select(program("视图"));
+  EXPECT_EQ(sqlite_shell(dir, path, "SELECT b FROM 新视图 ORDER BY b;"), "\nx\n您好\n");
+  select(program("新视图"));
   EXPECT_EQ(grid().cell(1, 1), program("您好"));
   prompts.answer(PromptReply{platform::kAnswerYes, {}});
   dunlin::on_drop_view_menu();
