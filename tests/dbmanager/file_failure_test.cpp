@@ -1,6 +1,5 @@
 // A file that cannot be read or written whole is named in a box with the system's reason, and
 // nothing is taken from it or left cut under its name.
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +18,7 @@
 #include "platform/text.h"
 #include "platform/ui/widgets.h"
 #include "tests/dbmanager/manager_fixture.h"
+#include "tests/support/child_test.h"
 #include "tests/support/failing_files.h"
 
 using namespace dunlin_test;
@@ -252,24 +252,10 @@ TEST_F(FileFailure, AWritePastTheFileSizeLimitIsNamedAndLeavesNothingBeside) {
   std::filesystem::create_directories(folder);
   test_support::write_file(folder + "/chosen", "old");
 
-  std::vector<std::string> env_texts = {std::string(kLimitFolderVariable) + "=" + folder};
-  std::vector<char*> env;
-  for (char** e = environ; *e; ++e) env.push_back(*e);
-  for (std::string& e : env_texts) env.push_back(e.data());
-  env.push_back(nullptr);
-  std::string filter = "--gtest_filter=FileFailure.WritePastTheLimitChild";
-  char exe[] = "/proc/self/exe";
-  char* argv[] = {exe, filter.data(), nullptr};
-  posix_spawnattr_t attributes;
-  ASSERT_EQ(posix_spawnattr_init(&attributes), 0);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGXFSZ);
-  ASSERT_EQ(posix_spawnattr_setsigdefault(&attributes, &defaults), 0);
-  ASSERT_EQ(posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF), 0);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, exe, nullptr, &attributes, argv, env.data()), 0);
-  posix_spawnattr_destroy(&attributes);
+  const pid_t pid =
+      test_support::start_child_test("FileFailure.WritePastTheLimitChild",
+                                     {std::string(kLimitFolderVariable) + "=" + folder}, {SIGXFSZ});
+  ASSERT_GT(pid, 0);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
 

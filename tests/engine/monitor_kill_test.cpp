@@ -6,7 +6,6 @@
 // its environment and killed with SIGKILL.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,11 +25,11 @@
 
 #include "platform/sqlite.h"
 #include "platform/threads.h"
+#include "tests/support/child_test.h"
 #include "tests/support/http_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/vorlan_db.h"
 
-extern char** environ;
 
 using test_support::ReceivedRequest;
 using test_support::Reply;
@@ -79,17 +78,10 @@ class MonitorKillParent : public testing::Test {
   }
 
   pid_t spawn(const char* mode) {
-    std::vector<std::string> env_texts = {std::string(kDbVariable) + "=" + path_,
-                                          std::string(kModeVariable) + "=" + mode};
-    std::vector<char*> env;
-    for (char** e = environ; *e; ++e) env.push_back(*e);
-    for (std::string& e : env_texts) env.push_back(e.data());
-    env.push_back(nullptr);
-    std::string filter = "--gtest_filter=MonitorKill.Child";
-    char exe[] = "/proc/self/exe";
-    char* argv[] = {exe, filter.data(), nullptr};
-    pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, exe, nullptr, nullptr, argv, env.data()), 0);
+    const pid_t pid = test_support::start_child_test(
+        "MonitorKill.Child",
+        {std::string(kDbVariable) + "=" + path_, std::string(kModeVariable) + "=" + mode});
+    EXPECT_GT(pid, 0);
     return pid;
   }
 
