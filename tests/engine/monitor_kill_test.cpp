@@ -30,7 +30,6 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/vorlan_db.h"
 
-
 using test_support::ReceivedRequest;
 using test_support::Reply;
 
